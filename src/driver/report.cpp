@@ -1,0 +1,137 @@
+#include "driver/report.h"
+
+#include "driver/stream.h"
+#include "events/events.h"
+#include "params/params.h"
+
+#include <cstring>
+
+namespace bsq {
+
+namespace {
+
+constexpr const char* track_names[tracks_per_bseq] = {
+    "KBD TRACK",     "CTRL TRACK",    "CHORD TRACK",   "??? TRACK",     "??? TRACK",
+    "??? TRACK",     "??? TRACK",     "??? TRACK",     "EXTRA TRACK 1", "EXTRA TRACK 2",
+    "EXTRA TRACK 3", "EXTRA TRACK 4", "EXTRA TRACK 5", "EXTRA TRACK 6", "EXTRA TRACK 7",
+    "EXTRA TRACK 8", "TEMPO TRACK"};
+
+// The driver's buffers, each overwritten in place by the next read.
+BsqHeader header_buffer;
+BseqParams params_buffer;
+TrackDirectory directory_buffer;
+
+DumpResult report_read_error() {
+    std::fprintf(stderr, "%s: %s\n", input_name(), std::strerror(input_error()));
+    return DumpResult::read_failed;
+}
+
+// How a pass that has stopped reading ends: a read error is reported, the
+// end of the file is not.
+DumpResult end_of_input() {
+    return input_error() != 0 ? report_read_error() : DumpResult::listed;
+}
+
+void write_offset_table(const TrackDirectory& directory) {
+    put("      KBD  CTRL CHORD                         ET1  ET2  ET3  ET4  ET5  ET6  ET7  ET8  TEMPO\n");
+    for (std::int16_t bseq = 0; bseq < bseq_count; ++bseq) {
+        put("BSEQ%d ", bseq);
+        for (std::int16_t track = 0; track < tracks_per_bseq; ++track) {
+            if (track_is_empty(directory, bseq, track) != 0) {
+                put("  -  ");
+            } else {
+                put("%04lX ", track_start_offset(directory, bseq, track));
+            }
+        }
+        put("\n");
+    }
+    put("\n");
+}
+
+} // namespace
+
+int check_header(BsqHeader& header) {
+    if (!input_seek(0)) {
+        return 0;
+    }
+    if (input_read(&header, sizeof header) < sizeof header) {
+        return 0;
+    }
+    return std::memcmp(header.magic, magic, sizeof magic) == 0 ? 1 : 0;
+}
+
+int track_is_empty(const TrackDirectory& directory, std::int16_t bseq, std::int16_t track) {
+    std::uint16_t following = 0;
+    if (track < tempo_track) {
+        following = directory_entry(directory, bseq, static_cast<std::int16_t>(track + 1));
+    } else if (bseq < bseq_count - 1) {
+        following = directory_entry(directory, static_cast<std::int16_t>(bseq + 1), 0);
+    } else {
+        return 1; // BSEQ 9's tempo track: no slot follows it
+    }
+    return directory_entry(directory, bseq, track) < following ? 0 : 1;
+}
+
+int bseq_is_unused(const TrackDirectory& directory, std::int16_t bseq) {
+    if (bseq < 0 || bseq >= bseq_count) {
+        return 1;
+    }
+    for (std::int16_t track = 0; track < tracks_per_bseq; ++track) {
+        if (track_is_empty(directory, bseq, track) == 0) {
+            return 0;
+        }
+    }
+    return 1;
+}
+
+const char* track_name(std::int16_t track) {
+    return track >= 0 && track < tracks_per_bseq ? track_names[track] : "??? TRACK";
+}
+
+DumpResult dump_bsq_file() {
+    if (check_header(header_buffer) == 0) {
+        if (input_error() != 0) {
+            return report_read_error();
+        }
+        std::fprintf(stderr, "%s is not a KORG bsq file\n", input_name());
+        return DumpResult::not_bsq;
+    }
+    put("\nKORG BACKINGSEQUENCE file %s\n\n", input_name());
+
+    for (std::int16_t bseq = 0; bseq < bseq_count; ++bseq) {
+        if (input_read(&params_buffer, sizeof params_buffer) < sizeof params_buffer) {
+            return end_of_input();
+        }
+        put("\nBSEQ%d %10.10s\n", bseq, params_buffer.name);
+        list_bseq_params(params_buffer);
+    }
+
+    if (input_read(&directory_buffer, sizeof directory_buffer) < sizeof directory_buffer) {
+        return end_of_input();
+    }
+    write_offset_table(directory_buffer);
+
+    for (std::int16_t bseq = 0; bseq < bseq_count; ++bseq) {
+        if (bseq_is_unused(directory_buffer, bseq) != 0) {
+            put("BSEQ %d not used\n", bseq);
+            continue;
+        }
+        for (std::int16_t track = 0; track < tracks_per_bseq; ++track) {
+            if (track_is_empty(directory_buffer, bseq, track) != 0) {
+                continue;
+            }
+            put("BSEQ %d  Track %s\n", bseq, track_name(track));
+            if (!input_seek(track_start_offset(directory_buffer, bseq, track))) {
+                return report_read_error();
+            }
+            list_track_events(track);
+            if (input_error() != 0) {
+                return report_read_error();
+            }
+            put("\n");
+        }
+    }
+    return DumpResult::listed;
+}
+
+} // namespace bsq

@@ -1,0 +1,35 @@
+// The event reader and classifier.
+#include "events/events.h"
+
+#include "driver/stream.h"
+
+namespace bsq {
+
+Verdict describe_event(const EventWord& e, std::int16_t track) {
+    switch (event_class(e)) {
+    case 0:
+    case 1: return describe_general_event(e);
+    case 2: return track == ctrl_track ? describe_control_event(e) : describe_note_event(e);
+    default: return track == chord_track ? describe_chord_event(e) : describe_note_event(e);
+    }
+}
+
+int list_track_events(std::int16_t track) {
+    EventWord e;
+    for (;;) {
+        const std::uint32_t offset = input_offset();
+        // A last event cut short by the end of the file is dropped unlisted.
+        if (input_read(&e, sizeof e) < sizeof e) {
+            return 0;
+        }
+        put("%04lX: ", offset);
+        const Verdict verdict = describe_event(e, track);
+        if (verdict == not_recognised) {
+            put("unknown event: %02X %02X %02X %02X\n", e.b0, e.b1, e.b2, e.b3);
+        } else if (verdict == end_of_track) {
+            return -1;
+        }
+    }
+}
+
+} // namespace bsq
