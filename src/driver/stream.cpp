@@ -123,13 +123,14 @@ const char* input_name() {
 }
 
 bool input_seek(std::uint32_t offset) {
-    if (input.error != 0) {
-        return false;
-    }
-    // A position inside the bytes already buffered needs no call of the host.
-    if (offset >= input.window && offset - input.window <= input.end) {
+    // A position inside the bytes already buffered needs no call of the
+    // host; bytes read before a read error are still listed.
+    if (input.end > 0 && offset >= input.window && offset - input.window <= input.end) {
         input.begin = offset - input.window;
         return true;
+    }
+    if (input.error != 0) {
+        return false;
     }
     errno = 0;
     if (input.file == nullptr || std::fseek(input.file, static_cast<long>(offset), SEEK_SET) != 0) {

@@ -1,0 +1,173 @@
+// End-to-end: the built program on real files, its standard output,
+// standard error and exit status compared exactly.
+#include "support.h"
+
+#include "demo_image.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+const std::string program = BSQLIST_EXE;
+const std::string source_dir = BSQLIST_SOURCE_DIR;
+
+struct Outcome {
+    std::string out;
+    std::string err;
+    int status;
+};
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string shell_quoted(const std::string& text) {
+    std::string q = "'";
+    for (char c : text) {
+        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return q + "'";
+}
+
+class Cli : public testing::Test {
+  protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/bsqlist-test-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override {
+        std::system(("rm -rf " + shell_quoted(dir)).c_str());
+    }
+
+    std::string write(const std::string& name, const bsqb::Bytes& bytes) {
+        const std::string path = dir + "/" + name;
+        EXPECT_TRUE(bsqb::write_file(path, bytes));
+        return path;
+    }
+
+    // Runs a shell command line in the test's directory; "$P" is the program.
+    // Standard output goes to a file unless the line redirects it itself.
+    Outcome run(const std::string& line) {
+        const std::string out = dir + "/.out";
+        const std::string err = dir + "/.err";
+        const std::string command = "cd " + shell_quoted(dir) + " && P=" + shell_quoted(program) +
+                                    " && { " + line + " ; } >" + shell_quoted(out) + " 2>" +
+                                    shell_quoted(err) + " </dev/null";
+        const int raw = std::system(command.c_str());
+        Outcome result{read_file(out), read_file(err), WIFEXITED(raw) ? WEXITSTATUS(raw) : -1};
+        return result;
+    }
+
+    std::string dir;
+};
+
+TEST_F(Cli, NoArgumentEndsSilentlyWithStatus2) {
+    const Outcome r = run("\"$P\"");
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 2);
+}
+
+TEST_F(Cli, AMissingFileIsReportedWithTheHostsText) {
+    const Outcome r = run("\"$P\" no-such.bsq");
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "no-such.bsq: No such file or directory\n");
+    EXPECT_EQ(r.status, 1);
+}
+
+TEST_F(Cli, ADirectoryFailsAtItsFirstRead) {
+    std::system(("mkdir " + shell_quoted(dir + "/songs")).c_str());
+    const Outcome r = run("\"$P\" songs");
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "songs: Is a directory\n");
+    EXPECT_EQ(r.status, 1);
+}
+
+TEST_F(Cli, FilesThatAreNotBsqFiles) {
+    bsqb::Bytes lower = bsqb::build(bsqb::Image{});
+    lower[0] = 'k';
+    write("empty.bsq", {});
+    write("two.bsq", {'K', 'O'});
+    write("fifteen.bsq", bsqb::Bytes(lower.begin() + 0, lower.begin() + 15));
+    write("lower.bsq", lower);
+    for (const char* name : {"empty.bsq", "two.bsq", "fifteen.bsq", "lower.bsq"}) {
+        const Outcome r = run(std::string("\"$P\" ") + name);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, std::string(name) + " is not a KORG bsq file\n");
+        EXPECT_EQ(r.status, 1);
+    }
+}
+
+TEST_F(Cli, TheDemoListingIsTheCheckedInOne) {
+    const Outcome r = run("\"$P\" " + shell_quoted(source_dir + "/examples/demo.bsq"));
+    const std::string expected = read_file(source_dir + "/examples/demo.txt");
+    ASSERT_FALSE(expected.empty());
+    // The title names the file as typed; the checked-in listing names it
+    // examples/demo.bsq.
+    const std::string typed = source_dir + "/examples/demo.bsq";
+    std::string out = r.out;
+    const std::size_t at = out.find(typed);
+    ASSERT_NE(at, std::string::npos);
+    out.replace(at, typed.size(), "examples/demo.bsq");
+    EXPECT_EQ(out, expected);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+}
+
+TEST_F(Cli, TheBundledExampleIsWhatTheBuilderMakes) {
+    EXPECT_EQ(read_file(source_dir + "/examples/demo.bsq"), [] {
+        const bsqb::Bytes bytes = bsqb::build(bsqb::demo_image());
+        return std::string(bytes.begin(), bytes.end());
+    }()) << "run make_examples examples to write it again";
+}
+
+TEST_F(Cli, FurtherArgumentsAreIgnored) {
+    write("demo.bsq", bsqb::build(bsqb::demo_image()));
+    const Outcome one = run("\"$P\" demo.bsq");
+    const Outcome three = run("\"$P\" demo.bsq other.bsq --help");
+    EXPECT_EQ(one.status, 0);
+    EXPECT_EQ(three.out, one.out);
+    EXPECT_EQ(three.err, "");
+    EXPECT_EQ(three.status, 0);
+}
+
+TEST_F(Cli, AShortFileListsUpToItsEndWithStatus0) {
+    const bsqb::Bytes whole = bsqb::build(bsqb::demo_image());
+    write("cut.bsq", bsqb::Bytes(whole.begin(), whole.begin() + 16 + 195 * 4 + 100));
+    const Outcome r = run("\"$P\" cut.bsq");
+    EXPECT_EQ(r.out.rfind("\nKORG BACKINGSEQUENCE file cut.bsq\n\n\nBSEQ0 ", 0), 0U);
+    EXPECT_EQ(test::lines_of(r.out).size(), 3 + 4 * 45U); // title; blank, heading, 43 lines each
+    EXPECT_EQ(r.out.substr(r.out.size() - 32), "EFFECT PARAMETERS (not visible)\n");
+    EXPECT_NE(r.out.find("\nBSEQ3 "), std::string::npos);
+    EXPECT_EQ(r.out.find("\nBSEQ4 "), std::string::npos);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+}
+
+TEST_F(Cli, AFullDiskIsAWriteError) {
+    write("demo.bsq", bsqb::build(bsqb::demo_image()));
+    const Outcome r = run("\"$P\" demo.bsq >/dev/full");
+    EXPECT_EQ(r.err, "write error: No space left on device\n");
+    EXPECT_EQ(r.status, 1);
+}
+
+TEST_F(Cli, AStreamThatCannotSeekIsReported) {
+    write("demo.bsq", bsqb::build(bsqb::demo_image()));
+    const Outcome r = run("cat demo.bsq | \"$P\" /dev/stdin");
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "/dev/stdin: Illegal seek\n");
+    EXPECT_EQ(r.status, 1);
+}
+
+} // namespace

@@ -1,0 +1,43 @@
+// Helpers for listing BSQ images in memory, without a child process.
+#pragma once
+
+#include "bsq_builder.h"
+#include "driver/report.h"
+#include "events/events.h"
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace test {
+
+// How an in-memory input stream misbehaves.
+struct Faults {
+    long fail_reads_at = -1; // reads of bytes from this offset on fail with EIO
+    bool unseekable = false; // every positioning fails with ESPIPE, like a pipe
+};
+
+// A read stream over a copy of `bytes`; fclose releases it.
+std::FILE* open_bytes(const bsqb::Bytes& bytes, Faults faults = {});
+
+// What `fn` writes to the run-wide output.
+std::string capture(const std::function<void()>& fn);
+
+struct Listing {
+    std::string out;
+    std::string err;
+    bsq::DumpResult result;
+};
+
+// Lists a whole file image as the program does, named `name`.
+Listing list_image(const bsqb::Bytes& bytes, const char* name = "test.bsq", Faults faults = {});
+
+// The line that the reader writes for one event standing at `offset`, on a
+// track of the given index.
+std::string event_line(std::uint32_t offset, const bsqb::Event& event, std::int16_t track);
+
+// The lines of a text, each without its newline.
+std::vector<std::string> lines_of(const std::string& text);
+
+} // namespace test
