@@ -2,7 +2,7 @@
 // listing uses; the C library is the reference.
 #include "support.h"
 
-#include "driver/stream.h"
+#include "driver/format.h"
 
 #include <gtest/gtest.h>
 
@@ -11,59 +11,86 @@
 
 namespace {
 
-template <typename... Args> std::string printf_text(const char* format, Args... args) {
-    char buffer[256];
-    std::snprintf(buffer, sizeof buffer, format, args...);
-    return buffer;
+// printf's own argument types for put()'s.
+int printf_arg(std::int16_t v) {
+    return v;
+}
+unsigned printf_arg(std::uint8_t v) {
+    return v;
+}
+unsigned long printf_arg(std::uint32_t v) {
+    return v;
+}
+const char* printf_arg(const char* v) {
+    return v;
 }
 
-template <typename... Args> std::string put_text(const char* format, Args... args) {
-    return test::capture([&] { bsq::put(format, args...); });
+// put<F>(args...) against snprintf(F, args...).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+#pragma GCC diagnostic ignored "-Wformat-security"
+template <bsq::Format F, typename... Args> void expect_as_printf(Args... args) {
+    char expected[512];
+    std::snprintf(expected, sizeof expected, F.text, printf_arg(args)...);
+    EXPECT_EQ(test::capture([&] { bsq::put<F>(args...); }), expected) << F.text;
 }
+#pragma GCC diagnostic pop
 
-TEST(Format, SignedConversionsMatchPrintfOverTheWholeRange) {
-    for (int v = -32768; v <= 32767; v += 7) {
+TEST(Format, SignedConversionsOverTheWholeRange) {
+    for (int v = -32768; v <= 32767; ++v) {
         const auto n = static_cast<std::int16_t>(v);
-        for (const char* format : {"%d", "%03d", "V%03d.", "[%5d]", "[%-4d]"}) {
-            ASSERT_EQ(put_text(format, n), printf_text(format, v)) << format << " " << v;
+        expect_as_printf<"%d">(n);
+        expect_as_printf<"V%03d.">(n);
+        expect_as_printf<"[%5d][%-4d]">(n, n);
+        if (testing::Test::HasFailure()) {
+            return;
         }
     }
-    for (int v : {-32768, -100, -10, -1, 0, 1, 9, 10, 99, 100, 999, 1000, 32767}) {
-        const auto n = static_cast<std::int16_t>(v);
-        EXPECT_EQ(put_text("%03d", n), printf_text("%03d", v)) << v;
-    }
 }
 
-TEST(Format, HexConversionsMatchPrintf) {
-    for (unsigned long v : {0UL, 0x904UL, 0xFFFFUL, 0x10000UL, 0x1008F4UL, 0xFFFFFFFFUL}) {
-        EXPECT_EQ(put_text("%04lX: ", static_cast<std::uint32_t>(v)), printf_text("%04lX: ", v));
+TEST(Format, HexConversions) {
+    for (std::uint32_t v : {0U, 0x904U, 0xFFFFU, 0x10000U, 0x1008F4U, 0xFFFFFFFFU}) {
+        expect_as_printf<"%04lX: ">(v);
     }
     for (unsigned v = 0; v < 256; ++v) {
-        EXPECT_EQ(put_text("%02X", static_cast<std::uint8_t>(v)), printf_text("%02X", v));
+        const auto b = static_cast<std::uint8_t>(v);
+        expect_as_printf<"unknown event: %02X %02X %02X %02X\n">(b, b, b, b);
     }
 }
 
-TEST(Format, TextConversionsMatchPrintf) {
-    const char ten[10] = {'S', 'w', 'i', 'n', 'g', 'T', 'e', 'n', '1', '0'}; // no terminator
-    char terminated[11] = {};
-    std::copy(ten, ten + 10, terminated);
-    EXPECT_EQ(put_text("%10.10s|", ten), printf_text("%10.10s|", terminated));
-    for (const char* text : {"", "C", "C4", "C#4", "C#-1", "TIE", "6.31", "Chord???"}) {
-        for (const char* format : {"%s", "%5s", "%-3s", "%10.10s", "%-10s|", "%.2s"}) {
-            EXPECT_EQ(put_text(format, text), printf_text(format, text)) << format << text;
-        }
+TEST(Format, TextConversions) {
+    for (const char* text :
+         {"", "C", "C4", "C#4", "C#-1", "TIE", "6.31", "Chord???", "SwingTen10x"}) {
+        expect_as_printf<"%s">(text);
+        expect_as_printf<"  %5s %-3s|">(text, text);
+        expect_as_printf<"%10.10s|%-10s|%.2s">(text, text, text);
     }
+    // A name of ten characters without a terminator is cut at the precision.
+    const char ten[10] = {'S', 'w', 'i', 'n', 'g', 'T', 'e', 'n', '1', '0'};
+    EXPECT_EQ(test::capture([&] { bsq::put<"\nBSEQ%d %10.10s\n">(std::int16_t{1}, ten); }),
+              "\nBSEQ1 SwingTen10\n");
 }
 
-TEST(Format, LiteralsPercentAndSeveralArguments) {
-    EXPECT_EQ(put_text("100%% of %s at %d%%", "C4", std::int16_t{5}), "100% of C4 at 5%");
-    EXPECT_EQ(put_text("plain line\n"), "plain line\n");
-    EXPECT_EQ(put_text("  %5s %-3s  V%03d", "1.00", "C4", std::int16_t{72}), "   1.00 C4   V072");
+TEST(Format, LiteralsAndPercent) {
+    expect_as_printf<"100%% of %s at %d%%">("C4", std::int16_t{5});
+    expect_as_printf<"plain line without conversions, longer than one copied block\n">();
+    expect_as_printf<
+        "      KBD  CTRL CHORD                         ET1  ET2  ET3  ET4  ET5  ET6  ET7  ET8  TEMPO\n">();
 }
 
-TEST(Format, LongTextPassesThroughTheBufferWhole) {
+TEST(Format, LongTextsAndManyLinesPassThroughTheBufferWhole) {
     const std::string long_text(200000, 'x');
-    EXPECT_EQ(put_text("<%s>", long_text.c_str()), "<" + long_text + ">");
+    EXPECT_EQ(test::capture([&] { bsq::put<"<%s>">(long_text.c_str()); }), "<" + long_text + ">");
+    std::string expected;
+    for (int i = 0; i < 20000; ++i) {
+        expected += "   1.00 C4   V072  0.48\n";
+    }
+    EXPECT_EQ(test::capture([] {
+                  for (int i = 0; i < 20000; ++i) {
+                      bsq::put<"  %5s %-3s  V%03d  %s\n">("1.00", "C4", std::int16_t{72}, "0.48");
+                  }
+              }),
+              expected);
 }
 
 } // namespace

@@ -55,12 +55,6 @@ TEST(PitchNames, NoteNames) {
     }
 }
 
-TEST(PitchNames, NoteNameOverwritesThePitchClassText) {
-    const char* pitch = pitch_class_name(1);
-    note_name(60, -1);
-    EXPECT_STREQ(pitch, "C");
-}
-
 TEST(TimeNames, PositionsCountBeatsFromOneAndDurationsFromZero) {
     struct Case {
         std::uint16_t value;

@@ -1,6 +1,6 @@
 #include "driver/report.h"
 
-#include "driver/stream.h"
+#include "driver/format.h"
 #include "events/events.h"
 #include "params/params.h"
 
@@ -33,19 +33,19 @@ DumpResult end_of_input() {
 }
 
 void write_offset_table(const TrackDirectory& directory) {
-    put("      KBD  CTRL CHORD                         ET1  ET2  ET3  ET4  ET5  ET6  ET7  ET8  TEMPO\n");
+    put<"      KBD  CTRL CHORD                         ET1  ET2  ET3  ET4  ET5  ET6  ET7  ET8  TEMPO\n">();
     for (std::int16_t bseq = 0; bseq < bseq_count; ++bseq) {
-        put("BSEQ%d ", bseq);
+        put<"BSEQ%d ">(bseq);
         for (std::int16_t track = 0; track < tracks_per_bseq; ++track) {
             if (track_is_empty(directory, bseq, track) != 0) {
-                put("  -  ");
+                put<"  -  ">();
             } else {
-                put("%04lX ", track_start_offset(directory, bseq, track));
+                put<"%04lX ">(track_start_offset(directory, bseq, track));
             }
         }
-        put("\n");
+        put<"\n">();
     }
-    put("\n");
+    put<"\n">();
 }
 
 } // namespace
@@ -96,13 +96,13 @@ DumpResult dump_bsq_file() {
         std::fprintf(stderr, "%s is not a KORG bsq file\n", input_name());
         return DumpResult::not_bsq;
     }
-    put("\nKORG BACKINGSEQUENCE file %s\n\n", input_name());
+    put<"\nKORG BACKINGSEQUENCE file %s\n\n">(input_name());
 
     for (std::int16_t bseq = 0; bseq < bseq_count; ++bseq) {
         if (input_read(&params_buffer, sizeof params_buffer) < sizeof params_buffer) {
             return end_of_input();
         }
-        put("\nBSEQ%d %10.10s\n", bseq, params_buffer.name);
+        put<"\nBSEQ%d %10.10s\n">(bseq, params_buffer.name);
         list_bseq_params(params_buffer);
     }
 
@@ -113,14 +113,14 @@ DumpResult dump_bsq_file() {
 
     for (std::int16_t bseq = 0; bseq < bseq_count; ++bseq) {
         if (bseq_is_unused(directory_buffer, bseq) != 0) {
-            put("BSEQ %d not used\n", bseq);
+            put<"BSEQ %d not used\n">(bseq);
             continue;
         }
         for (std::int16_t track = 0; track < tracks_per_bseq; ++track) {
             if (track_is_empty(directory_buffer, bseq, track) != 0) {
                 continue;
             }
-            put("BSEQ %d  Track %s\n", bseq, track_name(track));
+            put<"BSEQ %d  Track %s\n">(bseq, track_name(track));
             if (!input_seek(track_start_offset(directory_buffer, bseq, track))) {
                 return report_read_error();
             }
@@ -128,7 +128,7 @@ DumpResult dump_bsq_file() {
             if (input_error() != 0) {
                 return report_read_error();
             }
-            put("\n");
+            put<"\n">();
         }
     }
     return DumpResult::listed;

@@ -4,10 +4,10 @@
 // through a fixed buffer of our own, with the file offset of the next byte
 // counted here rather than asked of the stream for every event.
 //
-// The output is the listing: every line of it goes through put(), which
-// writes printf-style format strings into one fixed buffer that is handed to
-// the sink in large blocks. The program's sink is stdout; tests and the fuzzer
-// open their own sink, or none at all to discard the listing.
+// The output is the listing: every line of it is written by put() (see
+// driver/format.h) into one fixed buffer that is handed to the sink in large
+// blocks. The program's sink is stdout; tests and the fuzzer open their own
+// sink, or none at all to discard the listing.
 #pragma once
 
 #include <cstddef>
@@ -50,42 +50,22 @@ void output_open(std::FILE* sink);
 // error number of the first failed write since output_open().
 int output_close();
 
-void output_text(const char* text, std::size_t length);
-void output_char(char c);
-
-// One argument of put(). Each conversion takes one kind of number, so that
-// the widening of every printed value is chosen where the value is computed:
-// "%d" prints a std::int16_t, "%X" and "%lX" an unsigned byte or a 32-bit file
-// offset, "%s" a text.
-struct FormatArg {
-    enum class Kind : std::uint8_t { signed16, unsigned32, text };
-    Kind kind;
-    std::int32_t number;
-    const char* text;
-
-    constexpr FormatArg(std::int16_t value) : kind(Kind::signed16), number(value), text(nullptr) {}
-    constexpr FormatArg(std::uint8_t value)
-        : kind(Kind::unsigned32), number(value), text(nullptr) {}
-    constexpr FormatArg(std::uint32_t value)
-        : kind(Kind::unsigned32), number(static_cast<std::int32_t>(value)), text(nullptr) {}
-    constexpr FormatArg(const char* value) : kind(Kind::text), number(0), text(value) {}
-    constexpr FormatArg(char* value) : kind(Kind::text), number(0), text(value) {}
-    // Any other type (int, long, ...) must be converted explicitly first.
-    template <typename T> FormatArg(T) = delete;
+// Where put() writes: the free part of the output buffer, [at, end).
+struct OutputCursor {
+    char* at;
+    char* end;
 };
 
-// Writes `format` with its arguments, as printf would. Understood are the
-// conversions d, X and s with the flags '-' and '0', a field width, a
-// precision for s, the length modifier l (ignored) and "%%".
-void put_args(const char* format, const FormatArg* args, std::size_t count);
+constexpr std::size_t output_buffer_size = 64 * 1024;
 
-template <typename... Args> void put(const char* format, Args... args) {
-    if constexpr (sizeof...(Args) == 0) {
-        put_args(format, nullptr, 0);
-    } else {
-        const FormatArg list[] = {FormatArg(args)...};
-        put_args(format, list, sizeof...(Args));
-    }
-}
+// The free part of the buffer.
+OutputCursor output_cursor();
+
+// Keeps what was written before `cursor.at`.
+void output_advance(const OutputCursor& cursor);
+
+// Hands what was written before `cursor.at` to the sink; the cursor is then
+// the whole, empty buffer.
+void output_drain(OutputCursor& cursor);
 
 } // namespace bsq

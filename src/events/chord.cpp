@@ -1,7 +1,7 @@
 // Events of the chord track: one chord each.
 #include "events/events.h"
 
-#include "driver/stream.h"
+#include "driver/format.h"
 #include "names/names.h"
 
 namespace bsq {
@@ -12,7 +12,7 @@ Verdict describe_chord_event(const EventWord& e) {
     const auto bass = static_cast<std::uint8_t>(e.b2 >> 4U);
     const auto root = static_cast<std::uint8_t>(e.b2 & 0x0FU);
     const char* name = chord_name(type, tension_flags, bass, root);
-    put("  %5s %s\n", position_text(event_time(e)), name);
+    put<"  %5s %s\n">(position_text(event_time(e)), name);
     return recognised;
 }
 

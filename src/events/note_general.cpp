@@ -2,8 +2,8 @@
 // program change, controller, tempo, bar line and end of track.
 #include "events/events.h"
 
+#include "driver/format.h"
 #include "driver/layout.h"
-#include "driver/stream.h"
 #include "names/names.h"
 
 namespace bsq {
@@ -41,34 +41,34 @@ Verdict describe_note_event(const EventWord& e) {
     const auto velocity = static_cast<std::int16_t>(e.b1 & 0x7EU);
     const auto length = static_cast<std::uint16_t>(e.b2 | (e.b3 & 1U) << 8U);
     // The position is printed before duration_text overwrites its buffer.
-    put("  %5s %-3s  V%03d", position_text(event_time(e)), note_name(note, -1), velocity);
-    put("  %s\n", duration_text(length));
+    put<"  %5s %-3s  V%03d">(position_text(event_time(e)), note_name(note, -1), velocity);
+    put<"  %s\n">(duration_text(length));
     return recognised;
 }
 
 Verdict describe_general_event(const EventWord& e) {
     const auto position = [&e] { return position_text(event_time(e)); };
     switch (e.b1 >> 1U) {
-    case bend: put("  %5s BEND %d\n", position(), bend_value(e)); return recognised;
+    case bend: put<"  %5s BEND %d\n">(position(), bend_value(e)); return recognised;
     case aftertouch:
-        put("  %5s AFTT %03d\n", position(), static_cast<std::int16_t>(data_word(e)));
+        put<"  %5s AFTT %03d\n">(position(), static_cast<std::int16_t>(data_word(e)));
         return recognised;
     case program_change:
-        put("  %5s PROGRAM %s\n", position(), program_name(data_word(e)));
+        put<"  %5s PROGRAM %s\n">(position(), program_name(data_word(e)));
         return recognised;
     case controller:
         if (e.b2 == tempo_controller) {
-            put("TEMPO %03d\n", static_cast<std::int16_t>(e.b3 + 30));
+            put<"TEMPO %03d\n">(static_cast<std::int16_t>(e.b3 + 30));
         } else {
-            put("  %5s CTRL %03d %03d\n", position(), static_cast<std::int16_t>(e.b2),
-                static_cast<std::int16_t>(e.b3));
+            put<"  %5s CTRL %03d %03d\n">(position(), static_cast<std::int16_t>(e.b2),
+                                          static_cast<std::int16_t>(e.b3));
         }
         return recognised;
     case bar: // the time field is the bar number, counted from 0
-        put("BAR %d %s\n", static_cast<std::int16_t>(event_time(e) + 1), beat_name(e.b3 & 0x3FU));
+        put<"BAR %d %s\n">(static_cast<std::int16_t>(event_time(e) + 1), beat_name(e.b3 & 0x3FU));
         return recognised;
     case end_track:
-        put("END TRACK %d\n", static_cast<std::int16_t>(data_word(e)));
+        put<"END TRACK %d\n">(static_cast<std::int16_t>(data_word(e)));
         return end_of_track;
     default: return not_recognised;
     }

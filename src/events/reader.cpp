@@ -1,7 +1,7 @@
 // The event reader and classifier.
 #include "events/events.h"
 
-#include "driver/stream.h"
+#include "driver/format.h"
 
 namespace bsq {
 
@@ -22,10 +22,10 @@ int list_track_events(std::int16_t track) {
         if (input_read(&e, sizeof e) < sizeof e) {
             return 0;
         }
-        put("%04lX: ", offset);
+        put<"%04lX: ">(offset);
         const Verdict verdict = describe_event(e, track);
         if (verdict == not_recognised) {
-            put("unknown event: %02X %02X %02X %02X\n", e.b0, e.b1, e.b2, e.b3);
+            put<"unknown event: %02X %02X %02X %02X\n">(e.b0, e.b1, e.b2, e.b3);
         } else if (verdict == end_of_track) {
             return -1;
         }

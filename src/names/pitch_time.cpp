@@ -1,7 +1,12 @@
 // Names of pitches and times: pitch classes, note names, and beat.tick texts.
+//
+// The values that the listing passes most (time fields and note lengths
+// 0..511, note numbers 0..255 with octave offset -1, as in every note event)
+// are looked up in tables made at compile time by the same rules; other
+// values are built on each call.
 #include "names/names.h"
 
-#include <cstdio>
+#include "names/compose.h"
 
 namespace bsq {
 
@@ -13,6 +18,8 @@ constexpr const char* pitch_class_texts[12] = {"C",  "C#", "D",  "D#", "E",  "F"
 
 constexpr const char* tie_text = "TIE";
 constexpr std::uint16_t ticks_per_beat = 96;
+constexpr std::uint16_t tie_value = 510;
+constexpr std::uint16_t tie_length = 254; // a tie as a note length only
 
 char pitch_class_buffer[3];
 // Longest note text: a two-character pitch class and an octave of "-32768".
@@ -20,35 +27,80 @@ char note_buffer[2 + 6 + 1];
 // Longest beat.tick text over the 16-bit range: "683.63".
 char beat_tick_buffer[6 + 1];
 
+// "%d.%02d" of beat and tick, NUL-terminated.
+constexpr void make_beat_tick(char* at, int beat, int tick) {
+    at = put_decimal(at, beat);
+    *at++ = '.';
+    *put_two_digits(at, tick) = '\0';
+}
+
+// Pitch class and octave ("%s%d"), NUL-terminated.
+constexpr void make_note(char* at, int value, int octave_offset) {
+    const int remainder = value % 12;
+    at = put_text(at, remainder < 0 ? "?" : pitch_class_texts[remainder]);
+    at = put_decimal(at, static_cast<std::int16_t>(value / 12 + octave_offset));
+    *at = '\0';
+}
+
+constexpr bool is_tie(std::uint16_t value, bool from_one) {
+    return value == tie_value || (value == tie_length && !from_one);
+}
+
+// Every time field and note length has 9 bits.
+constexpr std::uint16_t time_values = 512;
+
+constexpr std::array<Text8, time_values> make_beat_tick_table(bool from_one) {
+    std::array<Text8, time_values> table{};
+    for (std::uint16_t v = 0; v < time_values; ++v) {
+        if (is_tie(v, from_one)) {
+            put_text(table[v].data(), tie_text);
+        } else {
+            make_beat_tick(table[v].data(), v / ticks_per_beat + (from_one ? 1 : 0),
+                           v % ticks_per_beat);
+        }
+    }
+    return table;
+}
+
+constexpr auto position_table = make_beat_tick_table(true);
+constexpr auto duration_table = make_beat_tick_table(false);
+
+// Note numbers 0..255 with octave offset -1: notes and key ranges.
+constexpr std::int16_t note_offset = -1;
+constexpr std::int16_t note_values = 256;
+
+constexpr std::array<Text8, note_values> make_note_table() {
+    std::array<Text8, note_values> table{};
+    for (int v = 0; v < note_values; ++v) {
+        make_note(table[static_cast<std::size_t>(v)].data(), v, note_offset);
+    }
+    return table;
+}
+
+constexpr auto note_table = make_note_table();
+
 } // namespace
 
 const char* pitch_class_name(std::int16_t value) {
     const int remainder = value % 12; // truncating: the sign of value
-    if (remainder < 0) {
-        pitch_class_buffer[0] = '?';
-        pitch_class_buffer[1] = '\0';
-    } else {
-        const char* text = pitch_class_texts[remainder];
-        pitch_class_buffer[0] = text[0];
-        pitch_class_buffer[1] = text[1];
-        pitch_class_buffer[2] = '\0';
-    }
+    put_text(pitch_class_buffer, remainder < 0 ? "?" : pitch_class_texts[remainder])[0] = '\0';
     return pitch_class_buffer;
 }
 
 const char* note_name(std::int16_t value, std::int16_t octave_offset) {
-    const auto octave = static_cast<std::int16_t>(value / 12 + octave_offset);
-    std::snprintf(note_buffer, sizeof note_buffer, "%s%d", pitch_class_name(value), octave);
+    if (octave_offset == note_offset && value >= 0 && value < note_values) {
+        return note_table[static_cast<std::size_t>(value)].data();
+    }
+    make_note(note_buffer, value, octave_offset);
     return note_buffer;
 }
 
 const char* beat_tick_text(std::uint16_t value, bool from_one) {
-    if (value == 510 || (value == 254 && !from_one)) {
-        return tie_text;
+    if (value < time_values) {
+        return (from_one ? position_table : duration_table)[value].data();
     }
-    const int beat = value / ticks_per_beat + (from_one ? 1 : 0);
-    const int tick = value % ticks_per_beat;
-    std::snprintf(beat_tick_buffer, sizeof beat_tick_buffer, "%d.%02d", beat, tick);
+    make_beat_tick(beat_tick_buffer, value / ticks_per_beat + (from_one ? 1 : 0),
+                   value % ticks_per_beat);
     return beat_tick_buffer;
 }
 

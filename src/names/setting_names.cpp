@@ -2,20 +2,64 @@
 // signatures.
 #include "names/names.h"
 
-#include <cstdio>
+#include "names/compose.h"
 
 namespace bsq {
 
 namespace {
 
-char pan_buffer[3 + 1];
 // The fixed characters stay; each call replaces the two level characters.
 char send_levels_buffer[] = "C=?  D=?";
-// Longest time signature: "16/16".
-char beat_buffer[5 + 1];
 
-// Pan code 15 is the centre; 15 steps on either side.
+// Pan code 15 is the centre, with 15 steps on either side; 31 and 255 have
+// names of their own.
 constexpr std::uint16_t pan_centre = 15;
+constexpr std::uint16_t pan_codes = 32;
+
+constexpr std::array<Text8, pan_codes> make_pan_table() {
+    std::array<Text8, pan_codes> table{};
+    for (int code = 0; code < pan_codes; ++code) {
+        char* at = table[static_cast<std::size_t>(code)].data();
+        if (code < pan_centre) {
+            *at++ = 'L'; // "L%02d" with 15 - code
+            put_two_digits(at, pan_centre - code);
+        } else if (code == pan_centre) {
+            put_text(at, "CNT");
+        } else if (code <= 2 * pan_centre) {
+            *at++ = 'R'; // "R%02d" with code - 15
+            put_two_digits(at, code - pan_centre);
+        } else {
+            put_text(at, "PRG");
+        }
+    }
+    return table;
+}
+
+constexpr auto pan_table = make_pan_table();
+
+// Time signature codes: the high nibble is the note value (1 quarter,
+// 2 eighth, 3 sixteenth), the low nibble the numerator minus 1. Quarter
+// notes are named up to 9/4 only.
+constexpr std::uint16_t beat_codes = 64;
+
+constexpr std::array<Text8, beat_codes> make_beat_table() {
+    std::array<Text8, beat_codes> table{};
+    for (int code = 0; code < beat_codes; ++code) {
+        char* at = table[static_cast<std::size_t>(code)].data();
+        if (code >= 16 && code <= 24) {
+            put_text(put_decimal(at, code - 15), "/4"); // "%d/4"
+        } else if (code >= 32 && code <= 47) {
+            put_text(put_decimal(at, code - 31), "/8"); // "%d/8"
+        } else if (code >= 48) {
+            put_text(put_decimal(at, code - 47), "/16"); // "%d/16"
+        } else {
+            put_text(at, "?/?");
+        }
+    }
+    return table;
+}
+
+constexpr auto beat_table = make_beat_table();
 
 } // namespace
 
@@ -32,20 +76,10 @@ const char* track_status_name(std::uint16_t bits) {
 }
 
 const char* pan_name(std::uint16_t value) {
-    if (value < pan_centre) {
-        std::snprintf(pan_buffer, sizeof pan_buffer, "L%02d", pan_centre - value);
-    } else if (value == pan_centre) {
-        return "CNT";
-    } else if (value <= 2 * pan_centre) {
-        std::snprintf(pan_buffer, sizeof pan_buffer, "R%02d", value - pan_centre);
-    } else if (value == 31) {
-        return "PRG";
-    } else if (value == 255) {
-        return "OFF";
-    } else {
-        return "???"; // 32..254 have no name
+    if (value < pan_codes) {
+        return pan_table[value].data();
     }
-    return pan_buffer;
+    return value == 255 ? "OFF" : "???"; // 32..254 have no name
 }
 
 const char* send_levels_text(std::uint16_t value) {
@@ -56,18 +90,7 @@ const char* send_levels_text(std::uint16_t value) {
 }
 
 const char* beat_name(std::uint16_t code) {
-    // High nibble: 1 quarter, 2 eighth, 3 sixteenth notes; low nibble:
-    // the numerator minus 1. Quarter notes are named up to 9/4 only.
-    if (code >= 16 && code <= 24) {
-        std::snprintf(beat_buffer, sizeof beat_buffer, "%d/4", code - 15);
-    } else if (code >= 32 && code <= 47) {
-        std::snprintf(beat_buffer, sizeof beat_buffer, "%d/8", code - 31);
-    } else if (code >= 48 && code <= 63) {
-        std::snprintf(beat_buffer, sizeof beat_buffer, "%d/16", code - 47);
-    } else {
-        return "?/?";
-    }
-    return beat_buffer;
+    return code < beat_codes ? beat_table[code].data() : "?/?";
 }
 
 } // namespace bsq

@@ -1,7 +1,7 @@
 #include "params/params.h"
 
+#include "driver/format.h"
 #include "driver/layout.h"
-#include "driver/stream.h"
 #include "names/names.h"
 
 #include <cstring>
@@ -33,50 +33,54 @@ void list_bseq_params(const BseqParams& params) {
     const auto variation = static_cast<std::int16_t>(word_le(params.variation));
     const std::uint8_t chords = params.chord_flags;
 
-    put("Arrangement %s  ", program_name(word_le(params.arrangement)));
-    put("Style %s Variation %d\n", program_name(word_le(params.style)), plus(variation, 1));
-    put("Tempo %d  Keyboardassign %s\n", plus(widen(params.tempo), 30),
-        keyboard_assign_name(params.keyboard_assign));
-    put("Chord scan low: %s  Chord scan high: %s Bass Inversion: %s\n",
+    put<"Arrangement %s  ">(program_name(word_le(params.arrangement)));
+    put<"Style %s Variation %d\n">(program_name(word_le(params.style)), plus(variation, 1));
+    put<"Tempo %d  Keyboardassign %s\n">(plus(widen(params.tempo), 30),
+                                         keyboard_assign_name(params.keyboard_assign));
+    put<"Chord scan low: %s  Chord scan high: %s Bass Inversion: %s\n">(
         on_off_name(flag_bit(chords, 0)), on_off_name(flag_bit(chords, 1)),
         on_off_name(flag_bit(chords, 2)));
-    put("Chord hold: %s  Chord latch: %s\n", on_off_name(flag_bit(chords, 3)),
-        on_off_name(flag_bit(chords, 4)));
+    put<"Chord hold: %s  Chord latch: %s\n">(on_off_name(flag_bit(chords, 3)),
+                                             on_off_name(flag_bit(chords, 4)));
     list_kbd_part(0, params.kbd1);
     list_kbd_part(1, params.kbd2);
     // The track switches test the whole byte; dynamic velocity only bit 0.
-    put("TRACK STATUS  Keyboard:%s  Control:%s Chord:%s\n", on_off_name(params.keyboard_track_on),
-        on_off_name(params.control_track_on), on_off_name(params.chord_track_on));
-    put("AutoTempo:%d  Beat:%s Splitpoint:%s\n", plus(widen(params.auto_tempo), 30),
-        beat_name(params.beat), note_name(params.splitpoint, 2));
-    put("Transpose:%d DynamicVelocity:%s\n", widen(params.transpose),
-        on_off_name(flag_bit(params.dynamic_velocity, 0)));
-    put("Next BSQ: %d  AutoStart:%s\n", widen(params.next_bsq), on_off_name(params.auto_start));
+    put<"TRACK STATUS  Keyboard:%s  Control:%s Chord:%s\n">(on_off_name(params.keyboard_track_on),
+                                                            on_off_name(params.control_track_on),
+                                                            on_off_name(params.chord_track_on));
+    put<"AutoTempo:%d  Beat:%s Splitpoint:%s\n">(plus(widen(params.auto_tempo), 30),
+                                                 beat_name(params.beat),
+                                                 note_name(params.splitpoint, 2));
+    put<"Transpose:%d DynamicVelocity:%s\n">(widen(params.transpose),
+                                             on_off_name(flag_bit(params.dynamic_velocity, 0)));
+    put<"Next BSQ: %d  AutoStart:%s\n">(widen(params.next_bsq), on_off_name(params.auto_start));
     for (std::int16_t i = 0; i < track_control_count; ++i) {
         list_track_control(i, params.track_control[i]);
     }
-    put("EFFECT PARAMETERS (not visible)\n");
+    put<"EFFECT PARAMETERS (not visible)\n">();
 }
 
 void list_kbd_part(std::int16_t index, const KbdPart& part) {
-    put("KBD%d   Program: %s  Octave: %d\n", plus(index, 1), program_name(word_le(part.program)),
-        plus(widen(part.octave), 1));
+    put<"KBD%d   Program: %s  Octave: %d\n">(plus(index, 1), program_name(word_le(part.program)),
+                                             plus(widen(part.octave), 1));
 }
 
 void list_track_control(std::int16_t index, const TrackControl& record) {
-    put("TRACK %d CONTROL DATA\n", plus(index, 1));
-    put("Program:%s  Volume:%d Pan:%s CD SendLevel:%s Track Status:%s\n",
+    put<"TRACK %d CONTROL DATA\n">(plus(index, 1));
+    put<"Program:%s  Volume:%d Pan:%s CD SendLevel:%s Track Status:%s\n">(
         program_name(word_le(record.program)), widen(record.volume), pan_name(record.pan),
         send_levels_text(record.send_levels), track_status_name(record.track_status));
-    put("Bendrange:%d Transpose:%d Detune:%d Protect:%s\n", widen(record.bendrange),
-        widen(record.transpose), widen(record.detune), on_off_name(record.protect));
+    put<"Bendrange:%d Transpose:%d Detune:%d Protect:%s\n">(
+        widen(record.bendrange), widen(record.transpose), widen(record.detune),
+        on_off_name(record.protect));
     // note_name has one buffer: the low key's name is copied before the high
     // key's is made.
     char key_low[sizeof "C#-32768"];
     std::strncpy(key_low, note_name(record.key_low, -1), sizeof key_low - 1);
     key_low[sizeof key_low - 1] = '\0';
-    put("Channel:%d Velocity:%d-%d Keys:%s-%s\n", widen(record.channel), widen(record.velocity_low),
-        widen(record.velocity_high), key_low, note_name(record.key_high, -1));
+    put<"Channel:%d Velocity:%d-%d Keys:%s-%s\n">(widen(record.channel), widen(record.velocity_low),
+                                                  widen(record.velocity_high), key_low,
+                                                  note_name(record.key_high, -1));
 }
 
 } // namespace bsq

@@ -1,0 +1,90 @@
+#include "bench_files.h"
+
+#include <cstdint>
+
+namespace bsqb {
+
+namespace {
+
+// A small fixed pseudo-random sequence, so that the files are the same on
+// every machine.
+struct Sequence {
+    std::uint32_t state = 12345;
+    unsigned next(unsigned bound) {
+        state = state * 1103515245U + 12345U;
+        return (state >> 16U) % bound;
+    }
+};
+
+Event general_track_event(Sequence& r) {
+    const unsigned time = r.next(384);
+    const unsigned pick = r.next(100);
+    if (pick < 70) {
+        return note(time, 36 + r.next(60), 2 * r.next(64), 12 + r.next(300));
+    }
+    if (pick < 80) {
+        return bend(time, static_cast<int>(r.next(16384)) - 8192);
+    }
+    if (pick < 88) {
+        return controller(time, static_cast<std::uint8_t>(r.next(100)),
+                          static_cast<std::uint8_t>(r.next(128)));
+    }
+    if (pick < 92) {
+        return aftertouch(time, static_cast<std::uint16_t>(r.next(128)));
+    }
+    if (pick < 94) {
+        return program_change(time, static_cast<std::uint16_t>(r.next(0x240)));
+    }
+    if (pick < 98) {
+        return bar(r.next(200), 19);
+    }
+    return tempo(60 + r.next(140));
+}
+
+Event control_track_event(Sequence& r) {
+    if (r.next(10) == 0) {
+        return general_track_event(r);
+    }
+    return control(r.next(19), r.next(384), static_cast<std::uint8_t>(r.next(12)),
+                   static_cast<std::uint8_t>(r.next(3)));
+}
+
+Event chord_track_event(Sequence& r) {
+    if (r.next(10) == 0) {
+        return bar(r.next(200), 19);
+    }
+    return chord(r.next(384), r.next(21), r.next(12), r.next(12),
+                 static_cast<std::uint8_t>(r.next(4) == 0 ? r.next(128) : 0));
+}
+
+} // namespace
+
+Image full_size_image(bool with_end_tracks) {
+    constexpr std::size_t file_size = 1024 * 1024;
+    constexpr std::size_t listed_tracks = 169;
+    // Whole paragraphs per track, so that no padding is listed.
+    constexpr std::size_t track_bytes = (file_size - event_area_start) / listed_tracks / 16 * 16;
+    constexpr std::size_t events_per_track = track_bytes / 4;
+
+    Image image;
+    Sequence r;
+    for (int bseq = 0; bseq < 10; ++bseq) {
+        image.params[static_cast<std::size_t>(bseq)].name("Bench " + std::to_string(bseq));
+        for (int track = 0; track < 17; ++track) {
+            if (bseq == 9 && track == tempo_track) {
+                continue; // never listed
+            }
+            auto& events =
+                image.tracks[static_cast<std::size_t>(bseq)][static_cast<std::size_t>(track)];
+            for (std::size_t i = 0; i + 1 < events_per_track; ++i) {
+                events.push_back(track == ctrl_track    ? control_track_event(r)
+                                 : track == chord_track ? chord_track_event(r)
+                                                        : general_track_event(r));
+            }
+            events.push_back(with_end_tracks ? end_track() : controller(0, 7, 100));
+        }
+    }
+    return image;
+}
+
+} // namespace bsqb

@@ -1,0 +1,26 @@
+// make_bench_files DIR: writes DIR/full.bsq (about 1 MiB, every track ending
+// with END TRACK), DIR/no_end.bsq (the same without any END TRACK) and
+// DIR/tiny.bsq (16 bytes).
+#include "bench_files.h"
+
+#include <cstdio>
+#include <string>
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: make_bench_files DIR\n");
+        return 2;
+    }
+    const std::string dir = argv[1];
+    bsqb::Bytes tiny = bsqb::build(bsqb::Image{});
+    tiny.resize(16);
+    const bool written =
+        bsqb::write_file(dir + "/full.bsq", bsqb::build(bsqb::full_size_image(true))) &&
+        bsqb::write_file(dir + "/no_end.bsq", bsqb::build(bsqb::full_size_image(false))) &&
+        bsqb::write_file(dir + "/tiny.bsq", tiny);
+    if (!written) {
+        std::perror(dir.c_str());
+        return 1;
+    }
+    return 0;
+}

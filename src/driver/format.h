@@ -1,0 +1,267 @@
+// Formatted output: put<"FORMAT">(args...) writes a printf format string with
+// its arguments to the run-wide output, exactly as printf would.
+//
+// The format is a template argument. It is read at compile time into a short
+// plan of literal pieces and conversions, and put() expands into straight-line
+// code for that plan; a conversion whose argument has the wrong type does not
+// compile. Each conversion takes one kind of number, so that the widening of
+// every printed value is chosen where the value is computed:
+//
+//   "%d"          a std::int16_t
+//   "%X", "%lX"   a std::uint8_t (a byte) or a std::uint32_t (a file offset)
+//   "%s"          a text
+//
+// with the flags '-' and '0', a field width, a precision for "%s", and "%%".
+#pragma once
+
+#include "driver/stream.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <utility>
+
+namespace bsq {
+
+// One argument of put().
+struct FormatArg {
+    enum class Kind : std::uint8_t { signed16, unsigned32, text };
+    Kind kind;
+    std::int32_t number;
+    const char* text;
+
+    constexpr FormatArg(std::int16_t value) : kind(Kind::signed16), number(value), text(nullptr) {}
+    constexpr FormatArg(std::uint8_t value)
+        : kind(Kind::unsigned32), number(value), text(nullptr) {}
+    constexpr FormatArg(std::uint32_t value)
+        : kind(Kind::unsigned32), number(static_cast<std::int32_t>(value)), text(nullptr) {}
+    constexpr FormatArg(const char* value) : kind(Kind::text), number(0), text(value) {}
+    constexpr FormatArg(char* value) : kind(Kind::text), number(0), text(value) {}
+    // Any other type (int, long, ...) must be converted explicitly first.
+    template <typename T> FormatArg(T) = delete;
+};
+
+// One piece of a format: literal text or a conversion.
+struct FormatStep {
+    enum class Kind : std::uint8_t { literal, text, decimal, hex };
+    Kind kind = Kind::literal;
+    bool left = false;     // '-'
+    bool zero_pad = false; // '0'
+    bool has_precision = false;
+    std::uint8_t width = 0;
+    std::uint8_t precision = 0;
+    std::uint8_t argument = 0; // conversion: which argument it prints
+    std::uint16_t start = 0;   // literal: where it begins in the format
+    std::uint16_t length = 0;  // literal: how long it is
+};
+
+constexpr std::size_t max_format_steps = 24;
+
+struct FormatPlan {
+    FormatStep steps[max_format_steps] = {};
+    std::size_t step_count = 0;
+    FormatArg::Kind wanted[max_format_steps] = {}; // per conversion, in order
+    std::size_t conversion_count = 0;
+};
+
+// Padding after a format's text, so that literal pieces can be copied in
+// whole blocks.
+constexpr std::size_t format_block = 16;
+
+// A string literal as a template argument.
+template <std::size_t N> struct Format {
+    char text[N + format_block] = {};
+    consteval Format(const char (&literal)[N]) {
+        for (std::size_t i = 0; i < N; ++i) {
+            text[i] = literal[i];
+        }
+    }
+};
+
+// Reached only by a format that cannot be read; at compile time that is an
+// error that names it.
+void format_string_not_understood();
+
+consteval FormatPlan plan_format(const char* format) {
+    FormatPlan plan;
+    std::size_t i = 0;
+    while (format[i] != '\0') {
+        FormatStep step;
+        if (format[i] != '%' || format[i + 1] == '%') {
+            // "%%" is a literal piece that starts at its second '%'.
+            step.start = static_cast<std::uint16_t>(format[i] == '%' ? i + 1 : i);
+            i += format[i] == '%' ? 2 : 1;
+            while (format[i] != '\0' && format[i] != '%') {
+                ++i;
+            }
+            step.length = static_cast<std::uint16_t>(i - step.start);
+            plan.steps[plan.step_count++] = step;
+            continue;
+        }
+        ++i; // the '%'
+        for (; format[i] == '-' || format[i] == '0'; ++i) {
+            step.left = step.left || format[i] == '-';
+            step.zero_pad = step.zero_pad || format[i] == '0';
+        }
+        for (; format[i] >= '0' && format[i] <= '9'; ++i) {
+            step.width = static_cast<std::uint8_t>(step.width * 10 + (format[i] - '0'));
+        }
+        if (format[i] == '.') {
+            step.has_precision = true;
+            for (++i; format[i] >= '0' && format[i] <= '9'; ++i) {
+                step.precision = static_cast<std::uint8_t>(step.precision * 10 + (format[i] - '0'));
+            }
+        }
+        while (format[i] == 'l') {
+            ++i;
+        }
+        switch (format[i]) {
+        case 's': step.kind = FormatStep::Kind::text; break;
+        case 'd': step.kind = FormatStep::Kind::decimal; break;
+        case 'X': step.kind = FormatStep::Kind::hex; break;
+        default: format_string_not_understood();
+        }
+        ++i;
+        step.argument = static_cast<std::uint8_t>(plan.conversion_count);
+        plan.wanted[plan.conversion_count++] =
+            step.kind == FormatStep::Kind::text      ? FormatArg::Kind::text
+            : step.kind == FormatStep::Kind::decimal ? FormatArg::Kind::signed16
+                                                     : FormatArg::Kind::unsigned32;
+        plan.steps[plan.step_count++] = step;
+    }
+    return plan;
+}
+
+template <Format F> inline constexpr FormatPlan plan_of = plan_format(F.text);
+
+// True when the arguments' kinds are those the conversions want.
+template <typename... Args> consteval bool arguments_fit(const FormatPlan& plan) {
+    const FormatArg::Kind given[] = {FormatArg(Args{}).kind..., FormatArg::Kind::text};
+    if (plan.conversion_count != sizeof...(Args)) {
+        return false;
+    }
+    for (std::size_t i = 0; i < sizeof...(Args); ++i) {
+        if (given[i] != plan.wanted[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// ---- writing the pieces ----------------------------------------------------
+
+// Makes room for `count` characters, at most the whole buffer.
+inline void make_room(OutputCursor& c, std::size_t count) {
+    if (static_cast<std::size_t>(c.end - c.at) < count) {
+        output_drain(c);
+    }
+}
+
+inline void write_fill(OutputCursor& c, char fill, std::size_t count) {
+    make_room(c, count);
+    for (; count > 0; --count) {
+        *c.at++ = fill;
+    }
+}
+
+// A literal piece of a padded format, copied in whole blocks; the room made
+// covers what the last block writes past the piece.
+inline void write_literal(OutputCursor& c, const char* piece, std::size_t length) {
+    if (length + format_block > output_buffer_size) {
+        for (std::size_t i = 0; i < length; ++i) {
+            make_room(c, 1);
+            *c.at++ = piece[i];
+        }
+        return;
+    }
+    make_room(c, length + format_block);
+    for (std::size_t done = 0; done < length; done += format_block) {
+        std::memcpy(c.at + done, piece + done, format_block);
+    }
+    c.at += length;
+}
+
+// "%s": blank padding up to the width, the text cut at the precision. The
+// texts are short names, so they are copied while they are scanned.
+inline void write_text(OutputCursor& c, const char* text, const FormatStep& f) {
+    const std::size_t limit = f.has_precision ? f.precision : SIZE_MAX;
+    if (!f.left) {
+        std::size_t length = 0;
+        while (length < f.width && length < limit && text[length] != '\0') {
+            ++length;
+        }
+        write_fill(c, ' ', f.width - length);
+    }
+    std::size_t copied = 0;
+    for (; copied < limit && text[copied] != '\0'; ++copied) {
+        make_room(c, 1);
+        *c.at++ = text[copied];
+    }
+    if (f.left && copied < f.width) {
+        write_fill(c, ' ', f.width - copied);
+    }
+}
+
+// "%d" or "%X": a sign, zero padding or blank padding up to the width. The
+// digits are written straight into the buffer, the last one first.
+inline void write_number(OutputCursor& c, std::int32_t number, const FormatStep& f) {
+    const bool hex = f.kind == FormatStep::Kind::hex;
+    const bool negative = !hex && number < 0;
+    auto magnitude = static_cast<std::uint32_t>(number);
+    if (negative) {
+        magnitude = 0U - magnitude;
+    }
+    std::size_t count = 1;
+    for (std::uint32_t rest = magnitude; rest >= (hex ? 16U : 10U);
+         rest = hex ? rest >> 4U : rest / 10U) {
+        ++count;
+    }
+    const std::size_t used = count + (negative ? 1U : 0U);
+    const std::size_t pad = f.width > used ? f.width - used : 0;
+    make_room(c, used + pad);
+    if (!f.left && !f.zero_pad) {
+        write_fill(c, ' ', pad);
+    }
+    if (negative) {
+        *c.at++ = '-';
+    }
+    if (!f.left && f.zero_pad) {
+        write_fill(c, '0', pad);
+    }
+    c.at += count;
+    char* digit = c.at;
+    do {
+        *--digit =
+            hex ? "0123456789ABCDEF"[magnitude & 15U] : static_cast<char>('0' + magnitude % 10U);
+        magnitude = hex ? magnitude >> 4U : magnitude / 10U;
+    } while (magnitude != 0);
+    if (f.left) {
+        write_fill(c, ' ', pad);
+    }
+}
+
+template <FormatStep S>
+inline void write_step(OutputCursor& c, const char* format, const FormatArg* args) {
+    if constexpr (S.kind == FormatStep::Kind::literal) {
+        write_literal(c, format + S.start, S.length);
+    } else if constexpr (S.kind == FormatStep::Kind::text) {
+        write_text(c, args[S.argument].text, S);
+    } else {
+        write_number(c, args[S.argument].number, S);
+    }
+}
+
+template <Format F, std::size_t... I>
+inline void write_steps(OutputCursor& c, const FormatArg* args, std::index_sequence<I...>) {
+    (write_step<plan_of<F>.steps[I]>(c, F.text, args), ...);
+}
+
+template <Format F, typename... Args> void put(Args... args) {
+    static_assert(arguments_fit<Args...>(plan_of<F>), "the arguments do not fit the conversions");
+    const FormatArg list[] = {FormatArg(args)..., FormatArg(static_cast<const char*>(nullptr))};
+    OutputCursor c = output_cursor();
+    write_steps<F>(c, list, std::make_index_sequence<plan_of<F>.step_count>{});
+    output_advance(c);
+}
+
+} // namespace bsq

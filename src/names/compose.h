@@ -1,0 +1,45 @@
+// Building blocks for the formatters' texts, usable at compile time, so that
+// the names of small value ranges can be made once, into constexpr tables.
+#pragma once
+
+#include <array>
+
+namespace bsq {
+
+// A name of up to 7 characters and its NUL.
+using Text8 = std::array<char, 8>;
+
+// Copies `text` (without its NUL) to `at`; returns the end.
+constexpr char* put_text(char* at, const char* text) {
+    while (*text != '\0') {
+        *at++ = *text++;
+    }
+    return at;
+}
+
+// Writes `value` as "%d" does, at `at`; returns the end.
+constexpr char* put_decimal(char* at, int value) {
+    if (value < 0) {
+        *at++ = '-';
+        value = -value;
+    }
+    char digits[10] = {};
+    int count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    while (count > 0) {
+        *at++ = digits[--count];
+    }
+    return at;
+}
+
+// Writes `value` 0..99 as "%02d" does, at `at`; returns the end.
+constexpr char* put_two_digits(char* at, int value) {
+    *at++ = static_cast<char>('0' + value / 10);
+    *at++ = static_cast<char>('0' + value % 10);
+    return at;
+}
+
+} // namespace bsq
