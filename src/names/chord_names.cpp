@@ -1,7 +1,7 @@
 // Names of chords: root, chord type, tensions and bass.
 #include "names/names.h"
 
-#include <cstring>
+#include "names/compose.h"
 
 namespace bsq {
 
@@ -20,14 +20,6 @@ char tension_buffer[22 + 1];
 // seven tensions: 2 + 1 + 8 + 1 + 22 + 1 + 1 + 2 = 38 characters.
 char chord_buffer[38 + 1];
 
-// Copies `text` to `end` and returns the new end; the caller's buffer is
-// sized for the longest result.
-char* append(char* end, const char* text) {
-    const std::size_t length = std::strlen(text);
-    std::memcpy(end, text, length + 1);
-    return end + length;
-}
-
 } // namespace
 
 const char* chord_type_name(std::uint16_t type) {
@@ -37,12 +29,12 @@ const char* chord_type_name(std::uint16_t type) {
 
 const char* tension_text(std::uint8_t flags) {
     char* end = tension_buffer;
-    *end = '\0';
     for (unsigned bit = 0; bit < 7; ++bit) {
         if ((flags & (1U << bit)) != 0) {
-            end = append(end, tension_texts[bit]);
+            end = put_text(end, tension_texts[bit]);
         }
     }
+    *end = '\0';
     return tension_buffer;
 }
 
@@ -50,13 +42,13 @@ const char* chord_name(std::uint8_t type, std::uint8_t tension_flags, std::uint8
                        std::uint8_t root) {
     // "%s %s %s /" with root, type and tensions, then the bass. The root's
     // pitch class text is copied before the bass's is asked for.
-    char* end = append(chord_buffer, pitch_class_name(root));
-    end = append(end, " ");
-    end = append(end, chord_type_name(type));
-    end = append(end, " ");
-    end = append(end, tension_text(tension_flags));
-    end = append(end, " /");
-    append(end, pitch_class_name(bass));
+    char* end = put_text(chord_buffer, pitch_class_name(root));
+    end = put_text(end, " ");
+    end = put_text(end, chord_type_name(type));
+    end = put_text(end, " ");
+    end = put_text(end, tension_text(tension_flags));
+    end = put_text(end, " /");
+    *put_text(end, pitch_class_name(bass)) = '\0';
     return chord_buffer;
 }
 

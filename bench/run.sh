@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# Measures bsqlist against xxd on files the builder makes:
+#   (a) full.bsq: about 1 MiB, 169 tracks, each ending with END TRACK
+#   (b) no_end.bsq: the same without END TRACK, so every track is listed
+#       on to the end of the file
+# and prints the median time ratio bsqlist / xxd on (a), the output size and
+# time of (b) with its cost per output byte against (a)'s, and the peak
+# resident memory on (a), (b) and a 16-byte file.
+#
+# Usage: bench/run.sh [PAIRS]   (default 9 pairs of timed batches)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+pairs=${1:-9}
+runs=10 # runs per timed batch, so that one batch lasts well over the clock's grain
+build=${BUILD_DIR:-build}
+
+cmake -S . -B "$build" >/dev/null
+cmake --build "$build" -j 4 --target bsqlist make_bench_files >/dev/null
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+"$build/make_bench_files" "$work"
+bsqlist=$build/bsqlist
+full=$work/full.bsq
+no_end=$work/no_end.bsq
+
+# Nanoseconds taken by $runs runs of a command, its output discarded.
+batch() {
+    local start end i
+    start=$(date +%s%N)
+    for ((i = 0; i < runs; i++)); do "$@" >/dev/null; done
+    end=$(date +%s%N)
+    echo $((end - start))
+}
+
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+# Warm-up: the files and both programs in the page cache.
+batch "$bsqlist" "$full" >/dev/null
+batch xxd "$full" >/dev/null
+
+ratios=()
+bsqlist_times=()
+for ((p = 0; p < pairs; p++)); do
+    t_bsqlist=$(batch "$bsqlist" "$full")
+    t_xxd=$(batch xxd "$full")
+    ratios+=("$(awk -v a="$t_bsqlist" -v b="$t_xxd" 'BEGIN { printf "%.4f", a / b }')")
+    bsqlist_times+=("$t_bsqlist")
+done
+ratio=$(printf '%s\n' "${ratios[@]}" | median)
+t_a=$(printf '%s\n' "${bsqlist_times[@]}" | median | awk -v r=$runs '{ printf "%.0f", $1 / r }')
+bytes_a=$("$bsqlist" "$full" | wc -c)
+
+b_times=()
+for ((p = 0; p < 3; p++)); do
+    start=$(date +%s%N)
+    "$bsqlist" "$no_end" >/dev/null
+    end=$(date +%s%N)
+    b_times+=($((end - start)))
+done
+t_b=$(printf '%s\n' "${b_times[@]}" | median)
+bytes_b=$("$bsqlist" "$no_end" | wc -c)
+
+peak() { /usr/bin/time -f %M "$bsqlist" "$1" 2>&1 >/dev/null | tail -n 1; }
+
+echo "(a) $(basename "$full"): $(stat -c %s "$full") bytes in, $bytes_a bytes out"
+printf '    bsqlist %.1f ms per run; median ratio bsqlist / xxd over %d pairs: %s\n' \
+    "$(awk -v t="$t_a" 'BEGIN { print t / 1e6 }')" "$pairs" "$ratio"
+echo "(b) $(basename "$no_end"): $bytes_b bytes out"
+printf '    bsqlist %.2f s; cost per output byte, (b) / (a): %.2f\n' \
+    "$(awk -v t="$t_b" 'BEGIN { print t / 1e9 }')" \
+    "$(awk -v ta="$t_a" -v ba="$bytes_a" -v tb="$t_b" -v bb="$bytes_b" 'BEGIN { print (tb / bb) / (ta / ba) }')"
+echo "peak resident memory (KiB): 16-byte file $(peak "$work/tiny.bsq"), (a) $(peak "$full"), (b) $(peak "$no_end")"
