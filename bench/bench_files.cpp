@@ -60,7 +60,7 @@ Event chord_track_event(Sequence& r) {
 } // namespace
 
 Image full_size_image(bool with_end_tracks) {
-    constexpr std::size_t file_size = 1024 * 1024;
+    constexpr std::size_t file_size = std::size_t{1024} * 1024;
     constexpr std::size_t listed_tracks = 169;
     // Whole paragraphs per track, so that no padding is listed.
     constexpr std::size_t track_bytes = (file_size - event_area_start) / listed_tracks / 16 * 16;

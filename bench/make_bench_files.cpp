@@ -8,7 +8,7 @@
 
 int main(int argc, char** argv) {
     if (argc != 2) {
-        std::fprintf(stderr, "usage: make_bench_files DIR\n");
+        (void)std::fprintf(stderr, "usage: make_bench_files DIR\n");
         return 2;
     }
     const std::string dir = argv[1];

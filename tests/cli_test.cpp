@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -47,7 +48,7 @@ class Cli : public testing::Test {
         dir = pattern;
     }
     void TearDown() override {
-        std::system(("rm -rf " + shell_quoted(dir)).c_str());
+        EXPECT_EQ(std::system(("rm -rf " + shell_quoted(dir)).c_str()), 0);
     }
 
     std::string write(const std::string& name, const bsqb::Bytes& bytes) {
@@ -87,7 +88,7 @@ TEST_F(Cli, AMissingFileIsReportedWithTheHostsText) {
 }
 
 TEST_F(Cli, ADirectoryFailsAtItsFirstRead) {
-    std::system(("mkdir " + shell_quoted(dir + "/songs")).c_str());
+    ASSERT_EQ(std::system(("mkdir " + shell_quoted(dir + "/songs")).c_str()), 0);
     const Outcome r = run("\"$P\" songs");
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "songs: Is a directory\n");
@@ -168,6 +169,37 @@ TEST_F(Cli, AStreamThatCannotSeekIsReported) {
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "/dev/stdin: Illegal seek\n");
     EXPECT_EQ(r.status, 1);
+}
+
+TEST_F(Cli, EveryPrefixOfTheDemoListsWithoutAFault) {
+    const bsqb::Bytes demo = bsqb::build(bsqb::demo_image());
+    write("p.bsq", demo);
+    const Outcome whole = run("\"$P\" p.bsq");
+    ASSERT_EQ(whole.status, 0);
+    const std::vector<std::string> whole_lines = test::lines_of(whole.out);
+    const std::set<std::string> known(whole_lines.begin(), whole_lines.end());
+    for (std::size_t size = 0; size <= demo.size(); ++size) {
+        write("p.bsq", bsqb::Bytes(demo.begin(), demo.begin() + static_cast<std::ptrdiff_t>(size)));
+        const Outcome r = run("\"$P\" p.bsq");
+        if (size < 16) {
+            EXPECT_EQ(r.out, "") << size;
+            EXPECT_EQ(r.err, "p.bsq is not a KORG bsq file\n") << size;
+            EXPECT_EQ(r.status, 1) << size;
+            continue;
+        }
+        EXPECT_EQ(r.err, "") << size;
+        EXPECT_EQ(r.status, 0) << size;
+        ASSERT_FALSE(r.out.empty());
+        EXPECT_EQ(r.out.back(), '\n') << size;
+        // A cut file lists each track up to the cut: every line it shows is
+        // a line of the whole file's listing.
+        for (const std::string& line : test::lines_of(r.out)) {
+            ASSERT_EQ(known.count(line), 1U) << "size " << size << ": " << line;
+        }
+        if (testing::Test::HasFailure()) {
+            return;
+        }
+    }
 }
 
 } // namespace

@@ -4,67 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
 
 namespace test {
 
-namespace {
-
-struct Cookie {
-    bsqb::Bytes bytes;
-    long position = 0;
-    Faults faults;
-};
-
-ssize_t cookie_read(void* c, char* buf, size_t size) {
-    auto* cookie = static_cast<Cookie*>(c);
-    long available = static_cast<long>(cookie->bytes.size()) - cookie->position;
-    if (cookie->faults.fail_reads_at >= 0) {
-        if (cookie->position >= cookie->faults.fail_reads_at) {
-            errno = EIO;
-            return -1;
-        }
-        available = std::min(available, cookie->faults.fail_reads_at - cookie->position);
-    }
-    if (available <= 0) {
-        return 0;
-    }
-    const size_t n = std::min(size, static_cast<size_t>(available));
-    std::memcpy(buf, cookie->bytes.data() + cookie->position, n);
-    cookie->position += static_cast<long>(n);
-    return static_cast<ssize_t>(n);
-}
-
-int cookie_seek(void* c, off64_t* offset, int whence) {
-    auto* cookie = static_cast<Cookie*>(c);
-    if (cookie->faults.unseekable) {
-        errno = ESPIPE;
-        return -1;
-    }
-    long base = 0;
-    if (whence == SEEK_CUR) {
-        base = cookie->position;
-    } else if (whence == SEEK_END) {
-        base = static_cast<long>(cookie->bytes.size());
-    }
-    cookie->position = base + static_cast<long>(*offset);
-    *offset = cookie->position;
-    return 0;
-}
-
-int cookie_close(void* c) {
-    delete static_cast<Cookie*>(c);
-    return 0;
-}
-
-} // namespace
-
 std::FILE* open_bytes(const bsqb::Bytes& bytes, Faults faults) {
-    auto* cookie = new Cookie{bytes, 0, faults};
-    const cookie_io_functions_t functions{cookie_read, nullptr, cookie_seek, cookie_close};
-    return fopencookie(cookie, "rb", functions);
+    return bsqb::open_memory_copy(bytes, faults);
 }
 
 std::string capture(const std::function<void()>& fn) {

@@ -4,6 +4,7 @@
 #include "bsq_builder.h"
 #include "driver/report.h"
 #include "events/events.h"
+#include "memory_file.h"
 
 #include <cstdio>
 #include <functional>
@@ -12,11 +13,7 @@
 
 namespace test {
 
-// How an in-memory input stream misbehaves.
-struct Faults {
-    long fail_reads_at = -1; // reads of bytes from this offset on fail with EIO
-    bool unseekable = false; // every positioning fails with ESPIPE, like a pipe
-};
+using Faults = bsqb::MemoryFileFaults;
 
 // A read stream over a copy of `bytes`; fclose releases it.
 std::FILE* open_bytes(const bsqb::Bytes& bytes, Faults faults = {});

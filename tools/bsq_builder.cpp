@@ -69,7 +69,7 @@ Bytes build(const Image& image) {
             ++k;
         }
     }
-    put_word(file, directory_start + 2 * 170, static_cast<std::uint16_t>(paragraph));
+    put_word(file, directory_start + std::size_t{2} * 170, static_cast<std::uint16_t>(paragraph));
     return file;
 }
 

@@ -6,7 +6,7 @@
 
 int main(int argc, char** argv) {
     if (argc != 2) {
-        std::fprintf(stderr, "usage: make_examples DIR\n");
+        (void)std::fprintf(stderr, "usage: make_examples DIR\n");
         return 2;
     }
     const std::string path = std::string(argv[1]) + "/demo.bsq";

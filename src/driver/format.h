@@ -36,7 +36,9 @@ struct FormatArg {
     constexpr FormatArg(std::uint32_t value)
         : kind(Kind::unsigned32), number(static_cast<std::int32_t>(value)), text(nullptr) {}
     constexpr FormatArg(const char* value) : kind(Kind::text), number(0), text(value) {}
-    constexpr FormatArg(char* value) : kind(Kind::text), number(0), text(value) {}
+    // A char array (a record's name field) decays to char*.
+    constexpr FormatArg(char* value) // NOLINT(readability-non-const-parameter)
+        : kind(Kind::text), number(0), text(value) {}
     // Any other type (int, long, ...) must be converted explicitly first.
     template <typename T> FormatArg(T) = delete;
 };

@@ -38,6 +38,11 @@ constexpr std::uint16_t word_le(const std::uint8_t (&bytes)[2]) {
     return static_cast<std::uint16_t>(bytes[0] | bytes[1] << 8U);
 }
 
+// A byte read as a signed number, -128..127.
+constexpr std::int16_t signed_byte(std::uint8_t value) {
+    return static_cast<std::int16_t>(value < 0x80 ? value : value - 0x100);
+}
+
 // E(bseq, track): the directory word bseq * 17 + track.
 constexpr std::uint16_t directory_entry(const TrackDirectory& directory, std::int16_t bseq,
                                         std::int16_t track) {

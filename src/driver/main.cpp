@@ -22,10 +22,10 @@ int main(int argc, char** argv) {
     bsq::input_open(file, name);
     bsq::output_open(stdout);
     const bsq::DumpResult result = bsq::dump_bsq_file();
-    std::fclose(file);
+    (void)std::fclose(file); // only read: a failure to close it changes nothing
     const int write_error = bsq::output_close();
     if (write_error != 0) {
-        std::fprintf(stderr, "write error: %s\n", std::strerror(write_error));
+        (void)std::fprintf(stderr, "write error: %s\n", std::strerror(write_error));
         return 1;
     }
     return result == bsq::DumpResult::listed ? 0 : 1;

@@ -22,7 +22,7 @@ BseqParams params_buffer;
 TrackDirectory directory_buffer;
 
 DumpResult report_read_error() {
-    std::fprintf(stderr, "%s: %s\n", input_name(), std::strerror(input_error()));
+    (void)std::fprintf(stderr, "%s: %s\n", input_name(), std::strerror(input_error()));
     return DumpResult::read_failed;
 }
 
@@ -93,7 +93,7 @@ DumpResult dump_bsq_file() {
         if (input_error() != 0) {
             return report_read_error();
         }
-        std::fprintf(stderr, "%s is not a KORG bsq file\n", input_name());
+        (void)std::fprintf(stderr, "%s is not a KORG bsq file\n", input_name());
         return DumpResult::not_bsq;
     }
     put<"\nKORG BACKINGSEQUENCE file %s\n\n">(input_name());

@@ -56,7 +56,7 @@ struct OutputCursor {
     char* end;
 };
 
-constexpr std::size_t output_buffer_size = 64 * 1024;
+constexpr std::size_t output_buffer_size = std::size_t{64} * 1024;
 
 // The free part of the buffer.
 OutputCursor output_cursor();

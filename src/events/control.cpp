@@ -2,6 +2,7 @@
 #include "events/events.h"
 
 #include "driver/format.h"
+#include "driver/layout.h"
 #include "names/names.h"
 
 namespace bsq {
@@ -10,7 +11,7 @@ Verdict describe_control_event(const EventWord& e) {
     // The position comes first, before the kind is known.
     put<"  %5s ">(position_text(event_time(e)));
     const std::uint8_t value = e.b2; // the setting; b3 only for programs
-    const auto signed_value = static_cast<std::int16_t>(static_cast<std::int8_t>(value));
+    const std::int16_t signed_value = signed_byte(value);
     const auto program = static_cast<std::uint16_t>(value | e.b3 << 8U);
     // Switches test the whole byte: 0 is off, anything else on.
     switch ((e.b1 >> 1U) & 0x1FU) {

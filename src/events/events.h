@@ -37,6 +37,11 @@ constexpr std::uint8_t event_class(const EventWord& e) {
 // (yields -1) or the end of the input (yields 0).
 int list_track_events(std::int16_t track);
 
+// Writes the whole line of one event standing at `offset` of the file: the
+// offset, the describer's text, and the raw bytes of an event that no
+// describer recognises. Yields the describer's verdict.
+Verdict list_event(std::uint32_t offset, const EventWord& e, std::int16_t track);
+
 // Chooses the describer by event class and track, and yields its verdict.
 // The describers write the rest of the event's line after its offset prefix.
 Verdict describe_event(const EventWord& e, std::int16_t track);

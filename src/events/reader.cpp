@@ -14,6 +14,15 @@ Verdict describe_event(const EventWord& e, std::int16_t track) {
     }
 }
 
+Verdict list_event(std::uint32_t offset, const EventWord& e, std::int16_t track) {
+    put<"%04lX: ">(offset);
+    const Verdict verdict = describe_event(e, track);
+    if (verdict == not_recognised) {
+        put<"unknown event: %02X %02X %02X %02X\n">(e.b0, e.b1, e.b2, e.b3);
+    }
+    return verdict;
+}
+
 int list_track_events(std::int16_t track) {
     EventWord e;
     for (;;) {
@@ -22,11 +31,7 @@ int list_track_events(std::int16_t track) {
         if (input_read(&e, sizeof e) < sizeof e) {
             return 0;
         }
-        put<"%04lX: ">(offset);
-        const Verdict verdict = describe_event(e, track);
-        if (verdict == not_recognised) {
-            put<"unknown event: %02X %02X %02X %02X\n">(e.b0, e.b1, e.b2, e.b3);
-        } else if (verdict == end_of_track) {
+        if (list_event(offset, e, track) == end_of_track) {
             return -1;
         }
     }
