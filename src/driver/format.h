@@ -9,7 +9,7 @@
 //
 //   "%d"          a std::int16_t
 //   "%X", "%lX"   a std::uint8_t (a byte) or a std::uint32_t (a file offset)
-//   "%s"          a text
+//   "%s"          a text (const char* or char*)
 //
 // with the flags '-' and '0', a field width, a precision for "%s", and "%%".
 #pragma once
@@ -19,29 +19,31 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 #include <utility>
 
 namespace bsq {
 
-// One argument of put().
-struct FormatArg {
-    enum class Kind : std::uint8_t { signed16, unsigned32, text };
-    Kind kind;
-    std::int32_t number;
-    const char* text;
-
-    constexpr FormatArg(std::int16_t value) : kind(Kind::signed16), number(value), text(nullptr) {}
-    constexpr FormatArg(std::uint8_t value)
-        : kind(Kind::unsigned32), number(value), text(nullptr) {}
-    constexpr FormatArg(std::uint32_t value)
-        : kind(Kind::unsigned32), number(static_cast<std::int32_t>(value)), text(nullptr) {}
-    constexpr FormatArg(const char* value) : kind(Kind::text), number(0), text(value) {}
-    // A char array (a record's name field) decays to char*.
-    constexpr FormatArg(char* value) // NOLINT(readability-non-const-parameter)
-        : kind(Kind::text), number(0), text(value) {}
-    // Any other type (int, long, ...) must be converted explicitly first.
-    template <typename T> FormatArg(T) = delete;
+// What a conversion prints. Each takes one type of argument, so that the
+// widening of every printed value is chosen where the value is computed.
+enum class ArgKind : std::uint8_t {
+    signed16,   // "%d": std::int16_t
+    unsigned32, // "%X", "%lX": std::uint8_t or std::uint32_t
+    text,       // "%s": const char* or char* (a record's name field decays to it)
+    other,      // any other type, which no conversion takes
 };
+
+template <typename T> consteval ArgKind arg_kind() {
+    if constexpr (std::is_same_v<T, std::int16_t>) {
+        return ArgKind::signed16;
+    } else if constexpr (std::is_same_v<T, std::uint8_t> || std::is_same_v<T, std::uint32_t>) {
+        return ArgKind::unsigned32;
+    } else if constexpr (std::is_same_v<T, const char*> || std::is_same_v<T, char*>) {
+        return ArgKind::text;
+    } else {
+        return ArgKind::other;
+    }
+}
 
 // One piece of a format: literal text or a conversion.
 struct FormatStep {
@@ -62,7 +64,7 @@ constexpr std::size_t max_format_steps = 24;
 struct FormatPlan {
     FormatStep steps[max_format_steps] = {};
     std::size_t step_count = 0;
-    FormatArg::Kind wanted[max_format_steps] = {}; // per conversion, in order
+    ArgKind wanted[max_format_steps] = {}; // per conversion, in order
     std::size_t conversion_count = 0;
 };
 
@@ -125,10 +127,10 @@ consteval FormatPlan plan_format(const char* format) {
         }
         ++i;
         step.argument = static_cast<std::uint8_t>(plan.conversion_count);
-        plan.wanted[plan.conversion_count++] =
-            step.kind == FormatStep::Kind::text      ? FormatArg::Kind::text
-            : step.kind == FormatStep::Kind::decimal ? FormatArg::Kind::signed16
-                                                     : FormatArg::Kind::unsigned32;
+        plan.wanted[plan.conversion_count++] = step.kind == FormatStep::Kind::text ? ArgKind::text
+                                               : step.kind == FormatStep::Kind::decimal
+                                                   ? ArgKind::signed16
+                                                   : ArgKind::unsigned32;
         plan.steps[plan.step_count++] = step;
     }
     return plan;
@@ -138,7 +140,7 @@ template <Format F> inline constexpr FormatPlan plan_of = plan_format(F.text);
 
 // True when the arguments' kinds are those the conversions want.
 template <typename... Args> consteval bool arguments_fit(const FormatPlan& plan) {
-    const FormatArg::Kind given[] = {FormatArg(Args{}).kind..., FormatArg::Kind::text};
+    const ArgKind given[] = {arg_kind<Args>()..., ArgKind::other};
     if (plan.conversion_count != sizeof...(Args)) {
         return false;
     }
@@ -151,6 +153,10 @@ template <typename... Args> consteval bool arguments_fit(const FormatPlan& plan)
 }
 
 // ---- writing the pieces ----------------------------------------------------
+//
+// Each writer takes the cursor's position into a local first: a store
+// through a char pointer may alias anything, so a position kept in the
+// cursor would be read again from memory after every character.
 
 // Makes room for `count` characters, at most the whole buffer.
 inline void make_room(OutputCursor& c, std::size_t count) {
@@ -161,9 +167,11 @@ inline void make_room(OutputCursor& c, std::size_t count) {
 
 inline void write_fill(OutputCursor& c, char fill, std::size_t count) {
     make_room(c, count);
-    for (; count > 0; --count) {
-        *c.at++ = fill;
+    char* at = c.at;
+    for (std::size_t i = 0; i < count; ++i) {
+        at[i] = fill;
     }
+    c.at = at + count;
 }
 
 // A literal piece of a padded format, copied in whole blocks; the room made
@@ -171,23 +179,25 @@ inline void write_fill(OutputCursor& c, char fill, std::size_t count) {
 inline void write_literal(OutputCursor& c, const char* piece, std::size_t length) {
     if (length + format_block > output_buffer_size) {
         for (std::size_t i = 0; i < length; ++i) {
-            make_room(c, 1);
-            *c.at++ = piece[i];
+            write_fill(c, piece[i], 1);
         }
         return;
     }
     make_room(c, length + format_block);
+    char* at = c.at;
     for (std::size_t done = 0; done < length; done += format_block) {
-        std::memcpy(c.at + done, piece + done, format_block);
+        std::memcpy(at + done, piece + done, format_block);
     }
-    c.at += length;
+    c.at = at + length;
 }
 
 // "%s": blank padding up to the width, the text cut at the precision. The
-// texts are short names, so they are copied while they are scanned.
+// texts are short names, so they are copied while they are scanned, in runs
+// of at most `text_run` characters with room made for each run.
 inline void write_text(OutputCursor& c, const char* text, const FormatStep& f) {
+    constexpr std::size_t text_run = 64;
     const std::size_t limit = f.has_precision ? f.precision : SIZE_MAX;
-    if (!f.left) {
+    if (!f.left && f.width > 0) {
         std::size_t length = 0;
         while (length < f.width && length < limit && text[length] != '\0') {
             ++length;
@@ -195,9 +205,17 @@ inline void write_text(OutputCursor& c, const char* text, const FormatStep& f) {
         write_fill(c, ' ', f.width - length);
     }
     std::size_t copied = 0;
-    for (; copied < limit && text[copied] != '\0'; ++copied) {
-        make_room(c, 1);
-        *c.at++ = text[copied];
+    for (;;) {
+        make_room(c, text_run);
+        char* at = c.at;
+        std::size_t run = 0;
+        for (; run < text_run && copied < limit && text[copied] != '\0'; ++run, ++copied) {
+            at[run] = text[copied];
+        }
+        c.at = at + run;
+        if (run < text_run) {
+            break;
+        }
     }
     if (f.left && copied < f.width) {
         write_fill(c, ' ', f.width - copied);
@@ -221,48 +239,65 @@ inline void write_number(OutputCursor& c, std::int32_t number, const FormatStep&
     const std::size_t used = count + (negative ? 1U : 0U);
     const std::size_t pad = f.width > used ? f.width - used : 0;
     make_room(c, used + pad);
+    char* at = c.at;
     if (!f.left && !f.zero_pad) {
-        write_fill(c, ' ', pad);
+        for (std::size_t i = 0; i < pad; ++i) {
+            *at++ = ' ';
+        }
     }
     if (negative) {
-        *c.at++ = '-';
+        *at++ = '-';
     }
     if (!f.left && f.zero_pad) {
-        write_fill(c, '0', pad);
+        for (std::size_t i = 0; i < pad; ++i) {
+            *at++ = '0';
+        }
     }
-    c.at += count;
-    char* digit = c.at;
+    at += count;
+    char* digit = at;
     do {
         *--digit =
             hex ? "0123456789ABCDEF"[magnitude & 15U] : static_cast<char>('0' + magnitude % 10U);
         magnitude = hex ? magnitude >> 4U : magnitude / 10U;
     } while (magnitude != 0);
     if (f.left) {
-        write_fill(c, ' ', pad);
+        for (std::size_t i = 0; i < pad; ++i) {
+            *at++ = ' ';
+        }
+    }
+    c.at = at;
+}
+
+// The argument at `index` of a pack.
+template <std::size_t index, typename First, typename... Rest>
+constexpr auto nth_argument(First first, Rest... rest) {
+    if constexpr (index == 0) {
+        return first;
+    } else {
+        return nth_argument<index - 1>(rest...);
     }
 }
 
-template <FormatStep S>
-inline void write_step(OutputCursor& c, const char* format, const FormatArg* args) {
+template <FormatStep S, typename... Args>
+inline void write_step(OutputCursor& c, const char* format, Args... args) {
     if constexpr (S.kind == FormatStep::Kind::literal) {
         write_literal(c, format + S.start, S.length);
     } else if constexpr (S.kind == FormatStep::Kind::text) {
-        write_text(c, args[S.argument].text, S);
+        write_text(c, nth_argument<S.argument>(args...), S);
     } else {
-        write_number(c, args[S.argument].number, S);
+        write_number(c, static_cast<std::int32_t>(nth_argument<S.argument>(args...)), S);
     }
 }
 
-template <Format F, std::size_t... I>
-inline void write_steps(OutputCursor& c, const FormatArg* args, std::index_sequence<I...>) {
-    (write_step<plan_of<F>.steps[I]>(c, F.text, args), ...);
+template <Format F, std::size_t... I, typename... Args>
+inline void write_steps(OutputCursor& c, std::index_sequence<I...>, Args... args) {
+    (write_step<plan_of<F>.steps[I]>(c, F.text, args...), ...);
 }
 
 template <Format F, typename... Args> void put(Args... args) {
     static_assert(arguments_fit<Args...>(plan_of<F>), "the arguments do not fit the conversions");
-    const FormatArg list[] = {FormatArg(args)..., FormatArg(static_cast<const char*>(nullptr))};
     OutputCursor c = output_cursor();
-    write_steps<F>(c, list, std::make_index_sequence<plan_of<F>.step_count>{});
+    write_steps<F>(c, std::make_index_sequence<plan_of<F>.step_count>{}, args...);
     output_advance(c);
 }
 

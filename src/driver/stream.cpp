@@ -52,24 +52,27 @@ bool input_fill() {
 
 struct OutputState {
     std::FILE* sink = nullptr;
-    std::size_t length = 0;
     int error = 0;
     char buffer[output_buffer_size];
 };
 
 OutputState output;
 
+// Hands the written part of the buffer to the sink and empties the buffer.
 void output_flush_buffer() {
-    if (output.sink != nullptr && output.error == 0 && output.length > 0) {
+    const auto length = static_cast<std::size_t>(output_free.at - output.buffer);
+    if (output.sink != nullptr && output.error == 0 && length > 0) {
         errno = 0;
-        if (std::fwrite(output.buffer, 1, output.length, output.sink) != output.length) {
+        if (std::fwrite(output.buffer, 1, length, output.sink) != length) {
             output.error = last_error_number();
         }
     }
-    output.length = 0;
+    output_free = {output.buffer, output.buffer + sizeof output.buffer};
 }
 
 } // namespace
+
+OutputCursor output_free = {output.buffer, output.buffer + sizeof output.buffer};
 
 void input_open(std::FILE* file, const char* name) {
     input.file = file;
@@ -135,8 +138,8 @@ int input_error() {
 
 void output_open(std::FILE* sink) {
     output.sink = sink;
-    output.length = 0;
     output.error = 0;
+    output_free = {output.buffer, output.buffer + sizeof output.buffer};
 }
 
 int output_close() {
@@ -153,18 +156,10 @@ int output_close() {
     return output.error;
 }
 
-OutputCursor output_cursor() {
-    return {output.buffer + output.length, output.buffer + sizeof output.buffer};
-}
-
-void output_advance(const OutputCursor& cursor) {
-    output.length = static_cast<std::size_t>(cursor.at - output.buffer);
-}
-
 void output_drain(OutputCursor& cursor) {
     output_advance(cursor);
     output_flush_buffer();
-    cursor = output_cursor();
+    cursor = output_free;
 }
 
 } // namespace bsq

@@ -58,11 +58,19 @@ struct OutputCursor {
 
 constexpr std::size_t output_buffer_size = std::size_t{64} * 1024;
 
-// The free part of the buffer.
-OutputCursor output_cursor();
+// The free part of the run-wide output buffer. put() copies it, writes a line
+// and stores it back.
+extern OutputCursor output_free;
 
-// Keeps what was written before `cursor.at`.
-void output_advance(const OutputCursor& cursor);
+inline OutputCursor output_cursor() {
+    return output_free;
+}
+
+// Keeps what was written before `cursor.at`. The end of the free part is
+// always the end of the buffer, so only the start moves.
+inline void output_advance(const OutputCursor& cursor) {
+    output_free.at = cursor.at;
+}
 
 // Hands what was written before `cursor.at` to the sink; the cursor is then
 // the whole, empty buffer.
