@@ -24,8 +24,7 @@
 
 namespace bsq {
 
-// What a conversion prints. Each takes one type of argument, so that the
-// widening of every printed value is chosen where the value is computed.
+// The kinds of argument that the conversions take.
 enum class ArgKind : std::uint8_t {
     signed16,   // "%d": std::int16_t
     unsigned32, // "%X", "%lX": std::uint8_t or std::uint32_t

@@ -46,9 +46,15 @@ Verdict list_event(std::uint32_t offset, const EventWord& e, std::int16_t track)
 // The describers write the rest of the event's line after its offset prefix.
 Verdict describe_event(const EventWord& e, std::int16_t track);
 
-Verdict describe_general_event(const EventWord& e); // classes 0 and 1, every track
-Verdict describe_note_event(const EventWord& e);    // classes 2 and 3, but see below
-Verdict describe_control_event(const EventWord& e); // class 2 on the control track
-Verdict describe_chord_event(const EventWord& e);   // class 3 on the chord track
+// Which describer an event goes to:
+//
+//   class   control track    chord track    other tracks
+//   0, 1    general          general        general
+//   2       control          note           note
+//   3       note             chord          note
+Verdict describe_general_event(const EventWord& e);
+Verdict describe_note_event(const EventWord& e);
+Verdict describe_control_event(const EventWord& e);
+Verdict describe_chord_event(const EventWord& e);
 
 } // namespace bsq

@@ -26,8 +26,9 @@ constexpr std::uint16_t data_word(const EventWord& e) {
     return word_le({e.b2, e.b3});
 }
 
-// b3 * 128 + b2 as a signed 16-bit number; the 13 bits below are the bend
-// relative to -8192, so 00 40 is 0 and 7F 7F is 8191.
+// raw = b3 * 128 + b2 as a signed 16-bit number. From 8192 on the bend is
+// raw's low 13 bits, below it those bits - 8192; for bytes below 128 that is
+// raw - 8192, so 00 00 is -8192, 00 40 is 0 and 7F 7F is 8191.
 constexpr std::int16_t bend_value(const EventWord& e) {
     const auto raw = static_cast<std::int16_t>(static_cast<std::uint16_t>(e.b3 * 128U + e.b2));
     const auto low = static_cast<std::int16_t>(raw & 0x1FFF);
