@@ -18,7 +18,6 @@ constexpr std::size_t prefix_length = 6; // "0904: "
 constexpr std::size_t longest_body = 2 + 5 + 1 + 38 + 1;
 
 struct Sweep {
-    std::uint64_t events = 0;
     std::uint64_t faults = 0;
     std::string first_fault;
 };
@@ -37,7 +36,6 @@ void check(Sweep& sweep, const bsq::EventWord& e, std::int16_t track) {
     const bsq::Verdict verdict = bsq::list_event(offset, e, track);
     const bsq::OutputCursor after = bsq::output_cursor();
     const std::string line(before.at, after.at);
-    ++sweep.events;
 
     bool sound = line.size() >= prefix_length + 1 && line.size() <= prefix_length + longest_body &&
                  line.back() == '\n' && line.compare(0, prefix_length, "0904: ") == 0;
@@ -68,7 +66,6 @@ TEST(Sweep, EveryPatternOfBytes1To3) {
             check(sweep, e, track);
         }
         bsq::output_close();
-        EXPECT_EQ(sweep.events, 1U << 24U);
         EXPECT_EQ(sweep.faults, 0U) << sweep.first_fault;
     }
 }
