@@ -42,9 +42,9 @@ void check(Sweep& sweep, const bsq::EventWord& e, std::int16_t track) {
     for (std::size_t i = 0; sound && i + 1 < line.size(); ++i) {
         sound = line[i] >= 0x20 && line[i] <= 0x7E;
     }
-    const bool right_verdict = verdict == (ends_track(e)                    ? bsq::end_of_track
-                                           : verdict == bsq::not_recognised ? bsq::not_recognised
-                                                                            : bsq::recognised);
+    const bool right_verdict = ends_track(e)
+                                   ? verdict == bsq::end_of_track
+                                   : verdict == bsq::recognised || verdict == bsq::not_recognised;
     if (!sound || !right_verdict) {
         if (sweep.faults++ == 0) {
             char bytes[64];
