@@ -58,6 +58,11 @@ struct OutputState {
 
 OutputState output;
 
+// The whole buffer, empty.
+constexpr OutputCursor empty_buffer() noexcept {
+    return {output.buffer, output.buffer + sizeof output.buffer};
+}
+
 // Hands the written part of the buffer to the sink and empties the buffer.
 void output_flush_buffer() {
     const auto length = static_cast<std::size_t>(output_free.at - output.buffer);
@@ -67,12 +72,12 @@ void output_flush_buffer() {
             output.error = last_error_number();
         }
     }
-    output_free = {output.buffer, output.buffer + sizeof output.buffer};
+    output_free = empty_buffer();
 }
 
 } // namespace
 
-OutputCursor output_free = {output.buffer, output.buffer + sizeof output.buffer};
+constinit OutputCursor output_free = empty_buffer();
 
 void input_open(std::FILE* file, const char* name) {
     input.file = file;
@@ -139,7 +144,7 @@ int input_error() {
 void output_open(std::FILE* sink) {
     output.sink = sink;
     output.error = 0;
-    output_free = {output.buffer, output.buffer + sizeof output.buffer};
+    output_free = empty_buffer();
 }
 
 int output_close() {

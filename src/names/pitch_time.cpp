@@ -27,23 +27,29 @@ char note_buffer[2 + 6 + 1];
 // Longest beat.tick text over the 16-bit range: "683.63".
 char beat_tick_buffer[6 + 1];
 
-// "%d.%02d" of beat and tick, NUL-terminated.
-constexpr void make_beat_tick(char* at, int beat, int tick) {
-    at = put_decimal(at, beat);
-    *at++ = '.';
-    *put_two_digits(at, tick) = '\0';
+// The pitch class of `value`; the remainder of the truncating division has
+// the sign of value, and a negative one has no name.
+constexpr const char* pitch_class_text(int value) {
+    const int remainder = value % 12;
+    return remainder < 0 ? "?" : pitch_class_texts[remainder];
 }
 
 // Pitch class and octave ("%s%d"), NUL-terminated.
 constexpr void make_note(char* at, int value, int octave_offset) {
-    const int remainder = value % 12;
-    at = put_text(at, remainder < 0 ? "?" : pitch_class_texts[remainder]);
+    at = put_text(at, pitch_class_text(value));
     at = put_decimal(at, static_cast<std::int16_t>(value / 12 + octave_offset));
     *at = '\0';
 }
 
-constexpr bool is_tie(std::uint16_t value, bool from_one) {
-    return value == tie_value || (value == tie_length && !from_one);
+// "TIE", or beat and tick as "%d.%02d", NUL-terminated.
+constexpr void make_beat_tick(char* at, std::uint16_t value, bool from_one) {
+    if (value == tie_value || (value == tie_length && !from_one)) {
+        *put_text(at, tie_text) = '\0';
+        return;
+    }
+    at = put_decimal(at, value / ticks_per_beat + (from_one ? 1 : 0));
+    *at++ = '.';
+    *put_two_digits(at, value % ticks_per_beat) = '\0';
 }
 
 // Every time field and note length has 9 bits.
@@ -52,12 +58,7 @@ constexpr std::uint16_t time_values = 512;
 constexpr std::array<Text8, time_values> make_beat_tick_table(bool from_one) {
     std::array<Text8, time_values> table{};
     for (std::uint16_t v = 0; v < time_values; ++v) {
-        if (is_tie(v, from_one)) {
-            put_text(table[v].data(), tie_text);
-        } else {
-            make_beat_tick(table[v].data(), v / ticks_per_beat + (from_one ? 1 : 0),
-                           v % ticks_per_beat);
-        }
+        make_beat_tick(table[v].data(), v, from_one);
     }
     return table;
 }
@@ -82,8 +83,7 @@ constexpr auto note_table = make_note_table();
 } // namespace
 
 const char* pitch_class_name(std::int16_t value) {
-    const int remainder = value % 12; // truncating: the sign of value
-    put_text(pitch_class_buffer, remainder < 0 ? "?" : pitch_class_texts[remainder])[0] = '\0';
+    *put_text(pitch_class_buffer, pitch_class_text(value)) = '\0';
     return pitch_class_buffer;
 }
 
@@ -99,8 +99,7 @@ const char* beat_tick_text(std::uint16_t value, bool from_one) {
     if (value < time_values) {
         return (from_one ? position_table : duration_table)[value].data();
     }
-    make_beat_tick(beat_tick_buffer, value / ticks_per_beat + (from_one ? 1 : 0),
-                   value % ticks_per_beat);
+    make_beat_tick(beat_tick_buffer, value, from_one);
     return beat_tick_buffer;
 }
 
