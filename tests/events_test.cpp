@@ -1,8 +1,6 @@
 // Event lines, each whole with its offset prefix, as the reader writes them.
 #include "support.h"
 
-#include "driver/stream.h"
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -187,31 +185,20 @@ TEST(Reader, OffsetsCountOnAndEndTrackStopsTheTrack) {
                                  bsqb::note(0, 62, 72, 48)}) {
         bytes.insert(bytes.end(), e.begin(), e.end());
     }
-    std::FILE* input = test::open_bytes(bytes);
-    bsq::input_open(input, "reader");
-    int result = 0;
-    const std::string text = test::capture([&result] {
-        bsq::input_seek(0x10000 - 4);
-        result = bsq::list_track_events(kbd);
-    });
-    std::fclose(input);
-    EXPECT_EQ(text, "FFFC:    1.00 C4   V072  0.48\n"
-                    "10000: TEMPO 120\n"
-                    "10004: END TRACK 0\n");
-    EXPECT_EQ(result, -1);
+    const auto listing = test::list_track(bytes, 0x10000 - 4, kbd);
+    EXPECT_EQ(listing.out, "FFFC:    1.00 C4   V072  0.48\n"
+                           "10000: TEMPO 120\n"
+                           "10004: END TRACK 0\n");
+    EXPECT_EQ(listing.result, -1);
 }
 
 TEST(Reader, ACutLastEventIsDroppedAndTheResultIsZero) {
     for (std::size_t cut = 1; cut <= 3; ++cut) {
         bsqb::Bytes bytes = {0x00, 0x40, 0x07, 0x64, 0x00, 0x70, 0x00, 0x00};
         bytes.resize(4 + cut);
-        std::FILE* input = test::open_bytes(bytes);
-        bsq::input_open(input, "cut");
-        int result = 1;
-        const std::string text = test::capture([&result] { result = bsq::list_track_events(kbd); });
-        std::fclose(input);
-        EXPECT_EQ(text, "0000:    1.00 CTRL 007 100\n") << cut;
-        EXPECT_EQ(result, 0);
+        const auto listing = test::list_track(bytes, 0, kbd);
+        EXPECT_EQ(listing.out, "0000:    1.00 CTRL 007 100\n") << cut;
+        EXPECT_EQ(listing.result, 0);
     }
 }
 

@@ -37,17 +37,22 @@ Listing list_image(const bsqb::Bytes& bytes, const char* name, Faults faults) {
     return listing;
 }
 
+TrackListing list_track(const bsqb::Bytes& bytes, std::uint32_t start, std::int16_t track) {
+    std::FILE* input = open_bytes(bytes);
+    bsq::input_open(input, "track");
+    TrackListing listing{};
+    listing.out = capture([&listing, start, track] {
+        bsq::input_seek(start);
+        listing.result = bsq::list_track_events(track);
+    });
+    std::fclose(input);
+    return listing;
+}
+
 std::string event_line(std::uint32_t offset, const bsqb::Event& event, std::int16_t track) {
     bsqb::Bytes bytes(offset, 0);
     bytes.insert(bytes.end(), event.begin(), event.end());
-    std::FILE* input = open_bytes(bytes);
-    bsq::input_open(input, "event");
-    const std::string text = capture([offset, track] {
-        bsq::input_seek(offset);
-        bsq::list_track_events(track);
-    });
-    std::fclose(input);
-    return text;
+    return list_track(bytes, offset, track).out;
 }
 
 std::vector<std::string> lines_of(const std::string& text) {

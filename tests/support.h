@@ -30,6 +30,15 @@ struct Listing {
 // Lists a whole file image as the program does, named `name`.
 Listing list_image(const bsqb::Bytes& bytes, const char* name = "test.bsq", Faults faults = {});
 
+struct TrackListing {
+    std::string out;
+    int result; // what list_track_events yields
+};
+
+// Lists one track of `bytes` from `start`, as the driver does after
+// positioning the input.
+TrackListing list_track(const bsqb::Bytes& bytes, std::uint32_t start, std::int16_t track);
+
 // The line that the reader writes for one event standing at `offset`, on a
 // track of the given index.
 std::string event_line(std::uint32_t offset, const bsqb::Event& event, std::int16_t track);
