@@ -1,8 +1,8 @@
 // The cost of describing one event, per kind of event, with the listing
 // discarded: for finding the hot spots of the event listing.
 #include "bsq_builder.h"
-#include "driver/stream.h"
 #include "events/events.h"
+#include "output/output.h"
 
 #include <benchmark/benchmark.h>
 

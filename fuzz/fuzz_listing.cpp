@@ -1,8 +1,9 @@
 // libFuzzer target: lists one whole input, held in memory, through the same
 // code path as the program, into an output that discards everything.
 #include "driver/report.h"
-#include "driver/stream.h"
+#include "input/input.h"
 #include "memory_file.h"
+#include "output/output.h"
 
 #include <cstdint>
 #include <cstdlib>

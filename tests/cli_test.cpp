@@ -87,6 +87,13 @@ TEST_F(Cli, AMissingFileIsReportedWithTheHostsText) {
     EXPECT_EQ(r.status, 1);
 }
 
+TEST_F(Cli, AnEmptyNameIsReportedWithItsColon) {
+    const Outcome r = run("\"$P\" ''");
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, ": No such file or directory\n");
+    EXPECT_EQ(r.status, 1);
+}
+
 TEST_F(Cli, ADirectoryFailsAtItsFirstRead) {
     ASSERT_EQ(std::system(("mkdir " + shell_quoted(dir + "/songs")).c_str()), 0);
     const Outcome r = run("\"$P\" songs");

@@ -2,7 +2,7 @@
 // listing uses; the C library is the reference.
 #include "support.h"
 
-#include "driver/format.h"
+#include "output/format.h"
 
 #include <gtest/gtest.h>
 

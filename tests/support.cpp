@@ -1,6 +1,7 @@
 #include "support.h"
 
-#include "driver/stream.h"
+#include "input/input.h"
+#include "output/output.h"
 
 #include <gtest/gtest.h>
 

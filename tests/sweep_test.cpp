@@ -2,8 +2,8 @@
 // chord tracks, through the reader's line writer: each gives one whole line
 // of printable ASCII no longer than the longest line an event can have, and
 // only END TRACK ends a track.
-#include "driver/stream.h"
 #include "events/events.h"
+#include "output/output.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,9 @@
 #include "driver/report.h"
 
-#include "driver/format.h"
 #include "events/events.h"
+#include "input/input.h"
+#include "names/names.h"
+#include "output/format.h"
 #include "params/params.h"
 
 #include <cstring>
@@ -9,12 +11,6 @@
 namespace bsq {
 
 namespace {
-
-constexpr const char* track_names[tracks_per_bseq] = {
-    "KBD TRACK",     "CTRL TRACK",    "CHORD TRACK",   "??? TRACK",     "??? TRACK",
-    "??? TRACK",     "??? TRACK",     "??? TRACK",     "EXTRA TRACK 1", "EXTRA TRACK 2",
-    "EXTRA TRACK 3", "EXTRA TRACK 4", "EXTRA TRACK 5", "EXTRA TRACK 6", "EXTRA TRACK 7",
-    "EXTRA TRACK 8", "TEMPO TRACK"};
 
 // The driver's buffers, each overwritten in place by the next read.
 BsqHeader header_buffer;
@@ -49,44 +45,6 @@ void write_offset_table(const TrackDirectory& directory) {
 }
 
 } // namespace
-
-int check_header(BsqHeader& header) {
-    if (!input_seek(0)) {
-        return 0;
-    }
-    if (input_read(&header, sizeof header) < sizeof header) {
-        return 0;
-    }
-    return std::memcmp(header.magic, magic, sizeof magic) == 0 ? 1 : 0;
-}
-
-int track_is_empty(const TrackDirectory& directory, std::int16_t bseq, std::int16_t track) {
-    std::uint16_t following = 0;
-    if (track < tempo_track) {
-        following = directory_entry(directory, bseq, static_cast<std::int16_t>(track + 1));
-    } else if (bseq < bseq_count - 1) {
-        following = directory_entry(directory, static_cast<std::int16_t>(bseq + 1), 0);
-    } else {
-        return 1; // BSEQ 9's tempo track: no slot follows it
-    }
-    return directory_entry(directory, bseq, track) < following ? 0 : 1;
-}
-
-int bseq_is_unused(const TrackDirectory& directory, std::int16_t bseq) {
-    if (bseq < 0 || bseq >= bseq_count) {
-        return 1;
-    }
-    for (std::int16_t track = 0; track < tracks_per_bseq; ++track) {
-        if (track_is_empty(directory, bseq, track) == 0) {
-            return 0;
-        }
-    }
-    return 1;
-}
-
-const char* track_name(std::int16_t track) {
-    return track >= 0 && track < tracks_per_bseq ? track_names[track] : "??? TRACK";
-}
 
 DumpResult dump_bsq_file() {
     if (check_header(header_buffer) == 0) {

@@ -1,20 +1,22 @@
 // Events of the control track: timed changes of the BSEQ's settings.
 #include "events/events.h"
 
-#include "driver/format.h"
-#include "driver/layout.h"
 #include "names/names.h"
+#include "output/format.h"
 
 namespace bsq {
 
 Verdict describe_control_event(const EventWord& e) {
+    const DecodedEvent c = decode_control(e);
     // The position comes first, before the kind is known.
-    put<"  %5s ">(position_text(event_time(e)));
-    const std::uint8_t value = e.b2; // the setting; b3 only for programs
+    put<"  %5s ">(position_text(c.time));
+    if (c.kind != EventKind::setting) {
+        return not_recognised; // kinds 19..31
+    }
+    const std::uint8_t value = c.value;
     const std::int16_t signed_value = signed_byte(value);
-    const auto program = static_cast<std::uint16_t>(value | e.b3 << 8U);
     // Switches test the whole byte: 0 is off, anything else on.
-    switch ((e.b1 >> 1U) & 0x1FU) {
+    switch (c.setting) {
     case 0: put<"ARRANGEMENT: %s\n">(arrangement_name(value)); break;
     case 1: put<"STYLE: %s\n">(style_name(value)); break;
     case 2: put<"STY.element: %s\n">(style_element_name(value)); break;
@@ -30,11 +32,10 @@ Verdict describe_control_event(const EventWord& e) {
     case 12: put<"Mute acc2: %s\n">(on_off_name(value)); break;
     case 13: put<"Mute acc3: %s\n">(on_off_name(value)); break;
     case 14: put<"Drum.map: %d\n">(static_cast<std::int16_t>(value)); break;
-    case 15: put<"KBD1.prog: %s\n">(program_name(program)); break;
-    case 16: put<"KBD2.prog: %s\n">(program_name(program)); break;
+    case 15: put<"KBD1.prog: %s\n">(program_name(c.program)); break;
+    case 16: put<"KBD2.prog: %s\n">(program_name(c.program)); break;
     case 17: put<"KBD1.octave: %d\n">(signed_value); break;
-    case 18: put<"KBD2.octave: %d\n">(signed_value); break;
-    default: return not_recognised; // kinds 19..31
+    default: put<"KBD2.octave: %d\n">(signed_value); break; // 18
     }
     return recognised;
 }

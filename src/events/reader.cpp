@@ -1,16 +1,17 @@
 // The event reader and classifier.
 #include "events/events.h"
 
-#include "driver/format.h"
+#include "input/input.h"
+#include "output/format.h"
 
 namespace bsq {
 
 Verdict describe_event(const EventWord& e, std::int16_t track) {
-    switch (event_class(e)) {
-    case 0:
-    case 1: return describe_general_event(e);
-    case 2: return track == ctrl_track ? describe_control_event(e) : describe_note_event(e);
-    default: return track == chord_track ? describe_chord_event(e) : describe_note_event(e);
+    switch (event_family(e, track)) {
+    case EventFamily::general: return describe_general_event(e);
+    case EventFamily::note: return describe_note_event(e);
+    case EventFamily::control: return describe_control_event(e);
+    default: return describe_chord_event(e);
     }
 }
 

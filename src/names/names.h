@@ -58,6 +58,12 @@ const char* pan_name(std::uint16_t value);         // L15..L01, CNT, R01..R15, P
 const char* send_levels_text(std::uint16_t value); // "C=3  D=5" for 0x35
 const char* beat_name(std::uint16_t code);         // 1/4..9/4, 1/8..16/8, 1/16..16/16
 
+// ---- tracks ----------------------------------------------------------------
+
+// "KBD TRACK", "CTRL TRACK", "CHORD TRACK", "EXTRA TRACK 1".."8", "TEMPO
+// TRACK" for track indexes 0, 1, 2, 8..15 and 16; "??? TRACK" otherwise.
+const char* track_name(std::int16_t track);
+
 // ---- chords ----------------------------------------------------------------
 
 const char* chord_type_name(std::uint16_t type); // "-", "Maj", ... or "Chord???"

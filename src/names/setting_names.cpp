@@ -1,5 +1,5 @@
-// Names of settings: switches, track status, pan, send levels and time
-// signatures.
+// Names of settings: switches, track status, pan, send levels, time
+// signatures, and the tracks.
 #include "names/names.h"
 
 #include "names/compose.h"
@@ -87,6 +87,17 @@ const char* send_levels_text(std::uint16_t value) {
     send_levels_buffer[2] = static_cast<char>('0' + ((value >> 4U) & 15U));
     send_levels_buffer[7] = static_cast<char>('0' + (value & 15U));
     return send_levels_buffer;
+}
+
+const char* track_name(std::int16_t track) {
+    constexpr const char* track_names[] = {
+        "KBD TRACK",     "CTRL TRACK",    "CHORD TRACK",   "??? TRACK",     "??? TRACK",
+        "??? TRACK",     "??? TRACK",     "??? TRACK",     "EXTRA TRACK 1", "EXTRA TRACK 2",
+        "EXTRA TRACK 3", "EXTRA TRACK 4", "EXTRA TRACK 5", "EXTRA TRACK 6", "EXTRA TRACK 7",
+        "EXTRA TRACK 8", "TEMPO TRACK"};
+    constexpr auto track_count =
+        static_cast<std::int16_t>(sizeof track_names / sizeof *track_names);
+    return track >= 0 && track < track_count ? track_names[track] : "??? TRACK";
 }
 
 const char* beat_name(std::uint16_t code) {

@@ -1,19 +1,13 @@
 #include "params/params.h"
 
-#include "driver/format.h"
-#include "driver/layout.h"
 #include "names/names.h"
+#include "output/format.h"
 
 #include <cstring>
 
 namespace bsq {
 
 namespace {
-
-// Bit `bit` of a set of switches, as 0 or 1.
-constexpr std::uint16_t flag_bit(std::uint8_t bits, unsigned bit) {
-    return static_cast<std::uint16_t>((bits >> bit) & 1U);
-}
 
 // Byte fields are widened to the signed 16 bits that "%d" prints: unsigned
 // bytes zero-extended, signed bytes sign-extended; offsets are added after.
@@ -30,18 +24,19 @@ constexpr std::int16_t plus(std::int16_t value, std::int16_t offset) {
 } // namespace
 
 void list_bseq_params(const BseqParams& params) {
-    const auto variation = static_cast<std::int16_t>(word_le(params.variation));
-    const std::uint8_t chords = params.chord_flags;
+    const std::int16_t variation = signed_word(params.variation);
+    const auto chords = [&params](ChordSwitch which) {
+        return on_off_name(chord_switch(params, which));
+    };
 
     put<"Arrangement %s  ">(program_name(word_le(params.arrangement)));
     put<"Style %s Variation %d\n">(program_name(word_le(params.style)), plus(variation, 1));
     put<"Tempo %d  Keyboardassign %s\n">(plus(widen(params.tempo), 30),
                                          keyboard_assign_name(params.keyboard_assign));
     put<"Chord scan low: %s  Chord scan high: %s Bass Inversion: %s\n">(
-        on_off_name(flag_bit(chords, 0)), on_off_name(flag_bit(chords, 1)),
-        on_off_name(flag_bit(chords, 2)));
-    put<"Chord hold: %s  Chord latch: %s\n">(on_off_name(flag_bit(chords, 3)),
-                                             on_off_name(flag_bit(chords, 4)));
+        chords(ChordSwitch::scan_low), chords(ChordSwitch::scan_high),
+        chords(ChordSwitch::bass_inversion));
+    put<"Chord hold: %s  Chord latch: %s\n">(chords(ChordSwitch::hold), chords(ChordSwitch::latch));
     list_kbd_part(0, params.kbd1);
     list_kbd_part(1, params.kbd2);
     // The track switches test the whole byte; dynamic velocity only bit 0.
@@ -52,7 +47,7 @@ void list_bseq_params(const BseqParams& params) {
                                                  beat_name(params.beat),
                                                  note_name(params.splitpoint, 2));
     put<"Transpose:%d DynamicVelocity:%s\n">(widen(params.transpose),
-                                             on_off_name(flag_bit(params.dynamic_velocity, 0)));
+                                             on_off_name(dynamic_velocity_on(params)));
     put<"Next BSQ: %d  AutoStart:%s\n">(widen(params.next_bsq), on_off_name(params.auto_start));
     for (std::int16_t i = 0; i < track_control_count; ++i) {
         list_track_control(i, params.track_control[i]);

@@ -7,14 +7,14 @@
 // compile. Each conversion takes one kind of number, so that the widening of
 // every printed value is chosen where the value is computed:
 //
-//   "%d"          a std::int16_t
-//   "%X", "%lX"   a std::uint8_t (a byte) or a std::uint32_t (a file offset)
-//   "%s"          a text (const char* or char*)
+//   "%d"              a std::int16_t
+//   "%u", "%X", "%lX" a std::uint8_t (a byte) or a std::uint32_t (a file offset)
+//   "%s"              a text (const char* or char*)
 //
 // with the flags '-' and '0', a field width, a precision for "%s", and "%%".
 #pragma once
 
-#include "driver/stream.h"
+#include "output/output.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -27,7 +27,7 @@ namespace bsq {
 // The kinds of argument that the conversions take.
 enum class ArgKind : std::uint8_t {
     signed16,   // "%d": std::int16_t
-    unsigned32, // "%X", "%lX": std::uint8_t or std::uint32_t
+    unsigned32, // "%u", "%X", "%lX": std::uint8_t or std::uint32_t
     text,       // "%s": const char* or char* (a record's name field decays to it)
     other,      // any other type, which no conversion takes
 };
@@ -46,7 +46,7 @@ template <typename T> consteval ArgKind arg_kind() {
 
 // One piece of a format: literal text or a conversion.
 struct FormatStep {
-    enum class Kind : std::uint8_t { literal, text, decimal, hex };
+    enum class Kind : std::uint8_t { literal, text, decimal, unsigned_decimal, hex };
     Kind kind = Kind::literal;
     bool left = false;     // '-'
     bool zero_pad = false; // '0'
@@ -121,6 +121,7 @@ consteval FormatPlan plan_format(const char* format) {
         switch (format[i]) {
         case 's': step.kind = FormatStep::Kind::text; break;
         case 'd': step.kind = FormatStep::Kind::decimal; break;
+        case 'u': step.kind = FormatStep::Kind::unsigned_decimal; break;
         case 'X': step.kind = FormatStep::Kind::hex; break;
         default: format_string_not_understood();
         }
@@ -221,11 +222,11 @@ inline void write_text(OutputCursor& c, const char* text, const FormatStep& f) {
     }
 }
 
-// "%d" or "%X": a sign, zero padding or blank padding up to the width. The
+// "%d", "%u" or "%X": a sign, zero padding or blank padding up to the width. The
 // digits are written straight into the buffer, the last one first.
 inline void write_number(OutputCursor& c, std::int32_t number, const FormatStep& f) {
     const bool hex = f.kind == FormatStep::Kind::hex;
-    const bool negative = !hex && number < 0;
+    const bool negative = f.kind == FormatStep::Kind::decimal && number < 0;
     auto magnitude = static_cast<std::uint32_t>(number);
     if (negative) {
         magnitude = 0U - magnitude;

@@ -1,4 +1,4 @@
-#include "driver/stream.h"
+#include "input/input.h"
 
 #include <cerrno>
 #include <cstring>
@@ -6,13 +6,6 @@
 namespace bsq {
 
 namespace {
-
-// Errors of the host that leave errno at 0 are still errors.
-int last_error_number() {
-    return errno != 0 ? errno : EIO;
-}
-
-// ---- input -----------------------------------------------------------------
 
 struct InputState {
     std::FILE* file = nullptr;
@@ -48,36 +41,11 @@ bool input_fill() {
     return input.end > 0;
 }
 
-// ---- output ----------------------------------------------------------------
-
-struct OutputState {
-    std::FILE* sink = nullptr;
-    int error = 0;
-    char buffer[output_buffer_size];
-};
-
-OutputState output;
-
-// The whole buffer, empty.
-constexpr OutputCursor empty_buffer() noexcept {
-    return {output.buffer, output.buffer + sizeof output.buffer};
-}
-
-// Hands the written part of the buffer to the sink and empties the buffer.
-void output_flush_buffer() {
-    const auto length = static_cast<std::size_t>(output_free.at - output.buffer);
-    if (output.sink != nullptr && output.error == 0 && length > 0) {
-        errno = 0;
-        if (std::fwrite(output.buffer, 1, length, output.sink) != length) {
-            output.error = last_error_number();
-        }
-    }
-    output_free = empty_buffer();
-}
-
 } // namespace
 
-constinit OutputCursor output_free = empty_buffer();
+int last_error_number() {
+    return errno != 0 ? errno : EIO;
+}
 
 void input_open(std::FILE* file, const char* name) {
     input.file = file;
@@ -137,34 +105,29 @@ std::uint32_t input_offset() {
     return input.window + static_cast<std::uint32_t>(input.begin);
 }
 
+bool input_size(std::uint64_t& size) {
+    if (input.error != 0) {
+        return false;
+    }
+    errno = 0;
+    long end = -1;
+    if (input.file != nullptr && std::fseek(input.file, 0, SEEK_END) == 0) {
+        end = std::ftell(input.file);
+    }
+    // The buffered bytes no longer follow the stream's position.
+    input.begin = 0;
+    input.end = 0;
+    input.at_end = false;
+    if (end < 0) {
+        input.error = last_error_number();
+        return false;
+    }
+    size = static_cast<std::uint64_t>(end);
+    return true;
+}
+
 int input_error() {
     return input.error;
-}
-
-void output_open(std::FILE* sink) {
-    output.sink = sink;
-    output.error = 0;
-    output_free = empty_buffer();
-}
-
-int output_close() {
-    output_flush_buffer();
-    if (output.sink != nullptr) {
-        errno = 0;
-        if (std::fflush(output.sink) != 0 && output.error == 0) {
-            output.error = last_error_number();
-        }
-        if (std::ferror(output.sink) != 0 && output.error == 0) {
-            output.error = EIO;
-        }
-    }
-    return output.error;
-}
-
-void output_drain(OutputCursor& cursor) {
-    output_advance(cursor);
-    output_flush_buffer();
-    cursor = output_free;
 }
 
 } // namespace bsq

@@ -1,6 +1,9 @@
 // The fixed layout of a BSQ file: a 16-byte header, ten 195-byte parameter
 // blocks, a directory of 171 16-bit words, then the event area, which holds
 // the event streams of all tracks. All numbers are little-endian.
+//
+// The directory says where each track starts and which tracks hold events;
+// the parameter blocks are in model/records.h, the events in model/event.h.
 #pragma once
 
 #include <cstdint>
@@ -12,10 +15,13 @@ constexpr std::int16_t tracks_per_bseq = 17; // track index 0..16
 constexpr std::int16_t tempo_track = 16;
 
 constexpr std::uint32_t header_size = 16;
+constexpr std::uint32_t params_start = header_size;
 constexpr std::uint32_t params_size = 195;
 constexpr std::uint32_t directory_size = 342; // 171 words; the last is never used
-constexpr std::uint32_t event_area_start = header_size + bseq_count * params_size + directory_size;
-static_assert(event_area_start == 2308);
+constexpr std::uint32_t directory_start = params_start + bseq_count * params_size;
+constexpr std::uint32_t event_area_start = directory_start + directory_size;
+static_assert(directory_start == 1966 && event_area_start == 2308);
+constexpr std::int16_t directory_words = directory_size / 2;
 
 // Directory entries count 16-byte paragraphs.
 constexpr std::uint32_t paragraph_size = 16;
@@ -29,7 +35,7 @@ struct BsqHeader {
 static_assert(sizeof(BsqHeader) == header_size);
 
 struct TrackDirectory {
-    std::uint8_t words[directory_size / 2][2];
+    std::uint8_t words[directory_words][2];
 };
 static_assert(sizeof(TrackDirectory) == directory_size);
 
@@ -59,5 +65,17 @@ constexpr std::uint32_t track_start_offset(const TrackDirectory& directory, std:
                                                      directory_entry(directory, 0, 0));
     return event_area_start + paragraph_size * distance;
 }
+
+// 1 when the run-wide input holds at least 16 bytes that begin with "KORG";
+// the input is then positioned right after the header. 0 otherwise.
+int check_header(BsqHeader& header);
+
+// 1 when the track holds no events: its entry is not below the entry of the
+// slot that follows it. BSEQ 9's tempo track has no following slot and is
+// always empty.
+int track_is_empty(const TrackDirectory& directory, std::int16_t bseq, std::int16_t track);
+
+// 1 when all 17 tracks of the BSEQ are empty or the number is not 0..9.
+int bseq_is_unused(const TrackDirectory& directory, std::int16_t bseq);
 
 } // namespace bsq

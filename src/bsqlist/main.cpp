@@ -4,8 +4,10 @@
 // 1 when the file cannot be opened, is not a BSQ file, cannot be read or
 // positioned, or the listing cannot be written; 2 without an argument.
 #include "driver/report.h"
-#include "driver/stream.h"
+#include "input/input.h"
+#include "output/output.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -14,9 +16,11 @@ int main(int argc, char** argv) {
         return 2;
     }
     const char* name = argv[1];
+    errno = 0;
     std::FILE* file = std::fopen(name, "rb");
     if (file == nullptr) {
-        std::perror(name);
+        // "NAME: REASON" for every name, the empty one too.
+        (void)std::fprintf(stderr, "%s: %s\n", name, std::strerror(bsq::last_error_number()));
         return 1;
     }
     bsq::input_open(file, name);
