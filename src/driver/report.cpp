@@ -6,8 +6,6 @@
 #include "output/format.h"
 #include "params/params.h"
 
-#include <cstring>
-
 namespace bsq {
 
 namespace {
@@ -16,17 +14,6 @@ namespace {
 BsqHeader header_buffer;
 BseqParams params_buffer;
 TrackDirectory directory_buffer;
-
-DumpResult report_read_error() {
-    (void)std::fprintf(stderr, "%s: %s\n", input_name(), std::strerror(input_error()));
-    return DumpResult::read_failed;
-}
-
-// How a pass that has stopped reading ends: a read error is reported, the
-// end of the file is not.
-DumpResult end_of_input() {
-    return input_error() != 0 ? report_read_error() : DumpResult::listed;
-}
 
 void write_offset_table(const TrackDirectory& directory) {
     put<"      KBD  CTRL CHORD                         ET1  ET2  ET3  ET4  ET5  ET6  ET7  ET8  TEMPO\n">();
@@ -48,11 +35,7 @@ void write_offset_table(const TrackDirectory& directory) {
 
 DumpResult dump_bsq_file() {
     if (check_header(header_buffer) == 0) {
-        if (input_error() != 0) {
-            return report_read_error();
-        }
-        (void)std::fprintf(stderr, "%s is not a KORG bsq file\n", input_name());
-        return DumpResult::not_bsq;
+        return report_not_bsq();
     }
     put<"\nKORG BACKINGSEQUENCE file %s\n\n">(input_name());
 

@@ -23,6 +23,9 @@ int list_track_events(std::int16_t track);
 // describer recognises. Yields the describer's verdict.
 Verdict list_event(std::uint32_t offset, const EventWord& e, std::int16_t track);
 
+// The same line without its offset prefix.
+Verdict write_event_text(const EventWord& e, std::int16_t track);
+
 // Chooses the describer by event class and track (see model/event.h), and
 // yields its verdict. The describers write the rest of the event's line
 // after its offset prefix.

@@ -15,13 +15,17 @@ Verdict describe_event(const EventWord& e, std::int16_t track) {
     }
 }
 
-Verdict list_event(std::uint32_t offset, const EventWord& e, std::int16_t track) {
-    put<"%04lX: ">(offset);
+Verdict write_event_text(const EventWord& e, std::int16_t track) {
     const Verdict verdict = describe_event(e, track);
     if (verdict == not_recognised) {
         put<"unknown event: %02X %02X %02X %02X\n">(e.b0, e.b1, e.b2, e.b3);
     }
     return verdict;
+}
+
+Verdict list_event(std::uint32_t offset, const EventWord& e, std::int16_t track) {
+    put<"%04lX: ">(offset);
+    return write_event_text(e, track);
 }
 
 int list_track_events(std::int16_t track) {

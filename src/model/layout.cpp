@@ -1,20 +1,6 @@
 #include "model/layout.h"
 
-#include "input/input.h"
-
-#include <cstring>
-
 namespace bsq {
-
-int check_header(BsqHeader& header) {
-    if (!input_seek(0)) {
-        return 0;
-    }
-    if (input_read(&header, sizeof header) < sizeof header) {
-        return 0;
-    }
-    return std::memcmp(header.magic, magic, sizeof magic) == 0 ? 1 : 0;
-}
 
 int track_is_empty(const TrackDirectory& directory, std::int16_t bseq, std::int16_t track) {
     std::uint16_t following = 0;

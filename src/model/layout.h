@@ -66,10 +66,6 @@ constexpr std::uint32_t track_start_offset(const TrackDirectory& directory, std:
     return event_area_start + paragraph_size * distance;
 }
 
-// 1 when the run-wide input holds at least 16 bytes that begin with "KORG";
-// the input is then positioned right after the header. 0 otherwise.
-int check_header(BsqHeader& header);
-
 // 1 when the track holds no events: its entry is not below the entry of the
 // slot that follows it. BSEQ 9's tempo track has no following slot and is
 // always empty.

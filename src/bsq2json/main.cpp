@@ -1,0 +1,88 @@
+// bsq2json [-o PATH] FILE: writes the content of a BSQ file as one JSON
+// document, to standard output or to PATH.
+//
+// Exit status: 0 after a document, 1 when the file cannot be opened, is not
+// a BSQ file, cannot be read or positioned, or the document cannot be
+// written; 2 after a usage error.
+#include "cli/cli.h"
+#include "input/input.h"
+#include "output/output.h"
+#include "json/json.h"
+
+#include <cstdio>
+#include <cstring>
+#include <getopt.h>
+#include <string>
+
+namespace {
+
+constexpr const char* usage = "usage: bsq2json [-o PATH] FILE\n";
+
+constexpr const char* help = "usage: bsq2json [-o PATH] FILE\n"
+                             "Writes the content of the BSQ file FILE as one JSON document.\n"
+                             "\n"
+                             "  -o PATH     write the document to PATH (- for standard output)\n"
+                             "  --help      show this help and exit\n"
+                             "  --version   show the version and exit\n";
+
+int usage_error() {
+    (void)std::fputs(usage, stderr);
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const option long_options[] = {{"help", no_argument, nullptr, 'h'},
+                                   {"version", no_argument, nullptr, 'V'},
+                                   {nullptr, 0, nullptr, 0}};
+    std::string out_path = "-";
+    opterr = 0;
+    for (int c = 0; (c = getopt_long(argc, argv, "o:", long_options, nullptr)) != -1;) {
+        switch (c) {
+        case 'o': out_path = optarg; break;
+        case 'h': return std::fputs(help, stdout) < 0 ? 1 : 0;
+        case 'V': return std::printf("bsq2json %s\n", BSQLIST_VERSION) < 0 ? 1 : 0;
+        default: return usage_error();
+        }
+    }
+    if (argc - optind != 1) {
+        return usage_error();
+    }
+    const char* name = argv[optind];
+    std::FILE* input = bsq::open_input(name);
+    if (input == nullptr) {
+        return 1;
+    }
+    const bool to_stdout = out_path == "-";
+    bsq::OutputFile out;
+    if (!to_stdout) {
+        bsq::remove_temporary_on_signals();
+        if (!bsq::output_file_create(out, out_path)) {
+            (void)std::fclose(input);
+            return 1;
+        }
+    }
+    bsq::input_open(input, name);
+    bsq::output_open(to_stdout ? stdout : out.file);
+    const bsq::DumpResult result = bsq::write_bsq_json();
+    (void)std::fclose(input);
+    const int write_error = bsq::output_close();
+    if (to_stdout) {
+        if (write_error != 0) {
+            (void)std::fprintf(stderr, "write error: %s\n", std::strerror(write_error));
+            return 1;
+        }
+        return result == bsq::DumpResult::listed ? 0 : 1;
+    }
+    if (result != bsq::DumpResult::listed) {
+        bsq::output_file_discard(out);
+        return 1;
+    }
+    if (write_error != 0) {
+        (void)std::fprintf(stderr, "%s: %s\n", out_path.c_str(), std::strerror(write_error));
+        bsq::output_file_discard(out);
+        return 1;
+    }
+    return bsq::output_file_commit(out, true) ? 0 : 1;
+}

@@ -1,0 +1,392 @@
+#include "json/json.h"
+
+#include "events/events.h"
+#include "input/input.h"
+#include "model/event.h"
+#include "model/records.h"
+#include "names/names.h"
+#include "output/format.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace bsq {
+
+namespace {
+
+// ---- strings ---------------------------------------------------------------
+
+// The length of the well-formed UTF-8 sequence at the start of `s` (of
+// `n` bytes), or 0 when it starts with no such sequence.
+std::size_t utf8_sequence(const unsigned char* s, std::size_t n) {
+    const unsigned lead = s[0];
+    std::size_t length = 0;
+    unsigned low = 0x80; // the range of the second byte
+    unsigned high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        low = lead == 0xE0 ? 0xA0 : 0x80;
+        high = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return 0;
+    }
+    if (n < length || s[1] < low || s[1] > high) {
+        return 0;
+    }
+    for (std::size_t i = 2; i < length; ++i) {
+        if (s[i] < 0x80 || s[i] > 0xBF) {
+            return 0;
+        }
+    }
+    return length;
+}
+
+// A JSON string of a NUL-terminated text.
+void put_json_string(const char* text) {
+    put<"\"">();
+    put_json_chars(text, std::strlen(text), false);
+    put<"\"">();
+}
+
+// ---- values ----------------------------------------------------------------
+
+// Separates the members of an object or the elements of an array.
+struct Separator {
+    bool first = true;
+    void next() {
+        if (!first) {
+            put<", ">();
+        }
+        first = false;
+    }
+};
+
+// "key": {"value": V, "text": "T"}, the text being what the listing shows.
+void put_field(Separator& s, const char* key, std::uint32_t value, const char* text) {
+    s.next();
+    put<"\"%s\": {\"value\": %u, \"text\": ">(key, value);
+    put_json_string(text);
+    put<"}">();
+}
+
+void put_signed_field(Separator& s, const char* key, std::int16_t value, const char* text) {
+    s.next();
+    put<"\"%s\": {\"value\": %d, \"text\": ">(key, value);
+    put_json_string(text);
+    put<"}">();
+}
+
+// The listing's text of a number: "%d".
+const char* decimal_text(int value) {
+    static char text[sizeof "-32768"];
+    (void)std::snprintf(text, sizeof text, "%d", static_cast<std::int16_t>(value));
+    return text;
+}
+
+void put_byte_array(const std::uint8_t* bytes, std::size_t count) {
+    put<"[">();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i > 0) {
+            put<", ">();
+        }
+        put<"%u">(bytes[i]);
+    }
+    put<"]">();
+}
+
+// ---- parameter blocks ------------------------------------------------------
+
+void put_kbd_part(Separator& s, const char* key, const KbdPart& part) {
+    s.next();
+    put<"\"%s\": {">(key);
+    Separator inner;
+    put_field(inner, "program", word_le(part.program), program_name(word_le(part.program)));
+    put_signed_field(inner, "octave", part.octave, decimal_text(part.octave + 1));
+    put<"}">();
+}
+
+void put_track_control(const TrackControl& r) {
+    Separator s;
+    put<"{">();
+    put_field(s, "program", word_le(r.program), program_name(word_le(r.program)));
+    put_field(s, "volume", r.volume, decimal_text(r.volume));
+    put_field(s, "pan", r.pan, pan_name(r.pan));
+    put_field(s, "send_levels", r.send_levels, send_levels_text(r.send_levels));
+    put_field(s, "track_status", r.track_status, track_status_name(r.track_status));
+    put_field(s, "bendrange", r.bendrange, decimal_text(r.bendrange));
+    put_signed_field(s, "transpose", r.transpose, decimal_text(r.transpose));
+    put_field(s, "detune", r.detune, decimal_text(r.detune));
+    put_field(s, "protect", r.protect, on_off_name(r.protect));
+    put_field(s, "channel", r.channel, decimal_text(r.channel));
+    put_field(s, "velocity_low", r.velocity_low, decimal_text(r.velocity_low));
+    put_field(s, "velocity_high", r.velocity_high, decimal_text(r.velocity_high));
+    put_field(s, "key_low", r.key_low, note_name(r.key_low, -1));
+    put_field(s, "key_high", r.key_high, note_name(r.key_high, -1));
+    put<"}">();
+}
+
+void put_params(const BseqParams& p) {
+    Separator s;
+    put<"\"params\": {">();
+    put_field(s, "arrangement", word_le(p.arrangement), program_name(word_le(p.arrangement)));
+    put_field(s, "style", word_le(p.style), program_name(word_le(p.style)));
+    put_signed_field(s, "variation", signed_word(p.variation),
+                     decimal_text(signed_word(p.variation) + 1));
+    put_field(s, "tempo", p.tempo, decimal_text(p.tempo + 30));
+    put_field(s, "keyboard_assign", p.keyboard_assign, keyboard_assign_name(p.keyboard_assign));
+    s.next();
+    put<"\"chord_flags\": {\"value\": %u}">(p.chord_flags);
+    const struct {
+        const char* key;
+        ChordSwitch which;
+    } switches[] = {{"chord_scan_low", ChordSwitch::scan_low},
+                    {"chord_scan_high", ChordSwitch::scan_high},
+                    {"bass_inversion", ChordSwitch::bass_inversion},
+                    {"chord_hold", ChordSwitch::hold},
+                    {"chord_latch", ChordSwitch::latch}};
+    for (const auto& sw : switches) {
+        const std::uint16_t on = chord_switch(p, sw.which);
+        put_field(s, sw.key, on, on_off_name(on));
+    }
+    put_kbd_part(s, "kbd1", p.kbd1);
+    put_kbd_part(s, "kbd2", p.kbd2);
+    put_field(s, "keyboard_track_on", p.keyboard_track_on, on_off_name(p.keyboard_track_on));
+    put_field(s, "control_track_on", p.control_track_on, on_off_name(p.control_track_on));
+    put_field(s, "chord_track_on", p.chord_track_on, on_off_name(p.chord_track_on));
+    put_field(s, "auto_tempo", p.auto_tempo, decimal_text(p.auto_tempo + 30));
+    put_field(s, "beat", p.beat, beat_name(p.beat));
+    put_field(s, "splitpoint", p.splitpoint, note_name(p.splitpoint, 2));
+    put_signed_field(s, "transpose", p.transpose, decimal_text(p.transpose));
+    put_field(s, "dynamic_velocity", p.dynamic_velocity, on_off_name(dynamic_velocity_on(p)));
+    put_field(s, "next_bsq", p.next_bsq, decimal_text(p.next_bsq));
+    put_field(s, "auto_start", p.auto_start, on_off_name(p.auto_start));
+    put<",\n\"track_control\": [\n">();
+    for (std::int16_t i = 0; i < track_control_count; ++i) {
+        put_track_control(p.track_control[i]);
+        put<"%s">(i + 1 < track_control_count ? ",\n" : "\n");
+    }
+    put<"]}">();
+}
+
+// ---- events ----------------------------------------------------------------
+
+const char* kind_word(EventKind kind) {
+    switch (kind) {
+    case EventKind::note: return "note";
+    case EventKind::bend: return "bend";
+    case EventKind::aftertouch: return "aftertouch";
+    case EventKind::program: return "program";
+    case EventKind::controller: return "controller";
+    case EventKind::tempo: return "tempo";
+    case EventKind::bar: return "bar";
+    case EventKind::end_track: return "end_track";
+    case EventKind::setting: return "setting";
+    case EventKind::chord: return "chord";
+    default: return "unknown";
+    }
+}
+
+void put_event_fields(const DecodedEvent& d) {
+    const auto u = [](unsigned value) { return static_cast<std::uint32_t>(value); };
+    switch (d.kind) {
+    case EventKind::note:
+        put<", \"note\": %u, \"velocity\": %u, \"length\": %u">(d.note, d.velocity, u(d.length));
+        break;
+    case EventKind::bend: put<", \"bend\": %d">(d.bend); break;
+    case EventKind::aftertouch: put<", \"aftertouch\": %d">(d.aftertouch); break;
+    case EventKind::program: put<", \"program\": %u">(u(d.program)); break;
+    case EventKind::controller:
+        put<", \"controller\": %u, \"value\": %u">(d.controller, d.value);
+        break;
+    case EventKind::tempo: put<", \"bpm\": %d">(d.bpm); break;
+    case EventKind::bar: put<", \"bar\": %u, \"meter\": %u">(u(d.time), d.meter); break;
+    case EventKind::end_track: put<", \"end_value\": %d">(d.end_value); break;
+    case EventKind::setting:
+        put<", \"setting\": %u, \"value\": %u">(d.setting, d.value);
+        if (d.setting == setting_kbd1_program || d.setting == setting_kbd2_program) {
+            put<", \"program\": %u">(u(d.program));
+        }
+        break;
+    case EventKind::chord:
+        put<", \"type\": %u, \"root\": %u, \"bass\": %u, \"tensions\": %u">(d.chord_type, d.root,
+                                                                            d.bass, d.tensions);
+        break;
+    default: break;
+    }
+}
+
+// One event's object; yields the listing's verdict, so that the track ends
+// where the listing ends it.
+Verdict put_event(std::uint32_t offset, const EventWord& e, std::int16_t track) {
+    const DecodedEvent d = decode_event(e, track);
+    put<"{\"offset\": %u, \"bytes\": [%u, %u, %u, %u], \"kind\": \"%s\", \"time\": %u">(
+        offset, e.b0, e.b1, e.b2, e.b3, kind_word(d.kind), static_cast<std::uint32_t>(d.time));
+    put_event_fields(d);
+    Capture line;
+    output_capture(line);
+    const Verdict verdict = write_event_text(e, track);
+    std::size_t length = output_release(line);
+    if (length > 0 && line.text[length - 1] == '\n') {
+        --length;
+    }
+    put<", \"text\": \"">();
+    put_json_chars(line.text, length, false);
+    put<"\"}">();
+    return verdict;
+}
+
+// The events of a track from its start to END TRACK or the end of the file.
+// Yields false after a read or positioning error.
+bool put_track_events(std::uint32_t start, std::int16_t track) {
+    if (!input_seek(start)) {
+        return false;
+    }
+    put<"\"events\": [">();
+    const char* separator = "\n";
+    EventWord e;
+    for (;;) {
+        const std::uint32_t offset = input_offset();
+        if (input_read(&e, sizeof e) < sizeof e) {
+            break; // a last event cut short is dropped, as in the listing
+        }
+        put<"%s">(separator);
+        separator = ",\n";
+        if (put_event(offset, e, track) == end_of_track) {
+            break;
+        }
+    }
+    put<"\n]">();
+    return input_error() == 0;
+}
+
+// What a pass has read of the fixed regions.
+struct Regions {
+    BsqHeader header{};
+    BseqParams params[bseq_count]{};
+    std::int16_t blocks = 0; // parameter blocks read whole
+    TrackDirectory directory{};
+    bool has_directory = false;
+};
+
+// A BSEQ's object. Yields false after a read error in its tracks.
+bool put_bseq(const Regions& r, std::int16_t bseq) {
+    const BseqParams& p = r.params[bseq];
+    put<"{\"number\": %d, \"name\": \"">(bseq);
+    put_json_chars(p.name, sizeof p.name, false);
+    put<"\", \"name_bytes\": ">();
+    put_byte_array(reinterpret_cast<const std::uint8_t*>(p.name), sizeof p.name);
+    const bool used = r.has_directory && bseq_is_unused(r.directory, bseq) == 0;
+    put<", \"used\": %s,\n">(!r.has_directory ? "null" : used ? "true" : "false");
+    put_params(p);
+    put<",\n\"tracks\": [">();
+    bool sound = true;
+    const char* separator = "\n";
+    for (std::int16_t track = 0; used && sound && track < tracks_per_bseq; ++track) {
+        if (track_is_empty(r.directory, bseq, track) != 0) {
+            continue;
+        }
+        const std::uint32_t start = track_start_offset(r.directory, bseq, track);
+        put<"%s{\"slot\": %d, \"name\": \"%s\", \"start\": %u, ">(separator, track,
+                                                                  track_name(track), start);
+        separator = ",\n";
+        sound = put_track_events(start, track);
+        put<"}">();
+    }
+    put<"%s]}">(used ? "\n" : "");
+    return sound;
+}
+
+} // namespace
+
+void put_json_chars(const char* bytes, std::size_t count, bool keep_utf8) {
+    constexpr char hex[] = "0123456789ABCDEF";
+    const auto* s = reinterpret_cast<const unsigned char*>(bytes);
+    char chunk[256];
+    std::size_t used = 0;
+    std::size_t i = 0;
+    while (i < count) {
+        if (used + 8 > sizeof chunk) {
+            chunk[used] = '\0';
+            put<"%s">(chunk);
+            used = 0;
+        }
+        const unsigned char c = s[i];
+        const std::size_t sequence = keep_utf8 && c >= 0x80 ? utf8_sequence(s + i, count - i) : 0;
+        if (sequence > 0) {
+            std::memcpy(chunk + used, s + i, sequence);
+            used += sequence;
+            i += sequence;
+            continue;
+        }
+        if (c == '"' || c == '\\') {
+            chunk[used++] = '\\';
+            chunk[used++] = static_cast<char>(c);
+        } else if (c < 0x20 || c >= 0x80) {
+            const char escape[] = {'\\', 'u', '0', '0', hex[c >> 4U], hex[c & 15U]};
+            std::memcpy(chunk + used, escape, sizeof escape);
+            used += sizeof escape;
+        } else {
+            chunk[used++] = static_cast<char>(c);
+        }
+        ++i;
+    }
+    chunk[used] = '\0';
+    put<"%s">(chunk);
+}
+
+DumpResult write_bsq_json() {
+    Regions r;
+    if (check_header(r.header) == 0) {
+        return report_not_bsq();
+    }
+    std::uint64_t size = 0;
+    if (!input_size(size) || !input_seek(header_size)) {
+        return report_read_error();
+    }
+    while (r.blocks < bseq_count &&
+           input_read(&r.params[r.blocks], sizeof(BseqParams)) == sizeof(BseqParams)) {
+        ++r.blocks;
+    }
+    r.has_directory = r.blocks == bseq_count &&
+                      input_read(&r.directory, sizeof r.directory) == sizeof r.directory;
+    if (input_error() != 0) {
+        return report_read_error();
+    }
+
+    put<"{\"file\": \"">();
+    put_json_chars(input_name(), std::strlen(input_name()), true);
+    char size_text[24];
+    (void)std::snprintf(size_text, sizeof size_text, "%llu", static_cast<unsigned long long>(size));
+    put<"\",\n\"size\": %s">(size_text);
+    put<",\n\"header\": ">();
+    put_byte_array(reinterpret_cast<const std::uint8_t*>(&r.header), sizeof r.header);
+    put<",\n\"directory\": ">();
+    if (r.has_directory) {
+        put<"[">();
+        for (std::int16_t k = 0; k < directory_words; ++k) {
+            put<"%s%u">(k == 0 ? "" : ", ",
+                        static_cast<std::uint32_t>(word_le(r.directory.words[k])));
+        }
+        put<"]">();
+    } else {
+        put<"null">();
+    }
+    put<",\n\"bseqs\": [\n">();
+    bool sound = true;
+    for (std::int16_t bseq = 0; sound && bseq < r.blocks; ++bseq) {
+        if (bseq > 0) {
+            put<",\n">();
+        }
+        sound = put_bseq(r, bseq);
+    }
+    put<"%s],\n\"truncated\": %s}\n">(r.blocks > 0 ? "\n" : "", r.has_directory ? "false" : "true");
+    return sound ? DumpResult::listed : report_read_error();
+}
+
+} // namespace bsq

@@ -1,0 +1,33 @@
+// bsq2json's document: everything a listing shows of a BSQ file, as one JSON
+// document (RFC 8259, UTF-8) for scripts.
+//
+//   {"file": NAME, "size": BYTES, "header": [16 bytes],
+//    "directory": [171 words] or null,
+//    "bseqs": [{"number", "name", "name_bytes", "used", "params",
+//               "tracks": [{"slot", "name", "start", "events": [...]}]}],
+//    "truncated": BOOL}
+//
+// Each event is an object on a line of its own, with its decoded fields and
+// its listing line as "text". docs/bsq2json.schema.json describes it all.
+// The file is read once, front to back, through the run-wide input; memory
+// does not grow with the file.
+#pragma once
+
+#include "model/reading.h"
+
+#include <cstddef>
+
+namespace bsq {
+
+// Writes the document of the run-wide input to the run-wide output. Failures
+// are reported on standard error as the listing reports them; after a read
+// error the document is still closed, so what was written parses.
+DumpResult write_bsq_json();
+
+// Writes `count` bytes as the inside of a JSON string: '"' and '\' escaped,
+// and each byte below 0x20 or from 0x80 on as \u00XX, the byte read as
+// Latin-1. With `keep_utf8`, well-formed UTF-8 sequences are kept as they
+// are and only the other bytes are escaped so.
+void put_json_chars(const char* bytes, std::size_t count, bool keep_utf8);
+
+} // namespace bsq
