@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Measures bsqlist against xxd on files the builder makes:
+# Measures bsqlist and bsq2json against xxd on files the builder makes:
 #   (a) full.bsq: about 1 MiB, 169 tracks, each ending with END TRACK
 #   (b) no_end.bsq: the same without END TRACK, so every track is listed
 #       on to the end of the file
 # and prints the median time ratio bsqlist / xxd on (a), the output size and
-# time of (b) with its cost per output byte against (a)'s, and the peak
-# resident memory on (a), (b) and a 16-byte file.
+# time of (b) with its cost per output byte against (a)'s, the peak resident
+# memory on (a), (b) and a 16-byte file, and the same ratio and memory for
+# bsq2json on (a).
 #
 # Usage: bench/run.sh [PAIRS]   (default 9 pairs of timed batches)
 set -euo pipefail
@@ -16,11 +17,12 @@ runs=10 # runs per timed batch, so that one batch lasts well over the clock's gr
 build=${BUILD_DIR:-build}
 
 cmake -S . -B "$build" >/dev/null
-cmake --build "$build" -j 4 --target bsqlist make_bench_files >/dev/null
+cmake --build "$build" -j 4 --target bsqlist bsq2json make_bench_files >/dev/null
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 "$build/make_bench_files" "$work"
 bsqlist=$build/bsqlist
+bsq2json=$build/bsq2json
 full=$work/full.bsq
 no_end=$work/no_end.bsq
 
@@ -39,16 +41,26 @@ median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] 
 batch "$bsqlist" "$full" >/dev/null
 batch xxd "$full" >/dev/null
 
-ratios=()
-bsqlist_times=()
-for ((p = 0; p < pairs; p++)); do
-    t_bsqlist=$(batch "$bsqlist" "$full")
-    t_xxd=$(batch xxd "$full")
-    ratios+=("$(awk -v a="$t_bsqlist" -v b="$t_xxd" 'BEGIN { printf "%.4f", a / b }')")
-    bsqlist_times+=("$t_bsqlist")
-done
-ratio=$(printf '%s\n' "${ratios[@]}" | median)
-t_a=$(printf '%s\n' "${bsqlist_times[@]}" | median | awk -v r=$runs '{ printf "%.0f", $1 / r }')
+# The median over $pairs pairs of the time ratio PROGRAM / xxd on (a) goes to
+# the variable named $1, the program's median time per run in nanoseconds to
+# the one named $2.
+ratio_to_xxd() {
+    local -n ratio_out=$1 time_out=$2
+    shift 2
+    local ratios=() times=() t_program t_xxd
+    for ((p = 0; p < pairs; p++)); do
+        t_program=$(batch "$@" "$full")
+        t_xxd=$(batch xxd "$full")
+        ratios+=("$(awk -v a="$t_program" -v b="$t_xxd" 'BEGIN { printf "%.4f", a / b }')")
+        times+=("$t_program")
+    done
+    time_out=$(printf '%s\n' "${times[@]}" | median | awk -v r=$runs '{ printf "%.0f", $1 / r }')
+    ratio_out=$(printf '%s\n' "${ratios[@]}" | median)
+}
+
+batch "$bsq2json" "$full" >/dev/null
+ratio_to_xxd ratio t_a "$bsqlist"
+ratio_to_xxd json_ratio t_json "$bsq2json"
 bytes_a=$("$bsqlist" "$full" | wc -c)
 
 b_times=()
@@ -61,7 +73,7 @@ done
 t_b=$(printf '%s\n' "${b_times[@]}" | median)
 bytes_b=$("$bsqlist" "$no_end" | wc -c)
 
-peak() { /usr/bin/time -f %M "$bsqlist" "$1" 2>&1 >/dev/null | tail -n 1; }
+peak() { /usr/bin/time -f %M "${2:-$bsqlist}" "$1" 2>&1 >/dev/null | tail -n 1; }
 
 echo "(a) $(basename "$full"): $(stat -c %s "$full") bytes in, $bytes_a bytes out"
 printf '    bsqlist %.1f ms per run; median ratio bsqlist / xxd over %d pairs: %s\n' \
@@ -71,3 +83,6 @@ printf '    bsqlist %.2f s; cost per output byte, (b) / (a): %.2f\n' \
     "$(awk -v t="$t_b" 'BEGIN { print t / 1e9 }')" \
     "$(awk -v ta="$t_a" -v ba="$bytes_a" -v tb="$t_b" -v bb="$bytes_b" 'BEGIN { print (tb / bb) / (ta / ba) }')"
 echo "peak resident memory (KiB): 16-byte file $(peak "$work/tiny.bsq"), (a) $(peak "$full"), (b) $(peak "$no_end")"
+printf 'bsq2json on (a): %.1f ms per run, %s bytes out; median ratio bsq2json / xxd: %s\n' \
+    "$(awk -v t="$t_json" 'BEGIN { print t / 1e6 }')" "$("$bsq2json" "$full" | wc -c)" "$json_ratio"
+echo "bsq2json peak resident memory (KiB): 16-byte file $(peak "$work/tiny.bsq" "$bsq2json"), (a) $(peak "$full" "$bsq2json")"

@@ -1,77 +1,22 @@
 // End-to-end: the built program on real files, its standard output,
 // standard error and exit status compared exactly.
-#include "support.h"
-
+#include "cli_support.h"
 #include "demo_image.h"
+#include "support.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
-const std::string program = BSQLIST_EXE;
+using test::Cli;
+using test::Outcome;
+using test::read_file;
+using test::shell_quoted;
+
 const std::string source_dir = BSQLIST_SOURCE_DIR;
-
-struct Outcome {
-    std::string out;
-    std::string err;
-    int status;
-};
-
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::string shell_quoted(const std::string& text) {
-    std::string q = "'";
-    for (char c : text) {
-        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return q + "'";
-}
-
-class Cli : public testing::Test {
-  protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/bsqlist-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override {
-        EXPECT_EQ(std::system(("rm -rf " + shell_quoted(dir)).c_str()), 0);
-    }
-
-    std::string write(const std::string& name, const bsqb::Bytes& bytes) {
-        const std::string path = dir + "/" + name;
-        EXPECT_TRUE(bsqb::write_file(path, bytes));
-        return path;
-    }
-
-    // Runs a shell command line in the test's directory; "$P" is the program.
-    // Standard output goes to a file unless the line redirects it itself.
-    Outcome run(const std::string& line) {
-        const std::string out = dir + "/.out";
-        const std::string err = dir + "/.err";
-        const std::string command = "cd " + shell_quoted(dir) + " && P=" + shell_quoted(program) +
-                                    " && { " + line + " ; } >" + shell_quoted(out) + " 2>" +
-                                    shell_quoted(err) + " </dev/null";
-        const int raw = std::system(command.c_str());
-        Outcome result{read_file(out), read_file(err), WIFEXITED(raw) ? WEXITSTATUS(raw) : -1};
-        return result;
-    }
-
-    std::string dir;
-};
 
 TEST_F(Cli, NoArgumentEndsSilentlyWithStatus2) {
     const Outcome r = run("\"$P\"");

@@ -7,6 +7,7 @@
 #include "names/names.h"
 #include "output/format.h"
 
+#include <bit>
 #include <cstdio>
 #include <cstring>
 
@@ -45,6 +46,35 @@ std::size_t utf8_sequence(const unsigned char* s, std::size_t n) {
         }
     }
     return length;
+}
+
+// True when the text needs no escape inside a JSON string: no byte below
+// 0x20 or from 0x80 on, no '"' and no '\\'. Looks at eight bytes at a time,
+// so up to 7 bytes past `end` must be readable (they are not looked at).
+bool is_plain_json(const char* at, const char* end) {
+    constexpr std::uint64_t ones = 0x0101010101010101U;
+    constexpr std::uint64_t highs = 0x8080808080808080U;
+    // High bit of each byte that is below n (for bytes below 0x80).
+    const auto below = [](std::uint64_t w, std::uint64_t n) { return (w - ones * n) & ~w & highs; };
+    const auto zero = [below](std::uint64_t w) { return below(w, 1); };
+    while (at < end) {
+        const auto left = static_cast<std::size_t>(end - at);
+        std::uint64_t w = 0;
+        std::memcpy(&w, at, 8);
+        if (left < 8) { // 'A's stand for the bytes past the end
+            const unsigned past = 8 * (8 - static_cast<unsigned>(left));
+            const std::uint64_t kept = std::endian::native == std::endian::little
+                                           ? ~std::uint64_t{0} >> past
+                                           : ~std::uint64_t{0} << past;
+            w = (w & kept) | (ones * 'A' & ~kept);
+        }
+        if (((w & highs) | below(w, 0x20) | zero(w ^ (ones * '"')) | zero(w ^ (ones * '\\'))) !=
+            0) {
+            return false;
+        }
+        at += 8;
+    }
+    return true;
 }
 
 // A JSON string of a NUL-terminated text.
@@ -196,26 +226,26 @@ void put_event_fields(const DecodedEvent& d) {
     const auto u = [](unsigned value) { return static_cast<std::uint32_t>(value); };
     switch (d.kind) {
     case EventKind::note:
-        put<", \"note\": %u, \"velocity\": %u, \"length\": %u">(d.note, d.velocity, u(d.length));
+        put<",\"note\":%u,\"velocity\":%u,\"length\":%u">(d.note, d.velocity, u(d.length));
         break;
-    case EventKind::bend: put<", \"bend\": %d">(d.bend); break;
-    case EventKind::aftertouch: put<", \"aftertouch\": %d">(d.aftertouch); break;
-    case EventKind::program: put<", \"program\": %u">(u(d.program)); break;
+    case EventKind::bend: put<",\"bend\":%d">(d.bend); break;
+    case EventKind::aftertouch: put<",\"aftertouch\":%d">(d.aftertouch); break;
+    case EventKind::program: put<",\"program\":%u">(u(d.program)); break;
     case EventKind::controller:
-        put<", \"controller\": %u, \"value\": %u">(d.controller, d.value);
+        put<",\"controller\":%u,\"value\":%u">(d.controller, d.value);
         break;
-    case EventKind::tempo: put<", \"bpm\": %d">(d.bpm); break;
-    case EventKind::bar: put<", \"bar\": %u, \"meter\": %u">(u(d.time), d.meter); break;
-    case EventKind::end_track: put<", \"end_value\": %d">(d.end_value); break;
+    case EventKind::tempo: put<",\"bpm\":%d">(d.bpm); break;
+    case EventKind::bar: put<",\"bar\":%u,\"meter\":%u">(u(d.time), d.meter); break;
+    case EventKind::end_track: put<",\"end_value\":%d">(d.end_value); break;
     case EventKind::setting:
-        put<", \"setting\": %u, \"value\": %u">(d.setting, d.value);
+        put<",\"setting\":%u,\"value\":%u">(d.setting, d.value);
         if (d.setting == setting_kbd1_program || d.setting == setting_kbd2_program) {
-            put<", \"program\": %u">(u(d.program));
+            put<",\"program\":%u">(u(d.program));
         }
         break;
     case EventKind::chord:
-        put<", \"type\": %u, \"root\": %u, \"bass\": %u, \"tensions\": %u">(d.chord_type, d.root,
-                                                                            d.bass, d.tensions);
+        put<",\"type\":%u,\"root\":%u,\"bass\":%u,\"tensions\":%u">(d.chord_type, d.root, d.bass,
+                                                                    d.tensions);
         break;
     default: break;
     }
@@ -225,18 +255,33 @@ void put_event_fields(const DecodedEvent& d) {
 // where the listing ends it.
 Verdict put_event(std::uint32_t offset, const EventWord& e, std::int16_t track) {
     const DecodedEvent d = decode_event(e, track);
-    put<"{\"offset\": %u, \"bytes\": [%u, %u, %u, %u], \"kind\": \"%s\", \"time\": %u">(
+    put<"{\"offset\":%u,\"bytes\":[%u,%u,%u,%u],\"kind\":\"%s\",\"time\":%u">(
         offset, e.b0, e.b1, e.b2, e.b3, kind_word(d.kind), static_cast<std::uint32_t>(d.time));
     put_event_fields(d);
-    Capture line;
-    output_capture(line);
+    put<",\"text\":\"">();
+    // The listing's line goes straight into the output, with room made so
+    // that no part of it is handed on before it is checked: its texts are
+    // printable ASCII without '"' and '\\', and should a character want an
+    // escape after all, the line is written again, escaped.
+    OutputCursor c = output_cursor();
+    make_room(c, capture_size);
+    output_advance(c);
+    char* const start = c.at;
     const Verdict verdict = write_event_text(e, track);
-    std::size_t length = output_release(line);
-    if (length > 0 && line.text[length - 1] == '\n') {
-        --length;
+    char* end = output_cursor().at;
+    if (end > start && end[-1] == '\n') {
+        --end;
     }
-    put<", \"text\": \"">();
-    put_json_chars(line.text, length, false);
+    if (!is_plain_json(start, end)) {
+        char line[capture_size];
+        static_assert(capture_size > 64 + 8, "room for the line and for reading past it");
+        const auto length = static_cast<std::size_t>(end - start);
+        std::memcpy(line, start, length);
+        output_advance({start, nullptr});
+        put_json_chars(line, length, false);
+        end = output_cursor().at;
+    }
+    output_advance({end, nullptr});
     put<"\"}">();
     return verdict;
 }
@@ -306,38 +351,42 @@ bool put_bseq(const Regions& r, std::int16_t bseq) {
 
 void put_json_chars(const char* bytes, std::size_t count, bool keep_utf8) {
     constexpr char hex[] = "0123456789ABCDEF";
+    constexpr std::size_t piece = 1024; // input bytes per room made: at most 6 out for each
     const auto* s = reinterpret_cast<const unsigned char*>(bytes);
-    char chunk[256];
-    std::size_t used = 0;
     std::size_t i = 0;
     while (i < count) {
-        if (used + 8 > sizeof chunk) {
-            chunk[used] = '\0';
-            put<"%s">(chunk);
-            used = 0;
+        const std::size_t end = count - i < piece ? count : i + piece;
+        OutputCursor c = output_cursor();
+        // A UTF-8 sequence may run up to 3 bytes past `end`.
+        make_room(c, 6 * (end - i) + 6);
+        char* at = c.at;
+        while (i < end) {
+            const unsigned char b = s[i];
+            if (b >= 0x20 && b < 0x80 && b != '"' && b != '\\') {
+                *at++ = static_cast<char>(b);
+                ++i;
+                continue;
+            }
+            const std::size_t sequence =
+                keep_utf8 && b >= 0x80 ? utf8_sequence(s + i, count - i) : 0;
+            if (sequence > 0) {
+                std::memcpy(at, s + i, sequence);
+                at += sequence;
+                i += sequence;
+            } else if (b == '"' || b == '\\') {
+                *at++ = '\\';
+                *at++ = static_cast<char>(b);
+                ++i;
+            } else {
+                const char escape[] = {'\\', 'u', '0', '0', hex[b >> 4U], hex[b & 15U]};
+                std::memcpy(at, escape, sizeof escape);
+                at += sizeof escape;
+                ++i;
+            }
         }
-        const unsigned char c = s[i];
-        const std::size_t sequence = keep_utf8 && c >= 0x80 ? utf8_sequence(s + i, count - i) : 0;
-        if (sequence > 0) {
-            std::memcpy(chunk + used, s + i, sequence);
-            used += sequence;
-            i += sequence;
-            continue;
-        }
-        if (c == '"' || c == '\\') {
-            chunk[used++] = '\\';
-            chunk[used++] = static_cast<char>(c);
-        } else if (c < 0x20 || c >= 0x80) {
-            const char escape[] = {'\\', 'u', '0', '0', hex[c >> 4U], hex[c & 15U]};
-            std::memcpy(chunk + used, escape, sizeof escape);
-            used += sizeof escape;
-        } else {
-            chunk[used++] = static_cast<char>(c);
-        }
-        ++i;
+        c.at = at;
+        output_advance(c);
     }
-    chunk[used] = '\0';
-    put<"%s">(chunk);
 }
 
 DumpResult write_bsq_json() {

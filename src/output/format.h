@@ -222,8 +222,51 @@ inline void write_text(OutputCursor& c, const char* text, const FormatStep& f) {
     }
 }
 
-// "%d", "%u" or "%X": a sign, zero padding or blank padding up to the width. The
-// digits are written straight into the buffer, the last one first.
+// "00" to "99", for writing decimals two digits at a time.
+inline constexpr char digit_pairs[] = "00010203040506070809101112131415161718192021222324"
+                                      "25262728293031323334353637383940414243444546474849"
+                                      "50515253545556575859606162636465666768697071727374"
+                                      "75767778798081828384858687888990919293949596979899";
+
+// How many digits `magnitude` has in base 10 or 16.
+inline std::size_t digit_count(std::uint32_t magnitude, bool hex) {
+    std::size_t count = 1;
+    if (hex) {
+        for (std::uint32_t rest = magnitude; rest >= 16U; rest >>= 4U) {
+            ++count;
+        }
+        return count;
+    }
+    for (std::uint32_t rest = magnitude; rest >= 10U; rest /= 10U) {
+        ++count;
+    }
+    return count;
+}
+
+// Writes the digits of `magnitude` so that the last one ends before `end`.
+inline void write_digits(char* end, std::uint32_t magnitude, bool hex) {
+    if (hex) {
+        do {
+            *--end = "0123456789ABCDEF"[magnitude & 15U];
+            magnitude >>= 4U;
+        } while (magnitude != 0);
+        return;
+    }
+    while (magnitude >= 100U) {
+        const std::uint32_t pair = magnitude % 100U;
+        magnitude /= 100U;
+        end -= 2;
+        std::memcpy(end, digit_pairs + 2 * pair, 2);
+    }
+    if (magnitude >= 10U) {
+        std::memcpy(end - 2, digit_pairs + 2 * magnitude, 2);
+    } else {
+        *--end = static_cast<char>('0' + magnitude);
+    }
+}
+
+// "%d", "%u" or "%X": a sign, zero padding or blank padding up to the width.
+// The digits are written straight into the buffer, the last one first.
 inline void write_number(OutputCursor& c, std::int32_t number, const FormatStep& f) {
     const bool hex = f.kind == FormatStep::Kind::hex;
     const bool negative = f.kind == FormatStep::Kind::decimal && number < 0;
@@ -231,11 +274,7 @@ inline void write_number(OutputCursor& c, std::int32_t number, const FormatStep&
     if (negative) {
         magnitude = 0U - magnitude;
     }
-    std::size_t count = 1;
-    for (std::uint32_t rest = magnitude; rest >= (hex ? 16U : 10U);
-         rest = hex ? rest >> 4U : rest / 10U) {
-        ++count;
-    }
+    const std::size_t count = digit_count(magnitude, hex);
     const std::size_t used = count + (negative ? 1U : 0U);
     const std::size_t pad = f.width > used ? f.width - used : 0;
     make_room(c, used + pad);
@@ -254,12 +293,7 @@ inline void write_number(OutputCursor& c, std::int32_t number, const FormatStep&
         }
     }
     at += count;
-    char* digit = at;
-    do {
-        *--digit =
-            hex ? "0123456789ABCDEF"[magnitude & 15U] : static_cast<char>('0' + magnitude % 10U);
-        magnitude = hex ? magnitude >> 4U : magnitude / 10U;
-    } while (magnitude != 0);
+    write_digits(at, magnitude, hex);
     if (f.left) {
         for (std::size_t i = 0; i < pad; ++i) {
             *at++ = ' ';

@@ -1,0 +1,129 @@
+#!/usr/bin/python3
+"""Reads bsq2json's documents with Python's own json module and checks them
+against bsqlist's listing of the same file.
+
+  json_check.py agree BSQLIST BSQ2JSON FILE...   the events and tracks agree
+  json_check.py parse BSQ2JSON FILE...           each document parses (a file
+                                                 that is refused gives none)
+  json_check.py schema BSQ2JSON SCHEMA FILE...   each document fits the schema
+
+Prints one line per fault and exits 1 when there is any; prints "ok" and
+exits 0 otherwise.
+"""
+import json
+import re
+import subprocess
+import sys
+
+faults = []
+
+
+def fault(text):
+    faults.append(text)
+
+
+def run(args, refusal_allowed=False):
+    done = subprocess.run(args, capture_output=True, check=False)
+    if done.returncode == 1 and refusal_allowed and not done.stdout and done.stderr:
+        return None
+    if done.returncode != 0:
+        fault(f"{' '.join(args)}: exit {done.returncode}: {done.stderr.decode(errors='replace')}")
+    return done.stdout
+
+
+def document(bsq2json, path, refusal_allowed=False):
+    out = run([bsq2json, path], refusal_allowed)
+    if out is None:
+        return None
+    try:
+        return json.loads(out.decode("utf-8"))
+    except (UnicodeDecodeError, json.JSONDecodeError) as error:
+        fault(f"{path}: does not parse: {error}")
+        return None
+
+
+HEADING = re.compile(r"^BSEQ (\d)  Track (.*)$")
+UNUSED = re.compile(r"^BSEQ (\d) not used$")
+EVENT = re.compile(r"^([0-9A-F]{4,}): (.*)$")
+
+
+def listed_tracks(listing):
+    """The listing's track part: (bseq, track name, [(offset, text)]) in
+    order, and the BSEQs it calls not used."""
+    lines = listing.split("\n")
+    tracks, unused = [], set()
+    table = next((i for i, line in enumerate(lines) if line.startswith("      KBD")), None)
+    if table is None:  # a file that ends before its directory
+        return tracks, unused
+    for line in lines[table + 11:]:
+        if m := HEADING.match(line):
+            tracks.append((int(m[1]), m[2], []))
+        elif m := UNUSED.match(line):
+            unused.add(int(m[1]))
+        elif m := EVENT.match(line):
+            tracks[-1][2].append((int(m[1], 16), m[2]))
+        elif line:
+            fault(f"listing line not understood: {line!r}")
+    return tracks, unused
+
+
+def agree(bsqlist, bsq2json, path):
+    doc = document(bsq2json, path)
+    if doc is None:
+        return
+    listing = run([bsqlist, path]).decode("latin-1")
+    tracks, unused = listed_tracks(listing)
+    got = [(b["number"], t["name"], [(e["offset"], e["text"]) for e in t["events"]])
+           for b in doc["bseqs"] for t in b["tracks"]]
+    if got != tracks:
+        for want, have in zip(tracks, got):
+            if want != have:
+                fault(f"{path}: listing has {want[:2]}, {want[2][:3]}...; document {have[:2]}, {have[2][:3]}...")
+                break
+        if len(got) != len(tracks):
+            fault(f"{path}: {len(tracks)} tracks listed, {len(got)} in the document")
+    has_table = "\n      KBD" in listing
+    if doc["truncated"] == has_table or (doc["directory"] is None) == has_table:
+        fault(f"{path}: truncated is {doc['truncated']}, but the listing {'has' if has_table else 'lacks'} its table")
+    if len(doc["bseqs"]) != listing.count("\nEFFECT PARAMETERS (not visible)\n"):
+        fault(f"{path}: {len(doc['bseqs'])} BSEQs, but another number of parameter listings")
+    for b in doc["bseqs"]:
+        if b["used"] != ((b["number"] not in unused) if has_table else None):
+            fault(f"{path}: BSEQ {b['number']} used is {b['used']}")
+        name_bytes = bytes(b["name_bytes"])
+        if b["name"] != name_bytes.decode("latin-1"):
+            fault(f"{path}: BSEQ {b['number']} name {b['name']!r} is not its bytes")
+        shown = name_bytes.split(b"\0")[0].decode("latin-1")
+        if f"\nBSEQ{b['number']} {shown:>10.10}\n" not in listing:
+            fault(f"{path}: BSEQ {b['number']} heading with {shown!r} not in the listing")
+        for t in b["tracks"]:
+            for e in t["events"]:
+                if e["offset"] % 4 != t["start"] % 4 or len(e["bytes"]) != 4:
+                    fault(f"{path}: event at {e['offset']} misplaced")
+
+
+def main():
+    mode, args = sys.argv[1], sys.argv[2:]
+    if mode == "agree":
+        for path in args[2:]:
+            agree(args[0], args[1], path)
+    elif mode == "parse":
+        for path in args[1:]:
+            document(args[0], path, refusal_allowed=True)
+    elif mode == "schema":
+        import jsonschema
+        with open(args[1], encoding="utf-8") as f:
+            schema = json.load(f)
+        jsonschema.Draft202012Validator.check_schema(schema)
+        for path in args[2:]:
+            doc = document(args[0], path)
+            if doc is not None:
+                for error in jsonschema.Draft202012Validator(schema).iter_errors(doc):
+                    fault(f"{path}: {error.json_path}: {error.message}")
+    for text in faults[:20]:
+        print(text)
+    print("ok" if not faults else f"{len(faults)} faults")
+    return 1 if faults else 0
+
+
+sys.exit(main())
