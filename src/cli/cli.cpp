@@ -91,10 +91,11 @@ bool output_file_create(OutputFile& out, const std::string& path) {
 bool output_file_commit(OutputFile& out, bool replace) {
     int error = 0;
     errno = 0;
-    if (std::fflush(out.file) != 0 || std::ferror(out.file) != 0) {
+    // fsync's EINVAL: a file that cannot be synced, such as a pipe.
+    const bool written = std::fflush(out.file) == 0 && std::ferror(out.file) == 0 &&
+                         (fsync(fileno(out.file)) == 0 || errno == EINVAL);
+    if (!written) {
         error = last_error_number();
-    } else if (fsync(fileno(out.file)) != 0 && errno != EINVAL) {
-        error = last_error_number(); // EINVAL: a file that cannot be synced, such as a pipe
     }
     errno = 0;
     if (std::fclose(out.file) != 0 && error == 0) {

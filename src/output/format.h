@@ -256,10 +256,10 @@ inline void write_digits(char* end, std::uint32_t magnitude, bool hex) {
         const std::uint32_t pair = magnitude % 100U;
         magnitude /= 100U;
         end -= 2;
-        std::memcpy(end, digit_pairs + 2 * pair, 2);
+        std::memcpy(end, digit_pairs + std::size_t{2} * pair, 2);
     }
     if (magnitude >= 10U) {
-        std::memcpy(end - 2, digit_pairs + 2 * magnitude, 2);
+        std::memcpy(end - 2, digit_pairs + std::size_t{2} * magnitude, 2);
     } else {
         *--end = static_cast<char>('0' + magnitude);
     }
