@@ -92,6 +92,29 @@ struct DecodedEvent {
     std::uint8_t tensions = 0;   // one bit each, bits 0..6 (b3 bit 7 has no role)
 };
 
+// A time signature code (of a BAR event, or of a parameter block's beat):
+// the high nibble is the note value (1 quarter, 2 eighth, 3 sixteenth), the
+// low nibble the numerator minus 1; quarters go up to 9/4 only. Other codes
+// name no meter: {0, 0}.
+struct Meter {
+    std::uint8_t numerator;
+    std::uint8_t denominator;
+};
+
+constexpr Meter meter_of_code(std::uint16_t code) {
+    const auto numerator = static_cast<std::uint8_t>((code & 0x0FU) + 1);
+    if (code >= 0x10 && code <= 0x18) {
+        return {numerator, 4};
+    }
+    if (code >= 0x20 && code <= 0x2F) {
+        return {numerator, 8};
+    }
+    if (code >= 0x30 && code <= 0x3F) {
+        return {numerator, 16};
+    }
+    return {0, 0};
+}
+
 // Selectors (b1 >> 1) of the general events; a controller event on
 // controller 107 is a tempo change.
 constexpr std::uint8_t bend_selector = 8;

@@ -2,6 +2,7 @@
 // signatures, and the tracks.
 #include "names/names.h"
 
+#include "model/event.h"
 #include "names/compose.h"
 
 namespace bsq {
@@ -37,23 +38,20 @@ constexpr std::array<Text8, pan_codes> make_pan_table() {
 
 constexpr auto pan_table = make_pan_table();
 
-// Time signature codes: the high nibble is the note value (1 quarter,
-// 2 eighth, 3 sixteenth), the low nibble the numerator minus 1. Quarter
-// notes are named up to 9/4 only.
+// Time signature codes, by the meter they name (model/event.h).
 constexpr std::uint16_t beat_codes = 64;
 
 constexpr std::array<Text8, beat_codes> make_beat_table() {
     std::array<Text8, beat_codes> table{};
-    for (int code = 0; code < beat_codes; ++code) {
-        char* at = table[static_cast<std::size_t>(code)].data();
-        if (code >= 16 && code <= 24) {
-            put_text(put_decimal(at, code - 15), "/4"); // "%d/4"
-        } else if (code >= 32 && code <= 47) {
-            put_text(put_decimal(at, code - 31), "/8"); // "%d/8"
-        } else if (code >= 48) {
-            put_text(put_decimal(at, code - 47), "/16"); // "%d/16"
-        } else {
+    for (std::uint16_t code = 0; code < beat_codes; ++code) {
+        char* at = table[code].data();
+        const Meter meter = meter_of_code(code);
+        if (meter.denominator == 0) {
             put_text(at, "?/?");
+        } else { // "%d/%d"
+            at = put_decimal(at, meter.numerator);
+            *at++ = '/';
+            put_decimal(at, meter.denominator);
         }
     }
     return table;

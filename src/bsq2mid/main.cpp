@@ -1,0 +1,170 @@
+// bsq2mid [-d DIR] [-b N [-o FILE]] [-f] [-v] FILE: writes each used BSEQ of a
+// BSQ file as a Standard MIDI File, STEM-N.mid in DIR, or BSEQ N alone.
+//
+// Exit status: 0 when every file was written; 1 when the input cannot be
+// read or holds nothing to convert, a target exists, or a file cannot be
+// written; 2 after a usage error.
+#include "cli/cli.h"
+#include "input/input.h"
+#include "midi/smf.h"
+#include "model/bsq_file.h"
+#include "timeline/timeline.h"
+
+#include <cstdio>
+#include <cstring>
+#include <getopt.h>
+#include <memory>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace {
+
+constexpr const char* usage = "usage: bsq2mid [-d DIR] [-b N [-o FILE]] [-f] [-v] FILE\n";
+
+constexpr const char* help =
+    "usage: bsq2mid [-d DIR] [-b N [-o FILE]] [-f] [-v] FILE\n"
+    "Writes each used BSEQ of the BSQ file FILE as a Standard MIDI File, STEM-N.mid.\n"
+    "\n"
+    "  -d DIR      write the files into DIR (default: the current folder)\n"
+    "  -b N        convert BSEQ N (0 to 9) only\n"
+    "  -o FILE     with -b: write it to FILE (- for standard output)\n"
+    "  -f          replace files that exist\n"
+    "  -v          tell on standard error what each file holds\n"
+    "  --help      show this help and exit\n"
+    "  --version   show the version and exit\n";
+
+int usage_error() {
+    (void)std::fputs(usage, stderr);
+    return 2;
+}
+
+// FILE's base name without its last extension: songs/SET1.BSQ gives SET1.
+std::string stem_of(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const std::size_t dot = name.rfind('.');
+    if (dot != std::string::npos && dot > 0) {
+        name.erase(dot);
+    }
+    return name;
+}
+
+struct Target {
+    std::int16_t bseq;
+    std::string path;
+};
+
+bool exists(const std::string& path) {
+    struct stat st {};
+    return lstat(path.c_str(), &st) == 0;
+}
+
+bool write_to_stdout(const std::vector<std::uint8_t>& bytes) {
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size();
+    if (std::fflush(stdout) != 0 || !written) {
+        (void)std::fprintf(stderr, "-: %s\n", std::strerror(bsq::last_error_number()));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const option long_options[] = {{"help", no_argument, nullptr, 'h'},
+                                   {"version", no_argument, nullptr, 'V'},
+                                   {nullptr, 0, nullptr, 0}};
+    std::string dir;
+    std::string out_path;
+    int only = -1;
+    bool replace = false;
+    bool verbose = false;
+    opterr = 0;
+    for (int c = 0; (c = getopt_long(argc, argv, "d:b:o:fv", long_options, nullptr)) != -1;) {
+        switch (c) {
+        case 'd': dir = optarg; break;
+        case 'b':
+            if (std::strlen(optarg) != 1 || optarg[0] < '0' || optarg[0] > '9') {
+                return usage_error();
+            }
+            only = optarg[0] - '0';
+            break;
+        case 'o': out_path = optarg; break;
+        case 'f': replace = true; break;
+        case 'v': verbose = true; break;
+        case 'h': return std::fputs(help, stdout) < 0 ? 1 : 0;
+        case 'V': return std::printf("bsq2mid %s\n", BSQLIST_VERSION) < 0 ? 1 : 0;
+        default: return usage_error();
+        }
+    }
+    if (argc - optind != 1 || (!out_path.empty() && only < 0) ||
+        (!out_path.empty() && !dir.empty())) {
+        return usage_error();
+    }
+    const char* name = argv[optind];
+    std::FILE* input = bsq::open_input(name);
+    if (input == nullptr) {
+        return 1;
+    }
+    bsq::input_open(input, name);
+    auto file = std::make_unique<bsq::BsqFile>();
+    const bsq::DumpResult read = bsq::read_bsq_file(*file);
+    (void)std::fclose(input);
+    if (read != bsq::DumpResult::listed) {
+        return 1;
+    }
+    if (!file->has_directory) {
+        (void)std::fprintf(stderr, "%s: file ends before the track directory\n", name);
+        return 1;
+    }
+
+    std::vector<Target> targets;
+    const std::string folder = dir.empty() ? "" : dir + (dir.back() == '/' ? "" : "/");
+    for (std::int16_t bseq = 0; bseq < bsq::bseq_count; ++bseq) {
+        if ((only < 0 || only == bseq) && bsq::bseq_is_unused(file->directory, bseq) == 0) {
+            targets.push_back({bseq, out_path.empty() ? folder + stem_of(name) + "-" +
+                                                            std::to_string(bseq) + ".mid"
+                                                      : out_path});
+        }
+    }
+    if (targets.empty()) {
+        if (only >= 0) {
+            (void)std::fprintf(stderr, "%s: BSEQ %d is not used\n", name, only);
+        } else {
+            (void)std::fprintf(stderr, "%s: no BSEQ is used\n", name);
+        }
+        return 1;
+    }
+    for (const Target& t : targets) {
+        if (!replace && t.path != "-" && exists(t.path)) {
+            (void)std::fprintf(stderr, "%s: File exists\n", t.path.c_str());
+            return 1;
+        }
+    }
+
+    bsq::remove_temporary_on_signals();
+    for (const Target& t : targets) {
+        const bsq::Conversion c = bsq::convert_bseq(*file, t.bseq);
+        const std::vector<std::uint8_t> bytes = bsq::smf_file(bsq::ticks_per_quarter, c.tracks);
+        if (t.path == "-") {
+            if (!write_to_stdout(bytes)) {
+                return 1;
+            }
+        } else {
+            bsq::OutputFile out;
+            if (!bsq::output_file_create(out, t.path)) {
+                return 1;
+            }
+            (void)std::fwrite(bytes.data(), 1, bytes.size(), out.file);
+            if (!bsq::output_file_commit(out, replace)) {
+                return 1;
+            }
+        }
+        if (verbose) {
+            (void)std::fprintf(stderr, "%s: %zu tracks, %zu notes, %u events left out\n",
+                               t.path.c_str(), c.tracks.size(), c.notes.size(), c.left_out);
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,50 @@
+// How bsq2mid reads a BSEQ: its clock (where each bar starts and what meter
+// it has), where each note sounds, and the MIDI tracks that hold it all.
+// docs/format.md, "How bsq2mid reads a BSEQ", gives every rule; they are this
+// project's readings of a format that is only partly known.
+#pragma once
+
+#include "midi/smf.h"
+#include "model/bsq_file.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace bsq {
+
+constexpr std::uint16_t ticks_per_quarter = 96;
+constexpr std::uint16_t bar_numbers = 512; // a BAR's time field has 9 bits
+
+struct Clock {
+    Meter meter[bar_numbers];
+    std::uint32_t bar_start[bar_numbers + 1]; // bar_start[n + 1] is the end of bar n
+    std::uint16_t last_bar = 0;               // the highest bar that a BAR event starts
+};
+
+Clock make_clock(const BsqFile& file, std::int16_t bseq);
+
+// One sounding note, as the MIDI file holds it.
+struct PlacedNote {
+    std::int16_t slot;    // track index 0..15, or chords_slot
+    std::uint8_t channel; // 0..15
+    std::uint8_t pitch;
+    std::uint8_t velocity;
+    std::uint32_t start; // ticks
+    std::uint32_t end;
+    std::uint32_t offset; // the file offset of its event (its first, for tied notes)
+};
+
+constexpr std::int16_t chords_slot = 17;
+
+struct Conversion {
+    std::vector<SmfTrack> tracks; // the conductor, the note tracks, CHORDS
+    std::vector<PlacedNote> notes;
+    unsigned left_out = 0; // events with no MIDI meaning
+};
+
+Conversion convert_bseq(const BsqFile& file, std::int16_t bseq);
+
+// The MIDI channel of a note track (0..15), by track index.
+std::uint8_t channel_of_slot(std::int16_t slot);
+
+} // namespace bsq
