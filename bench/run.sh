@@ -5,8 +5,8 @@
 #       on to the end of the file
 # and prints the median time ratio bsqlist / xxd on (a), the output size and
 # time of (b) with its cost per output byte against (a)'s, the peak resident
-# memory on (a), (b) and a 16-byte file, and the same ratio and memory for
-# bsq2json on (a).
+# memory on (a), (b) and a 16-byte file, the same ratio and memory for
+# bsq2json on (a), and the ratio for bsq2mid writing every used BSEQ of (a).
 #
 # Usage: bench/run.sh [PAIRS]   (default 9 pairs of timed batches)
 set -euo pipefail
@@ -17,12 +17,13 @@ runs=10 # runs per timed batch, so that one batch lasts well over the clock's gr
 build=${BUILD_DIR:-build}
 
 cmake -S . -B "$build" >/dev/null
-cmake --build "$build" -j 4 --target bsqlist bsq2json make_bench_files >/dev/null
+cmake --build "$build" -j 4 --target bsqlist bsq2json bsq2mid make_bench_files >/dev/null
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 "$build/make_bench_files" "$work"
 bsqlist=$build/bsqlist
 bsq2json=$build/bsq2json
+bsq2mid=$build/bsq2mid
 full=$work/full.bsq
 no_end=$work/no_end.bsq
 
@@ -61,6 +62,8 @@ ratio_to_xxd() {
 batch "$bsq2json" "$full" >/dev/null
 ratio_to_xxd ratio t_a "$bsqlist"
 ratio_to_xxd json_ratio t_json "$bsq2json"
+mkdir "$work/mid"
+ratio_to_xxd mid_ratio t_mid "$bsq2mid" -f -d "$work/mid"
 bytes_a=$("$bsqlist" "$full" | wc -c)
 
 b_times=()
@@ -86,3 +89,5 @@ echo "peak resident memory (KiB): 16-byte file $(peak "$work/tiny.bsq"), (a) $(p
 printf 'bsq2json on (a): %.1f ms per run, %s bytes out; median ratio bsq2json / xxd: %s\n' \
     "$(awk -v t="$t_json" 'BEGIN { print t / 1e6 }')" "$("$bsq2json" "$full" | wc -c)" "$json_ratio"
 echo "bsq2json peak resident memory (KiB): 16-byte file $(peak "$work/tiny.bsq" "$bsq2json"), (a) $(peak "$full" "$bsq2json")"
+printf 'bsq2mid on (a), every used BSEQ: %.1f ms per run; median ratio bsq2mid / xxd: %s\n' \
+    "$(awk -v t="$t_mid" 'BEGIN { print t / 1e6 }')" "$mid_ratio"
