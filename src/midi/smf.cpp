@@ -5,25 +5,27 @@ namespace bsq {
 namespace {
 
 SmfEvent channel_message(std::uint32_t tick, unsigned kind, std::uint8_t channel,
-                         std::vector<std::uint8_t> data) {
+                         std::initializer_list<std::uint8_t> data) {
     SmfEvent e;
     e.tick = tick;
     e.status = static_cast<std::uint8_t>(kind | (channel & 0x0FU));
-    e.data = std::move(data);
+    for (const std::uint8_t b : data) {
+        e.bytes[e.size++] = b;
+    }
     return e;
 }
 
-SmfEvent meta(std::uint32_t tick, std::uint8_t type, std::vector<std::uint8_t> data) {
-    SmfEvent e;
-    e.tick = tick;
+SmfEvent meta(std::uint32_t tick, std::uint8_t type, std::initializer_list<std::uint8_t> data) {
+    SmfEvent e = channel_message(tick, 0xFF, 0, data);
     e.status = 0xFF;
     e.meta_type = type;
-    e.data = std::move(data);
     return e;
 }
 
-std::vector<std::uint8_t> bytes_of(const std::string& text) {
-    return {text.begin(), text.end()};
+SmfEvent meta_text(std::uint32_t tick, std::uint8_t type, const std::string& text) {
+    SmfEvent e = meta(tick, type, {});
+    e.text = text;
+    return e;
 }
 
 std::uint8_t seven_bits(unsigned value) {
@@ -59,9 +61,10 @@ void put_event(std::vector<std::uint8_t>& out, const SmfEvent& e) {
     out.push_back(e.status);
     if (e.status == 0xFF) {
         out.push_back(e.meta_type);
-        put_vlq(out, static_cast<std::uint32_t>(e.data.size()));
+        put_vlq(out, static_cast<std::uint32_t>(e.size + e.text.size()));
+        out.insert(out.end(), e.text.begin(), e.text.end());
     }
-    out.insert(out.end(), e.data.begin(), e.data.end());
+    out.insert(out.end(), e.bytes, e.bytes + e.size);
 }
 
 } // namespace
@@ -93,15 +96,15 @@ SmfEvent pitch_bend(std::uint32_t tick, std::uint8_t channel, std::uint16_t valu
 }
 
 SmfEvent text_event(std::uint32_t tick, const std::string& text) {
-    return meta(tick, 0x01, bytes_of(text));
+    return meta_text(tick, 0x01, text);
 }
 
 SmfEvent track_name(std::uint32_t tick, const std::string& text) {
-    return meta(tick, 0x03, bytes_of(text));
+    return meta_text(tick, 0x03, text);
 }
 
 SmfEvent marker(std::uint32_t tick, const std::string& text) {
-    return meta(tick, 0x06, bytes_of(text));
+    return meta_text(tick, 0x06, text);
 }
 
 SmfEvent tempo(std::uint32_t tick, std::uint32_t microseconds) {
@@ -121,7 +124,12 @@ SmfEvent time_signature(std::uint32_t tick, std::uint8_t numerator, std::uint8_t
 }
 
 std::vector<std::uint8_t> smf_file(std::uint16_t division, const std::vector<SmfTrack>& tracks) {
+    std::size_t events = 0;
+    for (const SmfTrack& track : tracks) {
+        events += track.events.size();
+    }
     std::vector<std::uint8_t> out = {'M', 'T', 'h', 'd'};
+    out.reserve(14 + 12 * tracks.size() + 5 * events);
     put_u32(out, 6);
     put_u16(out, 1); // format 1: tracks that sound together
     put_u16(out, static_cast<unsigned>(tracks.size()));

@@ -10,12 +10,14 @@ namespace bsq {
 
 // One event of a track chunk at an absolute tick: a channel message (status
 // 0x80 to 0xEF and its data bytes) or a meta event (status 0xFF, its type and
-// its data).
+// its data: `text`, or the short data in `bytes`).
 struct SmfEvent {
     std::uint32_t tick = 0;
     std::uint8_t status = 0;
     std::uint8_t meta_type = 0;
-    std::vector<std::uint8_t> data;
+    std::uint8_t size = 0; // of `bytes` in use
+    std::uint8_t bytes[4] = {};
+    std::string text;
 };
 
 // A track chunk: events in the order they are to be written, ticks not

@@ -43,16 +43,31 @@ struct Timed {
 };
 
 SmfTrack sorted_track(std::vector<Timed> timed, std::vector<SmfEvent> head) {
-    std::stable_sort(timed.begin(), timed.end(), [](const Timed& a, const Timed& b) {
+    // The keys are sorted, not the events; equal keys keep their order.
+    struct Key {
+        std::uint32_t tick;
+        int rank;
+        std::uint64_t order;
+        std::uint32_t index;
+    };
+    std::vector<Key> keys(timed.size());
+    for (std::size_t i = 0; i < timed.size(); ++i) {
+        keys[i] = {timed[i].tick, timed[i].rank, timed[i].order, static_cast<std::uint32_t>(i)};
+    }
+    std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
         if (a.tick != b.tick) {
             return a.tick < b.tick;
         }
-        return a.rank != b.rank ? a.rank < b.rank : a.order < b.order;
+        if (a.rank != b.rank) {
+            return a.rank < b.rank;
+        }
+        return a.order != b.order ? a.order < b.order : a.index < b.index;
     });
     SmfTrack track;
     track.events = std::move(head);
-    for (Timed& t : timed) {
-        track.events.push_back(std::move(t.event));
+    track.events.reserve(track.events.size() + keys.size());
+    for (const Key& k : keys) {
+        track.events.push_back(std::move(timed[k.index].event));
     }
     for (const SmfEvent& e : track.events) {
         track.end_tick = std::max(track.end_tick, e.tick);
