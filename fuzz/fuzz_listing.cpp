@@ -92,9 +92,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             return;
         }
         for (std::int16_t bseq = 0; bseq < bsq::bseq_count; ++bseq) {
-            if (bsq::bseq_is_unused(file->directory, bseq) == 0 &&
-                !smf_parses(
-                    bsq::smf_file(bsq::ticks_per_quarter, bsq::convert_bseq(*file, bseq).tracks))) {
+            if (bsq::bseq_is_unused(file->directory, bseq) != 0) {
+                continue;
+            }
+            const bsq::Conversion c = bsq::convert_bseq(*file, bseq);
+            if (!smf_parses(bsq::smf_file(bsq::ticks_per_quarter, c.tracks, c.texts))) {
                 std::abort();
             }
         }

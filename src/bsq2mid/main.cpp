@@ -146,7 +146,8 @@ int main(int argc, char** argv) {
     bsq::remove_temporary_on_signals();
     for (const Target& t : targets) {
         const bsq::Conversion c = bsq::convert_bseq(*file, t.bseq);
-        const std::vector<std::uint8_t> bytes = bsq::smf_file(bsq::ticks_per_quarter, c.tracks);
+        const std::vector<std::uint8_t> bytes =
+            bsq::smf_file(bsq::ticks_per_quarter, c.tracks, c.texts);
         if (t.path == "-") {
             if (!write_to_stdout(bytes)) {
                 return 1;

@@ -22,7 +22,7 @@ SmfEvent meta(std::uint32_t tick, std::uint8_t type, std::initializer_list<std::
     return e;
 }
 
-SmfEvent meta_text(std::uint32_t tick, std::uint8_t type, const std::string& text) {
+SmfEvent meta_text(std::uint32_t tick, std::uint8_t type, SmfTexts::Span text) {
     SmfEvent e = meta(tick, type, {});
     e.text = text;
     return e;
@@ -57,17 +57,24 @@ void put_vlq(std::vector<std::uint8_t>& out, std::uint32_t value) {
     out.push_back(groups[0]);
 }
 
-void put_event(std::vector<std::uint8_t>& out, const SmfEvent& e) {
+void put_event(std::vector<std::uint8_t>& out, const SmfEvent& e, const SmfTexts& texts) {
     out.push_back(e.status);
     if (e.status == 0xFF) {
         out.push_back(e.meta_type);
-        put_vlq(out, static_cast<std::uint32_t>(e.size + e.text.size()));
-        out.insert(out.end(), e.text.begin(), e.text.end());
+        put_vlq(out, e.size + e.text.length);
+        const char* text = texts.bytes.data() + e.text.start;
+        out.insert(out.end(), text, text + e.text.length);
     }
     out.insert(out.end(), e.bytes, e.bytes + e.size);
 }
 
 } // namespace
+
+SmfTexts::Span SmfTexts::add(const char* text, std::size_t length) {
+    const Span span{static_cast<std::uint32_t>(bytes.size()), static_cast<std::uint32_t>(length)};
+    bytes.append(text, length);
+    return span;
+}
 
 SmfEvent note_on(std::uint32_t tick, std::uint8_t channel, std::uint8_t key,
                  std::uint8_t velocity) {
@@ -95,15 +102,15 @@ SmfEvent pitch_bend(std::uint32_t tick, std::uint8_t channel, std::uint16_t valu
     return channel_message(tick, 0xE0, channel, {seven_bits(value), seven_bits(value >> 7U)});
 }
 
-SmfEvent text_event(std::uint32_t tick, const std::string& text) {
+SmfEvent text_event(std::uint32_t tick, SmfTexts::Span text) {
     return meta_text(tick, 0x01, text);
 }
 
-SmfEvent track_name(std::uint32_t tick, const std::string& text) {
+SmfEvent track_name(std::uint32_t tick, SmfTexts::Span text) {
     return meta_text(tick, 0x03, text);
 }
 
-SmfEvent marker(std::uint32_t tick, const std::string& text) {
+SmfEvent marker(std::uint32_t tick, SmfTexts::Span text) {
     return meta_text(tick, 0x06, text);
 }
 
@@ -123,13 +130,14 @@ SmfEvent time_signature(std::uint32_t tick, std::uint8_t numerator, std::uint8_t
     return meta(tick, 0x58, {numerator, power, 24, 8});
 }
 
-std::vector<std::uint8_t> smf_file(std::uint16_t division, const std::vector<SmfTrack>& tracks) {
+std::vector<std::uint8_t> smf_file(std::uint16_t division, const std::vector<SmfTrack>& tracks,
+                                   const SmfTexts& texts) {
     std::size_t events = 0;
     for (const SmfTrack& track : tracks) {
         events += track.events.size();
     }
     std::vector<std::uint8_t> out = {'M', 'T', 'h', 'd'};
-    out.reserve(14 + 12 * tracks.size() + 5 * events);
+    out.reserve(14 + 12 * tracks.size() + 5 * events + texts.bytes.size());
     put_u32(out, 6);
     put_u16(out, 1); // format 1: tracks that sound together
     put_u16(out, static_cast<unsigned>(tracks.size()));
@@ -141,7 +149,7 @@ std::vector<std::uint8_t> smf_file(std::uint16_t division, const std::vector<Smf
         for (const SmfEvent& e : track.events) {
             put_vlq(out, e.tick - now);
             now = e.tick;
-            put_event(out, e);
+            put_event(out, e, texts);
         }
         put_vlq(out, track.end_tick > now ? track.end_tick - now : 0);
         out.insert(out.end(), {0xFF, 0x2F, 0x00});

@@ -5,6 +5,8 @@
 #include "output/output.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <string>
 
 namespace bsq {
@@ -20,60 +22,78 @@ bool is_note_track(std::int16_t slot) {
 
 // The listing's text of an event, less the position before it and the blanks
 // and line end after it: "STYLE: P11", "C Maj  /G".
-std::string listing_words(const EventWord& e, std::int16_t track) {
+SmfTexts::Span listing_words(SmfTexts& texts, const EventWord& e, std::int16_t track) {
     Capture line;
     output_capture(line);
     write_event_text(e, track);
-    std::string text(line.text, output_release(line));
+    std::size_t end = output_release(line);
     constexpr std::size_t position_part = 8; // "  %5s "
-    text.erase(0, std::min(text.size(), position_part));
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\n')) {
-        text.pop_back();
+    const std::size_t start = std::min(end, position_part);
+    while (end > start && (line.text[end - 1] == ' ' || line.text[end - 1] == '\n')) {
+        --end;
     }
-    return text;
+    return texts.add(line.text + start, end - start);
 }
 
-// A MIDI event and where it stands among the others of its track: by tick,
-// note-offs first, then in file order.
-struct Timed {
-    std::uint32_t tick;
-    int rank; // 0 note-off, 1 anything else
-    std::uint64_t order;
-    SmfEvent event;
+SmfTexts::Span add_text(SmfTexts& texts, const std::string& text) {
+    return texts.add(text.data(), text.size());
+}
+
+// The events of one track chunk, made in file order; each is written in
+// order of its key: its tick, with note-offs first at their tick (key =
+// tick * 2 + 1 for all others), and in the order made at equal keys.
+struct Pending {
+    std::vector<SmfEvent> events;
+    std::vector<std::uint32_t> keys;
+
+    std::size_t add(const SmfEvent& e, bool note_off_rank = false) {
+        events.push_back(e);
+        keys.push_back(e.tick * 2U + (note_off_rank ? 0U : 1U));
+        return events.size() - 1;
+    }
+    void move(std::size_t index, std::uint32_t tick) {
+        events[index].tick = tick;
+        keys[index] = tick * 2U + (events[index].status < 0x90 ? 0U : 1U);
+    }
 };
 
-SmfTrack sorted_track(std::vector<Timed> timed, std::vector<SmfEvent> head) {
-    // The keys are sorted, not the events; equal keys keep their order.
-    struct Key {
-        std::uint32_t tick;
-        int rank;
-        std::uint64_t order;
-        std::uint32_t index;
-    };
-    std::vector<Key> keys(timed.size());
-    for (std::size_t i = 0; i < timed.size(); ++i) {
-        keys[i] = {timed[i].tick, timed[i].rank, timed[i].order, static_cast<std::uint32_t>(i)};
+// The keys are below 2^20 (512 bars of at most 9/4, and a note's length past
+// them): two stable counting passes of 10 bits put the events in order.
+SmfTrack sorted_track(const Pending& pending, std::vector<SmfEvent> head) {
+    constexpr std::size_t digit_bits = 10;
+    constexpr std::size_t buckets = std::size_t{1} << digit_bits;
+    const std::size_t n = pending.events.size();
+    std::vector<std::uint32_t> order(n);
+    std::vector<std::uint32_t> next(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        order[i] = static_cast<std::uint32_t>(i);
     }
-    std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
-        if (a.tick != b.tick) {
-            return a.tick < b.tick;
+    for (std::size_t pass = 0; pass < 2; ++pass) {
+        const std::size_t shift = pass * digit_bits;
+        std::array<std::uint32_t, buckets + 1> count{};
+        for (const std::uint32_t key : pending.keys) {
+            ++count[((key >> shift) & (buckets - 1)) + 1];
         }
-        if (a.rank != b.rank) {
-            return a.rank < b.rank;
+        for (std::size_t b = 1; b <= buckets; ++b) {
+            count[b] += count[b - 1];
         }
-        return a.order != b.order ? a.order < b.order : a.index < b.index;
-    });
+        for (const std::uint32_t i : order) {
+            next[count[(pending.keys[i] >> shift) & (buckets - 1)]++] = i;
+        }
+        order.swap(next);
+    }
     SmfTrack track;
     track.events = std::move(head);
-    track.events.reserve(track.events.size() + keys.size());
-    for (const Key& k : keys) {
-        track.events.push_back(std::move(timed[k.index].event));
+    track.events.reserve(track.events.size() + n);
+    for (const std::uint32_t i : order) {
+        track.events.push_back(pending.events[i]);
     }
     for (const SmfEvent& e : track.events) {
         track.end_tick = std::max(track.end_tick, e.tick);
     }
     return track;
 }
+static_assert(bar_numbers * 864U + 2 * 511U < (1U << 19U), "every key below 2^20");
 
 // Walks a track's events with its bar: yields each event's tick.
 struct TrackClock {
@@ -111,9 +131,17 @@ std::string slot_name(std::int16_t slot) {
 // The notes of one note track, ties joined.
 struct NotePlacer {
     std::vector<PlacedNote>& notes;
+    Pending& pending;
     std::size_t first; // this track's first note in `notes`
+    // Per note of this track, its note-off among the pending events.
+    std::vector<std::size_t> note_off;
     // Per pitch, the last note that a TIE length held to the end of its bar.
-    std::vector<std::int64_t> held = std::vector<std::int64_t>(128, -1);
+    std::array<std::int64_t, 128> held{};
+
+    NotePlacer(std::vector<PlacedNote>& all, Pending& p)
+        : notes(all), pending(p), first(all.size()) {
+        held.fill(-1);
+    }
 
     void place(const DecodedEvent& d, const TrackClock& at, std::uint32_t start, PlacedNote note) {
         const bool tie_length = d.length == 254 || d.length == 510;
@@ -125,23 +153,98 @@ struct NotePlacer {
         const std::int64_t open = held[d.note];
         std::int64_t index = open;
         if (d.time == tie_time && open >= 0 && notes[static_cast<std::size_t>(open)].end == start) {
-            notes[static_cast<std::size_t>(open)].end = end; // the tie goes on
+            // The tie goes on: the held note ends later.
+            notes[static_cast<std::size_t>(open)].end = end;
+            pending.move(note_off[static_cast<std::size_t>(open) - first], end);
         } else {
             note.start = start;
             note.end = end;
             notes.push_back(note);
             index = static_cast<std::int64_t>(notes.size() - 1);
+            pending.add(note_on(start, note.channel, note.pitch, note.velocity));
+            note_off.push_back(pending.add(note_off_event(end, note), true));
         }
         if (tie_length && end == at.bar_end()) {
             held[d.note] = index;
         }
     }
+
+    static SmfEvent note_off_event(std::uint32_t end, const PlacedNote& note) {
+        return bsq::note_off(end, note.channel, note.pitch);
+    }
 };
 
-// Where an event of the conductor stands among others at its tick: by slot,
-// then in file order.
-std::uint64_t conductor_order(std::int16_t slot, std::uint32_t offset) {
-    return static_cast<std::uint64_t>(slot) << 32U | offset;
+struct ChordAt {
+    std::uint32_t tick;
+    std::uint32_t bar_end;
+    DecodedEvent chord;
+    std::uint32_t offset;
+};
+
+// Intervals above the root of chord types 1..20, and of tensions bits 0..6.
+struct ChordShape {
+    std::uint8_t count;
+    std::uint8_t intervals[4];
+};
+constexpr ChordShape chord_shapes[21] = {{0, {}},
+                                         {3, {0, 4, 7}},
+                                         {4, {0, 4, 7, 9}},
+                                         {4, {0, 4, 7, 11}},
+                                         {4, {0, 4, 6, 11}},
+                                         {3, {0, 5, 7}},
+                                         {3, {0, 2, 7}},
+                                         {4, {0, 5, 7, 11}},
+                                         {3, {0, 3, 7}},
+                                         {4, {0, 3, 7, 9}},
+                                         {4, {0, 3, 7, 10}},
+                                         {4, {0, 3, 6, 10}},
+                                         {4, {0, 3, 7, 11}},
+                                         {4, {0, 4, 7, 10}},
+                                         {4, {0, 4, 6, 10}},
+                                         {4, {0, 5, 7, 10}},
+                                         {4, {0, 3, 6, 9}},
+                                         {4, {0, 3, 6, 11}},
+                                         {3, {0, 4, 8}},
+                                         {4, {0, 4, 8, 10}},
+                                         {4, {0, 4, 8, 11}}};
+constexpr std::uint8_t tension_intervals[7] = {13, 14, 15, 17, 18, 20, 21};
+
+// CHORDS: each chord from its tick to the next chord's, the last to the end
+// of its bar; none when no chord sounds.
+void add_chords_track(Conversion& c, std::vector<ChordAt>& chords) {
+    std::stable_sort(chords.begin(), chords.end(),
+                     [](const ChordAt& a, const ChordAt& b) { return a.tick < b.tick; });
+    Pending pending;
+    const std::size_t first_note = c.notes.size();
+    for (std::size_t i = 0; i < chords.size(); ++i) {
+        const ChordAt& ch = chords[i];
+        const std::uint32_t end = i + 1 < chords.size() ? chords[i + 1].tick : ch.bar_end;
+        const std::uint8_t type = ch.chord.chord_type;
+        if (end <= ch.tick || type == 0 || type > 20) {
+            continue;
+        }
+        std::uint8_t pitches[1 + 4 + 7];
+        std::size_t count = 0;
+        pitches[count++] = static_cast<std::uint8_t>(36 + ch.chord.bass % 12);
+        const auto root = static_cast<std::uint8_t>(48 + ch.chord.root % 12);
+        for (std::uint8_t k = 0; k < chord_shapes[type].count; ++k) {
+            pitches[count++] = static_cast<std::uint8_t>(root + chord_shapes[type].intervals[k]);
+        }
+        for (unsigned bit = 0; bit < 7; ++bit) {
+            if ((ch.chord.tensions >> bit & 1U) != 0) {
+                pitches[count++] = static_cast<std::uint8_t>(root + tension_intervals[bit]);
+            }
+        }
+        for (std::size_t k = 0; k < count; ++k) {
+            c.notes.push_back(
+                {chords_slot, chords_channel, pitches[k], 64, ch.tick, end, ch.offset});
+            pending.add(note_on(ch.tick, chords_channel, pitches[k], 64));
+            pending.add(note_off(end, chords_channel, pitches[k]), true);
+        }
+    }
+    if (c.notes.size() > first_note) {
+        c.tracks.push_back(sorted_track(pending, {track_name(0, c.texts.add("CHORDS", 6))}));
+    }
 }
 
 } // namespace
@@ -188,27 +291,20 @@ Conversion convert_bseq(const BsqFile& file, std::int16_t bseq) {
     const BseqParams& params = file.params[bseq];
 
     // The conductor: name, meter and tempo at 0, then a time signature where
-    // the meter changes, and the tempos, settings and chords of every track.
+    // the meter changes (first at its tick), and the tempos, settings and
+    // chords of every track, in slot order and file order.
     std::vector<SmfEvent> head = {
-        track_name(0, sequence_name(params, bseq)),
+        track_name(0, add_text(c.texts, sequence_name(params, bseq))),
         time_signature(0, clock.meter[0].numerator, clock.meter[0].denominator),
         tempo(0, 60000000U / (params.tempo + 30U))};
-    std::vector<Timed> conductor;
+    Pending conductor;
     for (std::uint16_t bar = 1; bar <= clock.last_bar; ++bar) {
         const Meter m = clock.meter[bar];
         const Meter before = clock.meter[bar - 1];
         if (m.numerator != before.numerator || m.denominator != before.denominator) {
-            // rank 0: before everything else at the start of the bar
-            conductor.push_back({clock.bar_start[bar], 0, bar,
-                                 time_signature(clock.bar_start[bar], m.numerator, m.denominator)});
+            conductor.add(time_signature(clock.bar_start[bar], m.numerator, m.denominator));
         }
     }
-    struct ChordAt {
-        std::uint32_t tick;
-        std::uint32_t bar_end;
-        DecodedEvent chord;
-        std::uint32_t offset;
-    };
     std::vector<ChordAt> chords;
     std::vector<SmfTrack> note_tracks;
 
@@ -220,8 +316,10 @@ Conversion convert_bseq(const BsqFile& file, std::int16_t bseq) {
         }
         const std::uint8_t channel = channel_of_slot(slot);
         TrackClock at{clock};
-        std::vector<Timed> timed;
-        std::vector<SmfEvent> track_head = {track_name(0, slot_name(slot))};
+        Pending pending;
+        pending.events.reserve(notes_here ? 2 * events.size() : 0);
+        pending.keys.reserve(pending.events.capacity());
+        std::vector<SmfEvent> track_head = {track_name(0, add_text(c.texts, slot_name(slot)))};
         if (slot == kbd_track) {
             const std::uint16_t program = word_le(params.kbd1.program);
             track_head.push_back(
@@ -229,24 +327,21 @@ Conversion convert_bseq(const BsqFile& file, std::int16_t bseq) {
             track_head.push_back(
                 program_change(0, channel, static_cast<std::uint8_t>(program & 0x7FU)));
         }
-        NotePlacer placer{c.notes, c.notes.size()};
+        NotePlacer placer(c.notes, pending);
         for (const TrackEvent& e : events) {
             const DecodedEvent d = decode_event(e.word, slot);
             const std::uint32_t tick = at.tick_of(d);
-            const std::uint64_t order = conductor_order(slot, e.offset);
             switch (d.kind) {
             case EventKind::tempo:
-                conductor.push_back(
-                    {tick, 1, order, tempo(tick, 60000000U / static_cast<std::uint32_t>(d.bpm))});
+                conductor.add(tempo(tick, 60000000U / static_cast<std::uint32_t>(d.bpm)));
                 continue;
             case EventKind::bar:
             case EventKind::end_track: continue;
             case EventKind::setting:
-                conductor.push_back(
-                    {tick, 1, order, text_event(tick, listing_words(e.word, slot))});
+                conductor.add(text_event(tick, listing_words(c.texts, e.word, slot)));
                 continue;
             case EventKind::chord:
-                conductor.push_back({tick, 1, order, marker(tick, listing_words(e.word, slot))});
+                conductor.add(marker(tick, listing_words(c.texts, e.word, slot)));
                 chords.push_back({tick, at.bar_end(), d, e.offset});
                 continue;
             default: break;
@@ -263,29 +358,22 @@ Conversion convert_bseq(const BsqFile& file, std::int16_t bseq) {
                               e.offset});
                 break;
             case EventKind::program:
-                timed.push_back(
-                    {tick, 1, e.offset,
-                     control_change(tick, channel, 0,
-                                    static_cast<std::uint8_t>((d.program >> 8U) & 3U))});
-                timed.push_back(
-                    {tick, 1, e.offset,
-                     program_change(tick, channel, static_cast<std::uint8_t>(d.program & 0x7FU))});
+                pending.add(control_change(tick, channel, 0,
+                                           static_cast<std::uint8_t>((d.program >> 8U) & 3U)));
+                pending.add(
+                    program_change(tick, channel, static_cast<std::uint8_t>(d.program & 0x7FU)));
                 break;
             case EventKind::bend:
-                timed.push_back(
-                    {tick, 1, e.offset,
-                     pitch_bend(tick, channel, static_cast<std::uint16_t>(d.bend + 8192))});
+                pending.add(pitch_bend(tick, channel, static_cast<std::uint16_t>(d.bend + 8192)));
                 break;
             case EventKind::aftertouch:
-                timed.push_back({tick, 1, e.offset,
-                                 channel_pressure(tick, channel,
-                                                  static_cast<std::uint8_t>(
-                                                      std::clamp<int>(d.aftertouch, 0, 127)))});
+                pending.add(channel_pressure(
+                    tick, channel,
+                    static_cast<std::uint8_t>(std::clamp<int>(d.aftertouch, 0, 127))));
                 break;
             case EventKind::controller:
                 if (d.controller <= 119 && d.value <= 127) {
-                    timed.push_back(
-                        {tick, 1, e.offset, control_change(tick, channel, d.controller, d.value)});
+                    pending.add(control_change(tick, channel, d.controller, d.value));
                 } else {
                     ++c.left_out;
                 }
@@ -293,78 +381,15 @@ Conversion convert_bseq(const BsqFile& file, std::int16_t bseq) {
             default: ++c.left_out; break; // unknown
             }
         }
-        if (!notes_here) {
-            continue;
+        if (notes_here) {
+            note_tracks.push_back(sorted_track(pending, std::move(track_head)));
         }
-        for (std::size_t i = placer.first; i < c.notes.size(); ++i) {
-            const PlacedNote& n = c.notes[i];
-            timed.push_back({n.start, 1, n.offset, note_on(n.start, channel, n.pitch, n.velocity)});
-            timed.push_back({n.end, 0, n.offset, note_off(n.end, channel, n.pitch)});
-        }
-        note_tracks.push_back(sorted_track(std::move(timed), std::move(track_head)));
     }
-    c.tracks.push_back(sorted_track(std::move(conductor), std::move(head)));
+    c.tracks.push_back(sorted_track(conductor, std::move(head)));
     for (SmfTrack& t : note_tracks) {
         c.tracks.push_back(std::move(t));
     }
-
-    // CHORDS: each chord from its tick to the next chord's, the last to the
-    // end of its bar.
-    std::stable_sort(chords.begin(), chords.end(),
-                     [](const ChordAt& a, const ChordAt& b) { return a.tick < b.tick; });
-    static constexpr std::uint8_t intervals[21][5] = {{},
-                                                      {0, 4, 7},
-                                                      {0, 4, 7, 9},
-                                                      {0, 4, 7, 11},
-                                                      {0, 4, 6, 11},
-                                                      {0, 5, 7},
-                                                      {0, 2, 7},
-                                                      {0, 5, 7, 11},
-                                                      {0, 3, 7},
-                                                      {0, 3, 7, 9},
-                                                      {0, 3, 7, 10},
-                                                      {0, 3, 6, 10},
-                                                      {0, 3, 7, 11},
-                                                      {0, 4, 7, 10},
-                                                      {0, 4, 6, 10},
-                                                      {0, 5, 7, 10},
-                                                      {0, 3, 6, 9},
-                                                      {0, 3, 6, 11},
-                                                      {0, 4, 8},
-                                                      {0, 4, 8, 10},
-                                                      {0, 4, 8, 11}};
-    static constexpr std::uint8_t interval_counts[21] = {0, 3, 4, 4, 4, 3, 3, 4, 3, 4, 4,
-                                                         4, 4, 4, 4, 4, 4, 4, 3, 4, 4};
-    static constexpr std::uint8_t tension_intervals[7] = {13, 14, 15, 17, 18, 20, 21};
-    std::vector<Timed> chord_events;
-    const std::size_t first_chord_note = c.notes.size();
-    for (std::size_t i = 0; i < chords.size(); ++i) {
-        const ChordAt& ch = chords[i];
-        const std::uint32_t end = i + 1 < chords.size() ? chords[i + 1].tick : ch.bar_end;
-        const std::uint8_t type = ch.chord.chord_type;
-        if (end <= ch.tick || type == 0 || type > 20) {
-            continue;
-        }
-        std::vector<std::uint8_t> pitches = {static_cast<std::uint8_t>(36 + ch.chord.bass % 12)};
-        const auto root = static_cast<std::uint8_t>(48 + ch.chord.root % 12);
-        for (std::uint8_t k = 0; k < interval_counts[type]; ++k) {
-            pitches.push_back(static_cast<std::uint8_t>(root + intervals[type][k]));
-        }
-        for (unsigned bit = 0; bit < 7; ++bit) {
-            if ((ch.chord.tensions >> bit & 1U) != 0) {
-                pitches.push_back(static_cast<std::uint8_t>(root + tension_intervals[bit]));
-            }
-        }
-        for (const std::uint8_t pitch : pitches) {
-            c.notes.push_back({chords_slot, chords_channel, pitch, 64, ch.tick, end, ch.offset});
-            chord_events.push_back(
-                {ch.tick, 1, ch.offset, note_on(ch.tick, chords_channel, pitch, 64)});
-            chord_events.push_back({end, 0, ch.offset, note_off(end, chords_channel, pitch)});
-        }
-    }
-    if (c.notes.size() > first_chord_note) {
-        c.tracks.push_back(sorted_track(std::move(chord_events), {track_name(0, "CHORDS")}));
-    }
+    add_chords_track(c, chords);
     return c;
 }
 

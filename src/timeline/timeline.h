@@ -38,6 +38,7 @@ constexpr std::int16_t chords_slot = 17;
 
 struct Conversion {
     std::vector<SmfTrack> tracks; // the conductor, the note tracks, CHORDS
+    SmfTexts texts;               // the texts of their meta events
     std::vector<PlacedNote> notes;
     unsigned left_out = 0; // events with no MIDI meaning
 };
