@@ -294,7 +294,7 @@ TEST(ChordNames, RootTypeTensionsAndBass) {
     EXPECT_STREQ(chord_name(10, 0x0A, 6, 6), "F# m7 9 11  /F#");
     EXPECT_STREQ(chord_name(8, 0x00, 13, 12), "C m  /C#"); // nibbles 12..15 modulo 12
     EXPECT_STREQ(chord_name(8, 0x00, 15, 14), "D m  /D#");
-    const std::string longest = chord_name(31, 0xFF, 15, 3);
+    const std::string longest(chord_name(31, 0xFF, 15, 3));
     EXPECT_EQ(longest, "D# Chord??? b9 9 #9 11 #11 b13 13  /D#");
     EXPECT_EQ(longest.size(), 38U);
 }

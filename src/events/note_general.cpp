@@ -9,10 +9,10 @@ namespace bsq {
 
 Verdict describe_note_event(const EventWord& e) {
     const DecodedEvent n = decode_note(e);
-    // The position is printed before duration_text overwrites its buffer.
-    put<"  %5s %-3s  V%03d">(position_text(n.time), note_name(n.note, -1),
-                             static_cast<std::int16_t>(n.velocity));
-    put<"  %s\n">(duration_text(n.length));
+    // Times and lengths have 9 bits, so the position and the length come
+    // from two tables and can be asked for together.
+    put<"  %5s %-3s  V%03d  %s\n">(position_text(n.time), note_name(n.note, -1),
+                                   static_cast<std::int16_t>(n.velocity), duration_text(n.length));
     return recognised;
 }
 

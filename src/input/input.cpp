@@ -83,6 +83,15 @@ bool input_seek(std::uint32_t offset) {
     return true;
 }
 
+std::size_t input_buffered(const unsigned char*& bytes) {
+    bytes = input.buffer + input.begin;
+    return input.end - input.begin;
+}
+
+void input_skip(std::size_t count) {
+    input.begin += count < input.end - input.begin ? count : input.end - input.begin;
+}
+
 std::size_t input_read(void* dest, std::size_t count) {
     auto* out = static_cast<unsigned char*>(dest);
     std::size_t done = 0;

@@ -25,6 +25,12 @@ bool input_seek(std::uint32_t offset);
 // than `count` only at the end of the file or after a read error.
 std::size_t input_read(void* dest, std::size_t count);
 
+// The bytes already buffered from the current position on, without reading
+// more: sets `bytes` to them and yields how many there are (0 when the next
+// read must go to the file). input_skip() passes over some of them.
+std::size_t input_buffered(const unsigned char*& bytes);
+void input_skip(std::size_t count);
+
 // The file offset of the next byte that input_read() returns.
 std::uint32_t input_offset();
 

@@ -18,7 +18,8 @@ constexpr const char* tension_texts[7] = {"b9 ", "9 ", "#9 ", "11 ", "#11 ", "b1
 char tension_buffer[22 + 1];
 // Longest chord name: a two-character root and bass, "Chord???" and all
 // seven tensions: 2 + 1 + 8 + 1 + 22 + 1 + 1 + 2 = 38 characters.
-char chord_buffer[38 + 1];
+// Room for reading it in whole 8-byte blocks.
+char chord_buffer[40];
 
 } // namespace
 
@@ -38,8 +39,8 @@ const char* tension_text(std::uint8_t flags) {
     return tension_buffer;
 }
 
-const char* chord_name(std::uint8_t type, std::uint8_t tension_flags, std::uint8_t bass,
-                       std::uint8_t root) {
+ShortText chord_name(std::uint8_t type, std::uint8_t tension_flags, std::uint8_t bass,
+                     std::uint8_t root) {
     // "%s %s %s /" with root, type and tensions, then the bass. The root's
     // pitch class text is copied before the bass's is asked for.
     char* end = put_text(chord_buffer, pitch_class_name(root));
@@ -48,8 +49,9 @@ const char* chord_name(std::uint8_t type, std::uint8_t tension_flags, std::uint8
     end = put_text(end, " ");
     end = put_text(end, tension_text(tension_flags));
     end = put_text(end, " /");
-    *put_text(end, pitch_class_name(bass)) = '\0';
-    return chord_buffer;
+    end = put_text(end, pitch_class_name(bass));
+    *end = '\0';
+    return {chord_buffer, static_cast<std::uint8_t>(end - chord_buffer)};
 }
 
 } // namespace bsq

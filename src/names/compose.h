@@ -2,12 +2,40 @@
 // the names of small value ranges can be made once, into constexpr tables.
 #pragma once
 
+#include "output/short_text.h"
+
 #include <array>
+#include <cstddef>
+#include <cstdint>
 
 namespace bsq {
 
 // A name of up to 7 characters and its NUL.
 using Text8 = std::array<char, 8>;
+
+// The length of a name in a Text8.
+constexpr std::uint8_t text_length(const Text8& text) {
+    std::uint8_t length = 0;
+    while (length < 7 && text[length] != '\0') {
+        ++length;
+    }
+    return length;
+}
+
+// A table's names with their lengths, as put() takes them.
+template <std::size_t N> struct NameTable {
+    std::array<Text8, N> texts{};
+    std::array<std::uint8_t, N> lengths{};
+
+    constexpr explicit NameTable(const std::array<Text8, N>& made) : texts(made) {
+        for (std::size_t i = 0; i < N; ++i) {
+            lengths[i] = text_length(texts[i]);
+        }
+    }
+    constexpr ShortText operator[](std::size_t i) const {
+        return {texts[i].data(), lengths[i]};
+    }
+};
 
 // Copies `text` (without its NUL) to `at`; returns the end.
 constexpr char* put_text(char* at, const char* text) {

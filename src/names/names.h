@@ -1,13 +1,17 @@
 // The value formatters: small pure functions that turn raw numbers of a BSQ
 // file into the names the listing shows.
 //
-// Every formatter returns NUL-terminated text that the caller only reads:
+// Every formatter returns NUL-terminated text that the caller only reads
+// (the busiest return it as a ShortText, which also carries its length and
+// turns into a plain const char* where one is wanted):
 // either a constant, valid for the whole run, or text in a static buffer of
 // the formatter, valid until the next call of a formatter that writes the same
 // buffer. pitch_class_name's text is also overwritten by note_name, and
 // position_text and duration_text share one buffer. A caller prints or copies
 // a result before it asks the same formatter for another.
 #pragma once
+
+#include "output/short_text.h"
 
 #include <cstdint>
 
@@ -21,23 +25,23 @@ const char* pitch_class_name(std::int16_t value);
 
 // Pitch class followed by the octave value / 12 + octave_offset, e.g. note
 // 60 with offset -1 is "C4".
-const char* note_name(std::int16_t value, std::int16_t octave_offset);
+ShortText note_name(std::int16_t value, std::int16_t octave_offset);
 
 // "beat.tick" at 96 ticks to the beat, the beat counted from 1 when from_one
 // is set and from 0 otherwise; "TIE" for 510, and for 254 when counted from 0.
-const char* beat_tick_text(std::uint16_t value, bool from_one);
+ShortText beat_tick_text(std::uint16_t value, bool from_one);
 
 // An event's time field as beat and tick: beat_tick_text(time, true).
-const char* position_text(std::uint16_t time);
+ShortText position_text(std::uint16_t time);
 
 // A note's length as beats and ticks: beat_tick_text(length, false).
-const char* duration_text(std::uint16_t length);
+ShortText duration_text(std::uint16_t length);
 
 // ---- sounds, styles and arrangements ---------------------------------------
 
 // Program (or arrangement/style word of a parameter block) as A11..D88,
 // Dr1..Dr8, or "??" and a digit for the bank bits that name nothing.
-const char* program_name(std::uint16_t number);
+ShortText program_name(std::uint16_t number);
 
 // P11..P68, U1..U4, C1..C4, otherwise "style??".
 const char* style_name(std::uint8_t number);
@@ -52,11 +56,11 @@ const char* chord_scan_name(std::uint16_t mode);      // "OFF".."FULL"
 
 // ---- settings --------------------------------------------------------------
 
-const char* on_off_name(std::uint16_t value);      // "OFF" for 0, else "ON "
+ShortText on_off_name(std::uint16_t value);        // "OFF" for 0, else "ON "
 const char* track_status_name(std::uint16_t bits); // "MUTE", "OFF", "INT", "EXT", "BOTH"
 const char* pan_name(std::uint16_t value);         // L15..L01, CNT, R01..R15, PRG, OFF
 const char* send_levels_text(std::uint16_t value); // "C=3  D=5" for 0x35
-const char* beat_name(std::uint16_t code);         // 1/4..9/4, 1/8..16/8, 1/16..16/16
+ShortText beat_name(std::uint16_t code);           // 1/4..9/4, 1/8..16/8, 1/16..16/16
 
 // ---- tracks ----------------------------------------------------------------
 
@@ -70,7 +74,7 @@ const char* chord_type_name(std::uint16_t type); // "-", "Maj", ... or "Chord???
 const char* tension_text(std::uint8_t flags);    // "b9 9 " ... one text per set bit 0..6
 
 // Root, type, tensions, a blank, "/" and the bass, e.g. "C Maj  /G".
-const char* chord_name(std::uint8_t type, std::uint8_t tension_flags, std::uint8_t bass,
-                       std::uint8_t root);
+ShortText chord_name(std::uint8_t type, std::uint8_t tension_flags, std::uint8_t bass,
+                     std::uint8_t root);
 
 } // namespace bsq

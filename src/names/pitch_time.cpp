@@ -8,6 +8,8 @@
 
 #include "names/compose.h"
 
+#include <cstring>
+
 namespace bsq {
 
 namespace {
@@ -22,10 +24,11 @@ constexpr std::uint16_t tie_value = 510;
 constexpr std::uint16_t tie_length = 254; // a tie as a note length only
 
 char pitch_class_buffer[3];
-// Longest note text: a two-character pitch class and an octave of "-32768".
-char note_buffer[2 + 6 + 1];
+// Longest note text: a two-character pitch class and an octave of "-32768";
+// room for reading it in whole 8-byte blocks.
+char note_buffer[16];
 // Longest beat.tick text over the 16-bit range: "683.63".
-char beat_tick_buffer[6 + 1];
+char beat_tick_buffer[8];
 
 // The pitch class of `value`; the remainder of the truncating division has
 // the sign of value, and a negative one has no name.
@@ -63,8 +66,8 @@ constexpr std::array<Text8, time_values> make_beat_tick_table(bool from_one) {
     return table;
 }
 
-constexpr auto position_table = make_beat_tick_table(true);
-constexpr auto duration_table = make_beat_tick_table(false);
+constexpr NameTable<time_values> position_table(make_beat_tick_table(true));
+constexpr NameTable<time_values> duration_table(make_beat_tick_table(false));
 
 // Note numbers 0..255 with octave offset -1: notes and key ranges.
 constexpr std::int16_t note_offset = -1;
@@ -78,7 +81,23 @@ constexpr std::array<Text8, note_values> make_note_table() {
     return table;
 }
 
-constexpr auto note_table = make_note_table();
+constexpr NameTable<note_values> note_table(make_note_table());
+
+ShortText text_in(const char* buffer) {
+    return {buffer, static_cast<std::uint8_t>(std::strlen(buffer))};
+}
+
+// The values that no table holds, made on each call; kept out of line so
+// that the table lookups stay small enough to be inlined.
+[[gnu::noinline]] ShortText made_note_name(std::int16_t value, std::int16_t octave_offset) {
+    make_note(note_buffer, value, octave_offset);
+    return text_in(note_buffer);
+}
+
+[[gnu::noinline]] ShortText made_beat_tick_text(std::uint16_t value, bool from_one) {
+    make_beat_tick(beat_tick_buffer, value, from_one);
+    return text_in(beat_tick_buffer);
+}
 
 } // namespace
 
@@ -87,27 +106,25 @@ const char* pitch_class_name(std::int16_t value) {
     return pitch_class_buffer;
 }
 
-const char* note_name(std::int16_t value, std::int16_t octave_offset) {
+ShortText note_name(std::int16_t value, std::int16_t octave_offset) {
     if (octave_offset == note_offset && value >= 0 && value < note_values) {
-        return note_table[static_cast<std::size_t>(value)].data();
+        return note_table[static_cast<std::size_t>(value)];
     }
-    make_note(note_buffer, value, octave_offset);
-    return note_buffer;
+    return made_note_name(value, octave_offset);
 }
 
-const char* beat_tick_text(std::uint16_t value, bool from_one) {
+ShortText beat_tick_text(std::uint16_t value, bool from_one) {
     if (value < time_values) {
-        return (from_one ? position_table : duration_table)[value].data();
+        return (from_one ? position_table : duration_table)[value];
     }
-    make_beat_tick(beat_tick_buffer, value, from_one);
-    return beat_tick_buffer;
+    return made_beat_tick_text(value, from_one);
 }
 
-const char* position_text(std::uint16_t time) {
+ShortText position_text(std::uint16_t time) {
     return beat_tick_text(time, true);
 }
 
-const char* duration_text(std::uint16_t length) {
+ShortText duration_text(std::uint16_t length) {
     return beat_tick_text(length, false);
 }
 

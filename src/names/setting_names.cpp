@@ -57,12 +57,17 @@ constexpr std::array<Text8, beat_codes> make_beat_table() {
     return table;
 }
 
-constexpr auto beat_table = make_beat_table();
+constexpr NameTable<beat_codes> beat_table(make_beat_table());
+
+// The switch texts, each in 8 readable bytes.
+constexpr Text8 on_text = {'O', 'N', ' '};
+constexpr Text8 off_text = {'O', 'F', 'F'};
+constexpr Text8 no_beat_text = {'?', '/', '?'};
 
 } // namespace
 
-const char* on_off_name(std::uint16_t value) {
-    return value == 0 ? "OFF" : "ON ";
+ShortText on_off_name(std::uint16_t value) {
+    return {value == 0 ? off_text.data() : on_text.data(), 3};
 }
 
 const char* track_status_name(std::uint16_t bits) {
@@ -98,8 +103,8 @@ const char* track_name(std::int16_t track) {
     return track >= 0 && track < track_count ? track_names[track] : "??? TRACK";
 }
 
-const char* beat_name(std::uint16_t code) {
-    return code < beat_codes ? beat_table[code].data() : "?/?";
+ShortText beat_name(std::uint16_t code) {
+    return code < beat_codes ? beat_table[code] : ShortText{no_beat_text.data(), 3};
 }
 
 } // namespace bsq

@@ -6,7 +6,7 @@ namespace bsq {
 
 namespace {
 
-char program_buffer[3 + 1];
+char program_buffer[8]; // three characters, read in one 8-byte block
 char style_buffer[3 + 1];
 char arrangement_buffer[2 + 1];
 
@@ -27,7 +27,7 @@ const char* table_text(const char* const (&texts)[N], std::uint16_t value, const
 
 } // namespace
 
-const char* program_name(std::uint16_t number) {
+ShortText program_name(std::uint16_t number) {
     // Bits 6, 8 and 9 choose the bank; bits 7 and 10..15 play no part.
     switch (number & 0x340U) {
     case 0x000: program_buffer[0] = 'A'; break;
@@ -48,7 +48,7 @@ const char* program_name(std::uint16_t number) {
     }
     program_buffer[2] = digit_of(number);
     program_buffer[3] = '\0';
-    return program_buffer;
+    return {program_buffer, 3};
 }
 
 const char* style_name(std::uint8_t number) {

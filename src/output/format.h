@@ -9,13 +9,16 @@
 //
 //   "%d"              a std::int16_t
 //   "%u", "%X", "%lX" a std::uint8_t (a byte) or a std::uint32_t (a file offset)
-//   "%s"              a text (const char* or char*)
+//   "%s"              a text (const char* or char*), or a ShortText
 //
 // with the flags '-' and '0', a field width, a precision for "%s", and "%%".
 #pragma once
 
 #include "output/output.h"
+#include "output/short_text.h"
 
+#include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -37,7 +40,8 @@ template <typename T> consteval ArgKind arg_kind() {
         return ArgKind::signed16;
     } else if constexpr (std::is_same_v<T, std::uint8_t> || std::is_same_v<T, std::uint32_t>) {
         return ArgKind::unsigned32;
-    } else if constexpr (std::is_same_v<T, const char*> || std::is_same_v<T, char*>) {
+    } else if constexpr (std::is_same_v<T, const char*> || std::is_same_v<T, char*> ||
+                         std::is_same_v<T, ShortText>) {
         return ArgKind::text;
     } else {
         return ArgKind::other;
@@ -154,9 +158,14 @@ template <typename... Args> consteval bool arguments_fit(const FormatPlan& plan)
 
 // ---- writing the pieces ----------------------------------------------------
 //
-// Each writer takes the cursor's position into a local first: a store
-// through a char pointer may alias anything, so a position kept in the
-// cursor would be read again from memory after every character.
+// put() first works out how many characters its line can take at most and
+// makes room for them once; the pieces are then written one after the other
+// with no further check. Each writer takes the position and yields the
+// position after what it wrote: a position kept in the cursor would be read
+// again from memory after every character, since a store through a char
+// pointer may alias anything. A line that could be longer than the whole
+// buffer (a very long text) is written piece by piece, with room made for
+// each.
 
 // Makes room for `count` characters, at most the whole buffer.
 inline void make_room(OutputCursor& c, std::size_t count) {
@@ -165,110 +174,146 @@ inline void make_room(OutputCursor& c, std::size_t count) {
     }
 }
 
-inline void write_fill(OutputCursor& c, char fill, std::size_t count) {
-    make_room(c, count);
-    char* at = c.at;
-    for (std::size_t i = 0; i < count; ++i) {
-        at[i] = fill;
+// Blanks or zeros, 8 at a time (the first 8 always); up to 8 past `count`
+// may be written.
+inline char* write_fill(char* at, char fill, std::size_t count) {
+    const char eight[8] = {fill, fill, fill, fill, fill, fill, fill, fill};
+    std::memcpy(at, eight, 8);
+    for (std::size_t done = 8; done < count; done += 8) {
+        std::memcpy(at + done, eight, 8);
     }
-    c.at = at + count;
+    return at + count;
 }
+constexpr std::size_t fill_overshoot = 8;
 
-// A literal piece of a padded format, copied in whole blocks; the room made
-// covers what the last block writes past the piece.
-inline void write_literal(OutputCursor& c, const char* piece, std::size_t length) {
-    if (length + format_block > output_buffer_size) {
-        for (std::size_t i = 0; i < length; ++i) {
-            write_fill(c, piece[i], 1);
-        }
-        return;
-    }
-    make_room(c, length + format_block);
-    char* at = c.at;
+// A literal piece of a padded format, copied in whole blocks of
+// `format_block` characters; up to a block past the piece may be written.
+inline char* write_literal(char* at, const char* piece, std::size_t length) {
     for (std::size_t done = 0; done < length; done += format_block) {
         std::memcpy(at + done, piece + done, format_block);
     }
-    c.at = at + length;
+    return at + length;
 }
 
-// "%s": blank padding up to the width, the text cut at the precision. The
-// texts are short names, so they are copied while they are scanned, in runs
-// of at most `text_run` characters with room made for each run.
-inline void write_text(OutputCursor& c, const char* text, const FormatStep& f) {
-    constexpr std::size_t text_run = 64;
-    const std::size_t limit = f.has_precision ? f.precision : SIZE_MAX;
-    if (!f.left && f.width > 0) {
-        std::size_t length = 0;
-        while (length < f.width && length < limit && text[length] != '\0') {
-            ++length;
-        }
-        write_fill(c, ' ', f.width - length);
+// "%s" of a text of `length` characters (already cut at the precision).
+inline char* write_text(char* at, const char* text, std::size_t length, const FormatStep& f) {
+    const std::size_t pad = f.width > length ? f.width - length : 0;
+    if (!f.left) {
+        at = write_fill(at, ' ', pad);
     }
-    std::size_t copied = 0;
-    for (;;) {
-        make_room(c, text_run);
-        char* at = c.at;
-        std::size_t run = 0;
-        for (; run < text_run && copied < limit && text[copied] != '\0'; ++run, ++copied) {
-            at[run] = text[copied];
-        }
-        c.at = at + run;
-        if (run < text_run) {
-            break;
-        }
-    }
-    if (f.left && copied < f.width) {
-        write_fill(c, ' ', f.width - copied);
-    }
+    std::memcpy(at, text, length);
+    at += length;
+    return f.left ? write_fill(at, ' ', pad) : at;
 }
 
-// "00" to "99", for writing decimals two digits at a time.
+// "%s" of a ShortText (not cut at a precision): 8 bytes at a time.
+inline char* write_short_text(char* at, ShortText text, const FormatStep& f) {
+    const std::size_t length = text.length;
+    const std::size_t pad = f.width > length ? f.width - length : 0;
+    if (!f.left) {
+        at = write_fill(at, ' ', pad);
+    }
+    for (std::size_t done = 0; done <= length; done += 8) {
+        std::memcpy(at + done, text.text + done, 8);
+    }
+    at += length;
+    return f.left ? write_fill(at, ' ', pad) : at;
+}
+
+// The length that "%s" takes of a text: up to its NUL or its precision.
+inline std::size_t text_length(const char* text, const FormatStep& f) {
+    return f.has_precision ? strnlen(text, f.precision) : std::strlen(text);
+}
+
+// "00" to "99", and the two hexadecimal digits of each byte.
 inline constexpr char digit_pairs[] = "00010203040506070809101112131415161718192021222324"
                                       "25262728293031323334353637383940414243444546474849"
                                       "50515253545556575859606162636465666768697071727374"
                                       "75767778798081828384858687888990919293949596979899";
 
+consteval std::array<char, 512> make_hex_pairs() {
+    std::array<char, 512> pairs{};
+    for (std::size_t byte = 0; byte < 256; ++byte) {
+        pairs[2 * byte] = "0123456789ABCDEF"[byte >> 4U];
+        pairs[2 * byte + 1] = "0123456789ABCDEF"[byte & 15U];
+    }
+    return pairs;
+}
+inline constexpr std::array<char, 512> hex_pairs = make_hex_pairs();
+
+// "000" to "999", four bytes each: "%03d" of the small numbers that most
+// fields hold (velocities, controllers, tempos) in one move.
+consteval std::array<char, 4000> make_digit_triples() {
+    std::array<char, 4000> triples{};
+    for (std::size_t n = 0; n < 1000; ++n) {
+        triples[4 * n] = static_cast<char>('0' + n / 100);
+        triples[4 * n + 1] = static_cast<char>('0' + n / 10 % 10);
+        triples[4 * n + 2] = static_cast<char>('0' + n % 10);
+    }
+    return triples;
+}
+inline constexpr std::array<char, 4000> digit_triples = make_digit_triples();
+
 // How many digits `magnitude` has in base 10 or 16.
 inline std::size_t digit_count(std::uint32_t magnitude, bool hex) {
-    std::size_t count = 1;
     if (hex) {
-        for (std::uint32_t rest = magnitude; rest >= 16U; rest >>= 4U) {
-            ++count;
-        }
-        return count;
+        return (static_cast<std::size_t>(std::bit_width(magnitude | 1U)) + 3) / 4;
     }
+    std::size_t count = 1;
     for (std::uint32_t rest = magnitude; rest >= 10U; rest /= 10U) {
         ++count;
     }
     return count;
 }
 
-// Writes the digits of `magnitude` so that the last one ends before `end`.
+// Writes the digits of `magnitude`, two at a time, so that the last one
+// ends before `end`.
 inline void write_digits(char* end, std::uint32_t magnitude, bool hex) {
-    if (hex) {
-        do {
-            *--end = "0123456789ABCDEF"[magnitude & 15U];
-            magnitude >>= 4U;
-        } while (magnitude != 0);
-        return;
-    }
-    while (magnitude >= 100U) {
-        const std::uint32_t pair = magnitude % 100U;
-        magnitude /= 100U;
+    const char* pairs = hex ? hex_pairs.data() : digit_pairs;
+    const std::uint32_t base = hex ? 256U : 100U;
+    while (magnitude >= base) {
+        const std::uint32_t pair = magnitude % base;
+        magnitude /= base;
         end -= 2;
-        std::memcpy(end, digit_pairs + std::size_t{2} * pair, 2);
+        std::memcpy(end, pairs + std::size_t{2} * pair, 2);
     }
-    if (magnitude >= 10U) {
-        std::memcpy(end - 2, digit_pairs + std::size_t{2} * magnitude, 2);
+    if (magnitude >= (hex ? 16U : 10U)) {
+        std::memcpy(end - 2, pairs + std::size_t{2} * magnitude, 2);
     } else {
-        *--end = static_cast<char>('0' + magnitude);
+        *--end = "0123456789ABCDEF"[magnitude];
     }
 }
 
+// The most characters a number conversion writes: a sign and ten digits, or
+// its width, and what the fills write past it.
+constexpr std::size_t number_bound(const FormatStep& f) {
+    return (f.width > 11 ? f.width : 11) + fill_overshoot;
+}
+
 // "%d", "%u" or "%X": a sign, zero padding or blank padding up to the width.
-// The digits are written straight into the buffer, the last one first.
-inline void write_number(OutputCursor& c, std::int32_t number, const FormatStep& f) {
+[[gnu::always_inline]] inline char* write_number(char* at, std::int32_t number,
+                                                 const FormatStep& f) {
+    if (f.zero_pad && !f.left && f.width == 3 && f.kind != FormatStep::Kind::hex && number >= 0 &&
+        number < 1000) {
+        std::memcpy(at, digit_triples.data() + std::size_t{4} * static_cast<std::size_t>(number),
+                    4);
+        return at + 3;
+    }
     const bool hex = f.kind == FormatStep::Kind::hex;
+    if (hex && f.zero_pad && !f.left && f.width <= 6 &&
+        static_cast<std::uint32_t>(number) < 1U << 24U) {
+        // File offsets: six digits made at once, of which the last ones are
+        // kept, as many as the number needs or the width asks.
+        const auto value = static_cast<std::uint32_t>(number);
+        char six[16] = {};
+        std::memcpy(six, hex_pairs.data() + std::size_t{2} * (value >> 16U), 2);
+        std::memcpy(six + 2, hex_pairs.data() + std::size_t{2} * ((value >> 8U) & 0xFFU), 2);
+        std::memcpy(six + 4, hex_pairs.data() + std::size_t{2} * (value & 0xFFU), 2);
+        const std::size_t digits = digit_count(value, true);
+        const std::size_t count = digits > f.width ? digits : f.width;
+        std::memcpy(at, six + 6 - count, 8);
+        return at + count;
+    }
     const bool negative = f.kind == FormatStep::Kind::decimal && number < 0;
     auto magnitude = static_cast<std::uint32_t>(number);
     if (negative) {
@@ -277,29 +322,18 @@ inline void write_number(OutputCursor& c, std::int32_t number, const FormatStep&
     const std::size_t count = digit_count(magnitude, hex);
     const std::size_t used = count + (negative ? 1U : 0U);
     const std::size_t pad = f.width > used ? f.width - used : 0;
-    make_room(c, used + pad);
-    char* at = c.at;
     if (!f.left && !f.zero_pad) {
-        for (std::size_t i = 0; i < pad; ++i) {
-            *at++ = ' ';
-        }
+        at = write_fill(at, ' ', pad);
     }
     if (negative) {
         *at++ = '-';
     }
     if (!f.left && f.zero_pad) {
-        for (std::size_t i = 0; i < pad; ++i) {
-            *at++ = '0';
-        }
+        at = write_fill(at, '0', pad);
     }
     at += count;
     write_digits(at, magnitude, hex);
-    if (f.left) {
-        for (std::size_t i = 0; i < pad; ++i) {
-            *at++ = ' ';
-        }
-    }
-    c.at = at;
+    return f.left ? write_fill(at, ' ', pad) : at;
 }
 
 // The argument at `index` of a pack.
@@ -312,20 +346,85 @@ constexpr auto nth_argument(First first, Rest... rest) {
     }
 }
 
-template <FormatStep S, typename... Args>
-inline void write_step(OutputCursor& c, const char* format, Args... args) {
+// The most characters that one piece writes, over-writes included.
+template <FormatStep S, typename... Args> inline std::size_t step_bound(Args... args) {
     if constexpr (S.kind == FormatStep::Kind::literal) {
-        write_literal(c, format + S.start, S.length);
+        return std::size_t{S.length} + format_block;
     } else if constexpr (S.kind == FormatStep::Kind::text) {
-        write_text(c, nth_argument<S.argument>(args...), S);
+        const auto text = nth_argument<S.argument>(args...);
+        if constexpr (std::is_same_v<decltype(text), const ShortText>) {
+            static_assert(!S.has_precision, "a ShortText is printed whole");
+            return std::size_t{S.width} + text.length + 8 + fill_overshoot;
+        } else {
+            return std::size_t{S.width} + text_length(text, S) + fill_overshoot;
+        }
     } else {
-        write_number(c, static_cast<std::int32_t>(nth_argument<S.argument>(args...)), S);
+        return number_bound(S);
     }
+}
+
+template <FormatStep S, typename... Args>
+inline char* write_step(char* at, const char* format, Args... args) {
+    if constexpr (S.kind == FormatStep::Kind::literal) {
+        return write_literal(at, format + S.start, S.length);
+    } else if constexpr (S.kind == FormatStep::Kind::text) {
+        const auto text = nth_argument<S.argument>(args...);
+        if constexpr (std::is_same_v<decltype(text), const ShortText>) {
+            return write_short_text(at, text, S);
+        } else {
+            return write_text(at, text, text_length(text, S), S);
+        }
+    } else {
+        return write_number(at, static_cast<std::int32_t>(nth_argument<S.argument>(args...)), S);
+    }
+}
+
+// A text too long for the buffer, in parts of a buffer's half each.
+inline void write_long_text(OutputCursor& c, const char* text, const FormatStep& f) {
+    const std::size_t length = text_length(text, f);
+    const std::size_t pad = f.width > length ? f.width - length : 0;
+    if (!f.left) {
+        make_room(c, pad + fill_overshoot);
+        c.at = write_fill(c.at, ' ', pad);
+    }
+    constexpr std::size_t part = output_buffer_size / 2;
+    for (std::size_t done = 0; done < length; done += part) {
+        const std::size_t now = length - done < part ? length - done : part;
+        make_room(c, now);
+        std::memcpy(c.at, text + done, now);
+        c.at += now;
+    }
+    if (f.left) {
+        make_room(c, pad + fill_overshoot);
+        c.at = write_fill(c.at, ' ', pad);
+    }
+}
+
+// Each piece with room made for it alone.
+template <FormatStep S, typename... Args>
+inline void write_step_with_room(OutputCursor& c, const char* format, Args... args) {
+    const std::size_t bound = step_bound<S>(args...);
+    if constexpr (S.kind == FormatStep::Kind::text) {
+        if (bound > output_buffer_size) {
+            write_long_text(c, nth_argument<S.argument>(args...), S);
+            return;
+        }
+    }
+    make_room(c, bound);
+    c.at = write_step<S>(c.at, format, args...);
 }
 
 template <Format F, std::size_t... I, typename... Args>
 inline void write_steps(OutputCursor& c, std::index_sequence<I...>, Args... args) {
-    (write_step<plan_of<F>.steps[I]>(c, F.text, args...), ...);
+    const std::size_t bound = (std::size_t{0} + ... + step_bound<plan_of<F>.steps[I]>(args...));
+    if (bound <= output_buffer_size) {
+        make_room(c, bound);
+        char* at = c.at;
+        ((at = write_step<plan_of<F>.steps[I]>(at, F.text, args...)), ...);
+        c.at = at;
+    } else {
+        (write_step_with_room<plan_of<F>.steps[I]>(c, F.text, args...), ...);
+    }
 }
 
 template <Format F, typename... Args> void put(Args... args) {

@@ -18,6 +18,12 @@ struct OutputState {
 
 OutputState output;
 
+// Makes the free part [at, end).
+void set_free(OutputCursor free) {
+    output_at = free.at;
+    output_end = free.end;
+}
+
 // The whole buffer, empty.
 constexpr OutputCursor empty_buffer() noexcept {
     return {output.buffer, output.buffer + sizeof output.buffer};
@@ -25,25 +31,26 @@ constexpr OutputCursor empty_buffer() noexcept {
 
 // Hands the written part of the buffer to the sink and empties the buffer.
 void output_flush_buffer() {
-    const auto length = static_cast<std::size_t>(output_free.at - output.buffer);
+    const auto length = static_cast<std::size_t>(output_at - output.buffer);
     if (output.sink != nullptr && output.error == 0 && length > 0) {
         errno = 0;
         if (std::fwrite(output.buffer, 1, length, output.sink) != length) {
             output.error = last_error_number();
         }
     }
-    output_free = empty_buffer();
+    set_free(empty_buffer());
 }
 
 } // namespace
 
-constinit OutputCursor output_free = empty_buffer();
+constinit char* output_at = empty_buffer().at;
+constinit char* output_end = empty_buffer().end;
 
 void output_open(std::FILE* sink) {
     output.sink = sink;
     output.error = 0;
     output.capture = nullptr;
-    output_free = empty_buffer();
+    set_free(empty_buffer());
 }
 
 int output_close() {
@@ -68,21 +75,21 @@ void output_drain(OutputCursor& cursor) {
     }
     output_advance(cursor);
     output_flush_buffer();
-    cursor = output_free;
+    cursor = output_cursor();
 }
 
 void output_capture(Capture& capture) {
-    capture.saved = output_free;
+    capture.saved = output_cursor();
     output.capture = capture.text;
     // One character stays free for the NUL.
-    output_free = {capture.text, capture.text + capture_size - 1};
+    set_free({capture.text, capture.text + capture_size - 1});
 }
 
 std::size_t output_release(Capture& capture) {
-    const auto length = static_cast<std::size_t>(output_free.at - capture.text);
+    const auto length = static_cast<std::size_t>(output_at - capture.text);
     capture.text[length] = '\0';
     output.capture = nullptr;
-    output_free = capture.saved;
+    set_free(capture.saved);
     return length;
 }
 

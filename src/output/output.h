@@ -28,18 +28,22 @@ struct OutputCursor {
 
 constexpr std::size_t output_buffer_size = std::size_t{64} * 1024;
 
-// The free part of the run-wide output buffer. put() copies it, writes a line
-// and stores it back.
-extern OutputCursor output_free;
+// The free part of the run-wide output buffer, [output_at, output_end).
+// put() copies it, writes a line and stores the start back. The two are
+// kept apart, not as one OutputCursor, so that the start is read back as it
+// was stored: a 16-byte read of a pair whose first half an 8-byte store has
+// just written waits for that store to reach the cache.
+extern char* output_at;
+extern char* output_end;
 
 inline OutputCursor output_cursor() {
-    return output_free;
+    return {output_at, output_end};
 }
 
 // Keeps what was written before `cursor.at`. The end of the free part is
 // always the end of the buffer, so only the start moves.
 inline void output_advance(const OutputCursor& cursor) {
-    output_free.at = cursor.at;
+    output_at = cursor.at;
 }
 
 // Hands what was written before `cursor.at` to the sink; the cursor is then
@@ -50,7 +54,7 @@ void output_drain(OutputCursor& cursor);
 
 // Room for the longest line of one event, with the room that put() makes
 // ahead of each piece.
-constexpr std::size_t capture_size = 256;
+constexpr std::size_t capture_size = 512;
 
 struct Capture {
     char text[capture_size];
