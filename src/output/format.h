@@ -213,7 +213,8 @@ inline char* write_short_text(char* at, ShortText text, const FormatStep& f) {
     if (!f.left) {
         at = write_fill(at, ' ', pad);
     }
-    for (std::size_t done = 0; done <= length; done += 8) {
+    std::memcpy(at, text.text, 8);
+    for (std::size_t done = 8; done <= length; done += 8) { // names of 8 or more characters
         std::memcpy(at + done, text.text + done, 8);
     }
     at += length;
