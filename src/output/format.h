@@ -158,6 +158,9 @@ template <typename... Args> consteval bool arguments_fit(const FormatPlan& plan)
 
 // ---- writing the pieces ----------------------------------------------------
 //
+// The writers are always inlined, so that each piece's plan, a constant of
+// its format, folds into straight-line code.
+//
 // put() first works out how many characters its line can take at most and
 // makes room for them once; the pieces are then written one after the other
 // with no further check. Each writer takes the position and yields the
@@ -176,7 +179,7 @@ inline void make_room(OutputCursor& c, std::size_t count) {
 
 // Blanks or zeros, 8 at a time (the first 8 always); up to 8 past `count`
 // may be written.
-inline char* write_fill(char* at, char fill, std::size_t count) {
+[[gnu::always_inline]] inline char* write_fill(char* at, char fill, std::size_t count) {
     const char eight[8] = {fill, fill, fill, fill, fill, fill, fill, fill};
     std::memcpy(at, eight, 8);
     for (std::size_t done = 8; done < count; done += 8) {
@@ -188,7 +191,7 @@ constexpr std::size_t fill_overshoot = 8;
 
 // A literal piece of a padded format, copied in whole blocks of
 // `format_block` characters; up to a block past the piece may be written.
-inline char* write_literal(char* at, const char* piece, std::size_t length) {
+[[gnu::always_inline]] inline char* write_literal(char* at, const char* piece, std::size_t length) {
     for (std::size_t done = 0; done < length; done += format_block) {
         std::memcpy(at + done, piece + done, format_block);
     }
@@ -196,7 +199,8 @@ inline char* write_literal(char* at, const char* piece, std::size_t length) {
 }
 
 // "%s" of a text of `length` characters (already cut at the precision).
-inline char* write_text(char* at, const char* text, std::size_t length, const FormatStep& f) {
+[[gnu::always_inline]] inline char* write_text(char* at, const char* text, std::size_t length,
+                                               const FormatStep& f) {
     const std::size_t pad = f.width > length ? f.width - length : 0;
     if (!f.left) {
         at = write_fill(at, ' ', pad);
@@ -207,7 +211,8 @@ inline char* write_text(char* at, const char* text, std::size_t length, const Fo
 }
 
 // "%s" of a ShortText (not cut at a precision): 8 bytes at a time.
-inline char* write_short_text(char* at, ShortText text, const FormatStep& f) {
+[[gnu::always_inline]] inline char* write_short_text(char* at, ShortText text,
+                                                     const FormatStep& f) {
     const std::size_t length = text.length;
     const std::size_t pad = f.width > length ? f.width - length : 0;
     if (!f.left) {
@@ -222,7 +227,7 @@ inline char* write_short_text(char* at, ShortText text, const FormatStep& f) {
 }
 
 // The length that "%s" takes of a text: up to its NUL or its precision.
-inline std::size_t text_length(const char* text, const FormatStep& f) {
+[[gnu::always_inline]] inline std::size_t text_length(const char* text, const FormatStep& f) {
     return f.has_precision ? strnlen(text, f.precision) : std::strlen(text);
 }
 
@@ -256,7 +261,7 @@ consteval std::array<char, 4000> make_digit_triples() {
 inline constexpr std::array<char, 4000> digit_triples = make_digit_triples();
 
 // How many digits `magnitude` has in base 10 or 16.
-inline std::size_t digit_count(std::uint32_t magnitude, bool hex) {
+[[gnu::always_inline]] inline std::size_t digit_count(std::uint32_t magnitude, bool hex) {
     if (hex) {
         return (static_cast<std::size_t>(std::bit_width(magnitude | 1U)) + 3) / 4;
     }
@@ -269,7 +274,7 @@ inline std::size_t digit_count(std::uint32_t magnitude, bool hex) {
 
 // Writes the digits of `magnitude`, two at a time, so that the last one
 // ends before `end`.
-inline void write_digits(char* end, std::uint32_t magnitude, bool hex) {
+[[gnu::always_inline]] inline void write_digits(char* end, std::uint32_t magnitude, bool hex) {
     const char* pairs = hex ? hex_pairs.data() : digit_pairs;
     const std::uint32_t base = hex ? 256U : 100U;
     while (magnitude >= base) {
@@ -303,17 +308,24 @@ constexpr std::size_t number_bound(const FormatStep& f) {
     const bool hex = f.kind == FormatStep::Kind::hex;
     if (hex && f.zero_pad && !f.left && f.width <= 6 &&
         static_cast<std::uint32_t>(number) < 1U << 24U) {
-        // File offsets: six digits made at once, of which the last ones are
-        // kept, as many as the number needs or the width asks.
+        // File offsets: six digits made at once, in a register, of which the
+        // last ones are kept, as many as the number needs or the width asks.
         const auto value = static_cast<std::uint32_t>(number);
-        char six[16] = {};
-        std::memcpy(six, hex_pairs.data() + std::size_t{2} * (value >> 16U), 2);
-        std::memcpy(six + 2, hex_pairs.data() + std::size_t{2} * ((value >> 8U) & 0xFFU), 2);
-        std::memcpy(six + 4, hex_pairs.data() + std::size_t{2} * (value & 0xFFU), 2);
+        const auto pair = [](std::uint32_t byte) {
+            std::uint16_t two = 0;
+            std::memcpy(&two, hex_pairs.data() + std::size_t{2} * byte, 2);
+            return std::uint64_t{two};
+        };
         const std::size_t digits = digit_count(value, true);
         const std::size_t count = digits > f.width ? digits : f.width;
-        std::memcpy(at, six + 6 - count, 8);
-        return at + count;
+        if constexpr (std::endian::native == std::endian::little) {
+            // Byte i of `six` is digit i: the first digit in the lowest byte.
+            const std::uint64_t six = pair(value >> 16U) | pair((value >> 8U) & 0xFFU) << 16U |
+                                      pair(value & 0xFFU) << 32U;
+            const std::uint64_t kept = six >> (8 * (6 - count));
+            std::memcpy(at, &kept, 8);
+            return at + count;
+        }
     }
     const bool negative = f.kind == FormatStep::Kind::decimal && number < 0;
     auto magnitude = static_cast<std::uint32_t>(number);
@@ -339,7 +351,7 @@ constexpr std::size_t number_bound(const FormatStep& f) {
 
 // The argument at `index` of a pack.
 template <std::size_t index, typename First, typename... Rest>
-constexpr auto nth_argument(First first, Rest... rest) {
+constexpr const auto& nth_argument(const First& first, const Rest&... rest) {
     if constexpr (index == 0) {
         return first;
     } else {
@@ -348,12 +360,13 @@ constexpr auto nth_argument(First first, Rest... rest) {
 }
 
 // The most characters that one piece writes, over-writes included.
-template <FormatStep S, typename... Args> inline std::size_t step_bound(Args... args) {
+template <FormatStep S, typename... Args>
+[[gnu::always_inline]] inline std::size_t step_bound(const Args&... args) {
     if constexpr (S.kind == FormatStep::Kind::literal) {
         return std::size_t{S.length} + format_block;
     } else if constexpr (S.kind == FormatStep::Kind::text) {
-        const auto text = nth_argument<S.argument>(args...);
-        if constexpr (std::is_same_v<decltype(text), const ShortText>) {
+        const auto& text = nth_argument<S.argument>(args...);
+        if constexpr (std::is_same_v<std::decay_t<decltype(text)>, ShortText>) {
             static_assert(!S.has_precision, "a ShortText is printed whole");
             return std::size_t{S.width} + text.length + 8 + fill_overshoot;
         } else {
@@ -365,12 +378,12 @@ template <FormatStep S, typename... Args> inline std::size_t step_bound(Args... 
 }
 
 template <FormatStep S, typename... Args>
-inline char* write_step(char* at, const char* format, Args... args) {
+[[gnu::always_inline]] inline char* write_step(char* at, const char* format, const Args&... args) {
     if constexpr (S.kind == FormatStep::Kind::literal) {
         return write_literal(at, format + S.start, S.length);
     } else if constexpr (S.kind == FormatStep::Kind::text) {
-        const auto text = nth_argument<S.argument>(args...);
-        if constexpr (std::is_same_v<decltype(text), const ShortText>) {
+        const auto& text = nth_argument<S.argument>(args...);
+        if constexpr (std::is_same_v<std::decay_t<decltype(text)>, ShortText>) {
             return write_short_text(at, text, S);
         } else {
             return write_text(at, text, text_length(text, S), S);
@@ -403,7 +416,7 @@ inline void write_long_text(OutputCursor& c, const char* text, const FormatStep&
 
 // Each piece with room made for it alone.
 template <FormatStep S, typename... Args>
-inline void write_step_with_room(OutputCursor& c, const char* format, Args... args) {
+inline void write_step_with_room(OutputCursor& c, const char* format, const Args&... args) {
     const std::size_t bound = step_bound<S>(args...);
     if constexpr (S.kind == FormatStep::Kind::text) {
         if (bound > output_buffer_size) {
@@ -416,7 +429,7 @@ inline void write_step_with_room(OutputCursor& c, const char* format, Args... ar
 }
 
 template <Format F, std::size_t... I, typename... Args>
-inline void write_steps(OutputCursor& c, std::index_sequence<I...>, Args... args) {
+inline void write_steps(OutputCursor& c, std::index_sequence<I...>, const Args&... args) {
     const std::size_t bound = (std::size_t{0} + ... + step_bound<plan_of<F>.steps[I]>(args...));
     if (bound <= output_buffer_size) {
         make_room(c, bound);
