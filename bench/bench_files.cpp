@@ -7,7 +7,9 @@ namespace bsqb {
 namespace {
 
 // A small fixed pseudo-random sequence, so that the files are the same on
-// every machine.
+// every machine. The draws for one event are taken one statement each, last
+// field first: the order in which a compiler evaluates a call's arguments is
+// its own, and the files must not depend on it.
 struct Sequence {
     std::uint32_t state = 12345;
     unsigned next(unsigned bound) {
@@ -20,14 +22,18 @@ Event general_track_event(Sequence& r) {
     const unsigned time = r.next(384);
     const unsigned pick = r.next(100);
     if (pick < 70) {
-        return note(time, 36 + r.next(60), 2 * r.next(64), 12 + r.next(300));
+        const unsigned length = 12 + r.next(300);
+        const unsigned velocity = 2 * r.next(64);
+        const unsigned number = 36 + r.next(60);
+        return note(time, number, velocity, length);
     }
     if (pick < 80) {
         return bend(time, static_cast<int>(r.next(16384)) - 8192);
     }
     if (pick < 88) {
-        return controller(time, static_cast<std::uint8_t>(r.next(100)),
-                          static_cast<std::uint8_t>(r.next(128)));
+        const auto value = static_cast<std::uint8_t>(r.next(128));
+        const auto number = static_cast<std::uint8_t>(r.next(100));
+        return controller(time, number, value);
     }
     if (pick < 92) {
         return aftertouch(time, static_cast<std::uint16_t>(r.next(128)));
@@ -45,16 +51,23 @@ Event control_track_event(Sequence& r) {
     if (r.next(10) == 0) {
         return general_track_event(r);
     }
-    return control(r.next(19), r.next(384), static_cast<std::uint8_t>(r.next(12)),
-                   static_cast<std::uint8_t>(r.next(3)));
+    const auto high = static_cast<std::uint8_t>(r.next(3));
+    const auto value = static_cast<std::uint8_t>(r.next(12));
+    const unsigned time = r.next(384);
+    const unsigned kind = r.next(19);
+    return control(kind, time, value, high);
 }
 
 Event chord_track_event(Sequence& r) {
     if (r.next(10) == 0) {
         return bar(r.next(200), 19);
     }
-    return chord(r.next(384), r.next(21), r.next(12), r.next(12),
-                 static_cast<std::uint8_t>(r.next(4) == 0 ? r.next(128) : 0));
+    const auto tensions = static_cast<std::uint8_t>(r.next(4) == 0 ? r.next(128) : 0);
+    const unsigned bass = r.next(12);
+    const unsigned root = r.next(12);
+    const unsigned type = r.next(21);
+    const unsigned time = r.next(384);
+    return chord(time, type, root, bass, tensions);
 }
 
 } // namespace
