@@ -13,6 +13,9 @@
 #include <cstdio>
 #include <cstring>
 #include <getopt.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <memory>
 #include <string>
 #include <sys/stat.h>
@@ -72,6 +75,13 @@ bool write_to_stdout(const std::vector<std::uint8_t>& bytes) {
 } // namespace
 
 int main(int argc, char** argv) {
+#ifdef __GLIBC__
+    // The conversion of each BSEQ takes some megabytes and gives them back:
+    // kept in the heap rather than returned to the system, they are not
+    // faulted in again for the next.
+    (void)mallopt(M_MMAP_THRESHOLD, 256 * 1024 * 1024);
+    (void)mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
+#endif
     const option long_options[] = {{"help", no_argument, nullptr, 'h'},
                                    {"version", no_argument, nullptr, 'V'},
                                    {nullptr, 0, nullptr, 0}};

@@ -91,9 +91,9 @@ bool output_file_create(OutputFile& out, const std::string& path) {
 bool output_file_commit(OutputFile& out, bool replace) {
     int error = 0;
     errno = 0;
-    // fsync's EINVAL: a file that cannot be synced, such as a pipe.
-    const bool written = std::fflush(out.file) == 0 && std::ferror(out.file) == 0 &&
-                         (fsync(fileno(out.file)) == 0 || errno == EINVAL);
+    // Written whole before it is named. Like other tools that write files,
+    // this one leaves flushing the file to the disk to the system.
+    const bool written = std::fflush(out.file) == 0 && std::ferror(out.file) == 0;
     if (!written) {
         error = last_error_number();
     }

@@ -1,5 +1,8 @@
 #include "midi/smf.h"
 
+#include <cstring>
+#include <memory>
+
 namespace bsq {
 
 namespace {
@@ -32,19 +35,24 @@ std::uint8_t seven_bits(unsigned value) {
     return static_cast<std::uint8_t>(value & 0x7FU);
 }
 
-void put_u16(std::vector<std::uint8_t>& out, unsigned value) {
-    out.push_back(static_cast<std::uint8_t>(value >> 8U));
-    out.push_back(static_cast<std::uint8_t>(value));
+// The file is written through a plain pointer into a vector sized for it.
+std::uint8_t* put_u16(std::uint8_t* at, unsigned value) {
+    at[0] = static_cast<std::uint8_t>(value >> 8U);
+    at[1] = static_cast<std::uint8_t>(value);
+    return at + 2;
 }
 
-void put_u32(std::vector<std::uint8_t>& out, std::uint32_t value) {
-    put_u16(out, value >> 16U);
-    put_u16(out, value & 0xFFFFU);
+std::uint8_t* put_u32(std::uint8_t* at, std::uint32_t value) {
+    return put_u16(put_u16(at, value >> 16U), value & 0xFFFFU);
 }
 
 // A variable-length quantity: seven bits a byte, the first byte the most
 // significant, every byte but the last with bit 7 set.
-void put_vlq(std::vector<std::uint8_t>& out, std::uint32_t value) {
+std::uint8_t* put_vlq(std::uint8_t* at, std::uint32_t value) {
+    if (value < 0x80U) { // most delta times
+        *at = static_cast<std::uint8_t>(value);
+        return at + 1;
+    }
     std::uint8_t groups[5];
     std::size_t count = 0;
     do {
@@ -52,20 +60,30 @@ void put_vlq(std::vector<std::uint8_t>& out, std::uint32_t value) {
         value >>= 7U;
     } while (value != 0);
     while (count > 1) {
-        out.push_back(static_cast<std::uint8_t>(groups[--count] | 0x80U));
+        *at++ = static_cast<std::uint8_t>(groups[--count] | 0x80U);
     }
-    out.push_back(groups[0]);
+    *at++ = groups[0];
+    return at;
 }
 
-void put_event(std::vector<std::uint8_t>& out, const SmfEvent& e, const SmfTexts& texts) {
-    out.push_back(e.status);
+// The most bytes an event takes: a delta time of up to 5, the status, a meta
+// type and a length of up to 5, and the data.
+std::size_t event_bound(const SmfEvent& e) {
+    return 5 + 1 + 1 + 5 + e.size + e.text.length;
+}
+
+std::uint8_t* put_event(std::uint8_t* at, const SmfEvent& e, const SmfTexts& texts) {
+    *at++ = e.status;
     if (e.status == 0xFF) {
-        out.push_back(e.meta_type);
-        put_vlq(out, e.size + e.text.length);
-        const char* text = texts.bytes.data() + e.text.start;
-        out.insert(out.end(), text, text + e.text.length);
+        *at++ = e.meta_type;
+        at = put_vlq(at, e.size + e.text.length);
+        std::memcpy(at, texts.bytes.data() + e.text.start, e.text.length);
+        at += e.text.length;
     }
-    out.insert(out.end(), e.bytes, e.bytes + e.size);
+    for (std::uint8_t i = 0; i < e.size; ++i) {
+        *at++ = e.bytes[i];
+    }
+    return at;
 }
 
 } // namespace
@@ -132,33 +150,42 @@ SmfEvent time_signature(std::uint32_t tick, std::uint8_t numerator, std::uint8_t
 
 std::vector<std::uint8_t> smf_file(std::uint16_t division, const std::vector<SmfTrack>& tracks,
                                    const SmfTexts& texts) {
-    std::size_t events = 0;
+    std::size_t bound = 14;
     for (const SmfTrack& track : tracks) {
-        events += track.events.size();
+        bound += 8 + 5 + 3; // the chunk's head, and its end of track
+        for (const SmfEvent& e : track.events) {
+            bound += event_bound(e);
+        }
     }
-    std::vector<std::uint8_t> out = {'M', 'T', 'h', 'd'};
-    out.reserve(14 + 12 * tracks.size() + 5 * events + texts.bytes.size());
-    put_u32(out, 6);
-    put_u16(out, 1); // format 1: tracks that sound together
-    put_u16(out, static_cast<unsigned>(tracks.size()));
-    put_u16(out, division);
+    // Written into a buffer of that size, and then copied out at its length:
+    // a vector of that size would first be cleared, byte by byte.
+    const std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[bound]);
+    std::uint8_t* at = buffer.get();
+    *at++ = 'M';
+    *at++ = 'T';
+    *at++ = 'h';
+    *at++ = 'd';
+    at = put_u32(at, 6);
+    at = put_u16(at, 1); // format 1: tracks that sound together
+    at = put_u16(at, static_cast<unsigned>(tracks.size()));
+    at = put_u16(at, division);
     for (const SmfTrack& track : tracks) {
-        out.insert(out.end(), {'M', 'T', 'r', 'k', 0, 0, 0, 0});
-        const std::size_t length_at = out.size() - 4;
+        std::uint8_t* const chunk = at;
+        at += 8; // "MTrk" and the length, written when known
         std::uint32_t now = 0;
         for (const SmfEvent& e : track.events) {
-            put_vlq(out, e.tick - now);
+            at = put_vlq(at, e.tick - now);
             now = e.tick;
-            put_event(out, e, texts);
+            at = put_event(at, e, texts);
         }
-        put_vlq(out, track.end_tick > now ? track.end_tick - now : 0);
-        out.insert(out.end(), {0xFF, 0x2F, 0x00});
-        const auto length = static_cast<std::uint32_t>(out.size() - length_at - 4);
-        for (std::size_t i = 0; i < 4; ++i) {
-            out[length_at + i] = static_cast<std::uint8_t>(length >> (24U - 8U * i));
-        }
+        at = put_vlq(at, track.end_tick > now ? track.end_tick - now : 0);
+        *at++ = 0xFF;
+        *at++ = 0x2F;
+        *at++ = 0x00;
+        std::memcpy(chunk, "MTrk", 4);
+        put_u32(chunk + 4, static_cast<std::uint32_t>(at - chunk - 8));
     }
-    return out;
+    return {buffer.get(), at};
 }
 
 } // namespace bsq

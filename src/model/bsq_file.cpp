@@ -2,21 +2,43 @@
 
 #include "input/input.h"
 
+#include <cstring>
+
 namespace bsq {
 
 namespace {
+
+// Yields true when the event ends its track.
+bool take_event(std::vector<TrackEvent>& events, const TrackEvent& e, std::int16_t track) {
+    events.push_back(e);
+    return decode_event(e.word, track).kind == EventKind::end_track;
+}
 
 bool read_track(std::vector<TrackEvent>& events, std::uint32_t start, std::int16_t track) {
     if (!input_seek(start)) {
         return false;
     }
     for (;;) {
+        // The events already buffered, straight from the buffer.
+        const unsigned char* bytes = nullptr;
+        const std::size_t buffered = input_buffered(bytes);
+        const std::uint32_t offset = input_offset();
+        std::size_t used = 0;
+        bool ended = false;
+        for (; !ended && used + 4 <= buffered; used += 4) {
+            TrackEvent e{offset + static_cast<std::uint32_t>(used), {}};
+            std::memcpy(&e.word, bytes + used, 4);
+            ended = take_event(events, e, track);
+        }
+        input_skip(used);
+        if (ended) {
+            break;
+        }
         TrackEvent e{input_offset(), {}};
         if (input_read(&e.word, sizeof e.word) < sizeof e.word) {
             break; // a last event cut short is dropped, as in the listing
         }
-        events.push_back(e);
-        if (decode_event(e.word, track).kind == EventKind::end_track) {
+        if (take_event(events, e, track)) {
             break;
         }
     }

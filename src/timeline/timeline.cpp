@@ -8,6 +8,7 @@
 #include <array>
 #include <cstring>
 #include <string>
+#include <utility>
 
 namespace bsq {
 
@@ -58,38 +59,52 @@ struct Pending {
 };
 
 // The keys are below 2^20 (512 bars of at most 9/4, and a note's length past
-// them): two stable counting passes of 10 bits put the events in order.
+// them): a counting pass on the low 10 bits, then one on the high 10, both
+// stable, put the events in order. Keys already in order, as a file's events
+// mostly are, are taken as they come.
 SmfTrack sorted_track(const Pending& pending, std::vector<SmfEvent> head) {
-    constexpr std::size_t digit_bits = 10;
-    constexpr std::size_t buckets = std::size_t{1} << digit_bits;
+    constexpr std::uint32_t digit_bits = 10;
+    constexpr std::uint32_t digit_mask = (1U << digit_bits) - 1;
     const std::size_t n = pending.events.size();
-    std::vector<std::uint32_t> order(n);
-    std::vector<std::uint32_t> next(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        order[i] = static_cast<std::uint32_t>(i);
-    }
-    for (std::size_t pass = 0; pass < 2; ++pass) {
-        const std::size_t shift = pass * digit_bits;
-        std::array<std::uint32_t, buckets + 1> count{};
-        for (const std::uint32_t key : pending.keys) {
-            ++count[((key >> shift) & (buckets - 1)) + 1];
-        }
-        for (std::size_t b = 1; b <= buckets; ++b) {
-            count[b] += count[b - 1];
-        }
-        for (const std::uint32_t i : order) {
-            next[count[(pending.keys[i] >> shift) & (buckets - 1)]++] = i;
-        }
-        order.swap(next);
-    }
     SmfTrack track;
     track.events = std::move(head);
-    track.events.reserve(track.events.size() + n);
-    for (const std::uint32_t i : order) {
-        track.events.push_back(pending.events[i]);
-    }
     for (const SmfEvent& e : track.events) {
         track.end_tick = std::max(track.end_tick, e.tick);
+    }
+    track.events.reserve(track.events.size() + n);
+    bool in_order = true;
+    std::uint32_t last = 0;
+    for (const std::uint32_t key : pending.keys) {
+        in_order = in_order && key >= last;
+        last = std::max(last, key);
+    }
+    track.end_tick = std::max(track.end_tick, last >> 1U);
+    if (in_order) {
+        track.events.insert(track.events.end(), pending.events.begin(), pending.events.end());
+        return track;
+    }
+    std::array<std::uint32_t, digit_mask + 1> low{};
+    std::array<std::uint32_t, digit_mask + 1> high{};
+    for (const std::uint32_t key : pending.keys) {
+        ++low[key & digit_mask];
+        ++high[key >> digit_bits];
+    }
+    std::uint32_t low_sum = 0;
+    std::uint32_t high_sum = 0;
+    for (std::uint32_t d = 0; d <= digit_mask; ++d) {
+        low_sum += std::exchange(low[d], low_sum);
+        high_sum += std::exchange(high[d], high_sum);
+    }
+    std::vector<std::uint32_t> by_low(n);
+    std::vector<std::uint32_t> order(n);
+    for (std::uint32_t i = 0; i < n; ++i) {
+        by_low[low[pending.keys[i] & digit_mask]++] = i;
+    }
+    for (const std::uint32_t i : by_low) {
+        order[high[pending.keys[i] >> digit_bits]++] = i;
+    }
+    for (const std::uint32_t i : order) {
+        track.events.push_back(pending.events[i]);
     }
     return track;
 }
@@ -177,8 +192,11 @@ struct NotePlacer {
 struct ChordAt {
     std::uint32_t tick;
     std::uint32_t bar_end;
-    DecodedEvent chord;
     std::uint32_t offset;
+    std::uint8_t type;
+    std::uint8_t root;
+    std::uint8_t bass;
+    std::uint8_t tensions;
 };
 
 // Intervals above the root of chord types 1..20, and of tensions bits 0..6.
@@ -212,26 +230,31 @@ constexpr std::uint8_t tension_intervals[7] = {13, 14, 15, 17, 18, 20, 21};
 // CHORDS: each chord from its tick to the next chord's, the last to the end
 // of its bar; none when no chord sounds.
 void add_chords_track(Conversion& c, std::vector<ChordAt>& chords) {
-    std::stable_sort(chords.begin(), chords.end(),
-                     [](const ChordAt& a, const ChordAt& b) { return a.tick < b.tick; });
+    const auto by_tick = [](const ChordAt& a, const ChordAt& b) { return a.tick < b.tick; };
+    if (!std::is_sorted(chords.begin(), chords.end(), by_tick)) {
+        std::stable_sort(chords.begin(), chords.end(), by_tick);
+    }
     Pending pending;
+    pending.events.reserve(8 * chords.size());
+    pending.keys.reserve(8 * chords.size());
+
     const std::size_t first_note = c.notes.size();
     for (std::size_t i = 0; i < chords.size(); ++i) {
         const ChordAt& ch = chords[i];
         const std::uint32_t end = i + 1 < chords.size() ? chords[i + 1].tick : ch.bar_end;
-        const std::uint8_t type = ch.chord.chord_type;
+        const std::uint8_t type = ch.type;
         if (end <= ch.tick || type == 0 || type > 20) {
             continue;
         }
         std::uint8_t pitches[1 + 4 + 7];
         std::size_t count = 0;
-        pitches[count++] = static_cast<std::uint8_t>(36 + ch.chord.bass % 12);
-        const auto root = static_cast<std::uint8_t>(48 + ch.chord.root % 12);
+        pitches[count++] = static_cast<std::uint8_t>(36 + ch.bass % 12);
+        const auto root = static_cast<std::uint8_t>(48 + ch.root % 12);
         for (std::uint8_t k = 0; k < chord_shapes[type].count; ++k) {
             pitches[count++] = static_cast<std::uint8_t>(root + chord_shapes[type].intervals[k]);
         }
         for (unsigned bit = 0; bit < 7; ++bit) {
-            if ((ch.chord.tensions >> bit & 1U) != 0) {
+            if ((ch.tensions >> bit & 1U) != 0) {
                 pitches[count++] = static_cast<std::uint8_t>(root + tension_intervals[bit]);
             }
         }
@@ -307,6 +330,11 @@ Conversion convert_bseq(const BsqFile& file, std::int16_t bseq) {
     }
     std::vector<ChordAt> chords;
     std::vector<SmfTrack> note_tracks;
+    std::size_t event_count = 0;
+    for (const std::vector<TrackEvent>& events : file.tracks[bseq]) {
+        event_count += events.size();
+    }
+    c.notes.reserve(event_count); // one note an event, and some chords' notes on top
 
     for (std::int16_t slot = 0; slot < tracks_per_bseq; ++slot) {
         const std::vector<TrackEvent>& events = file.tracks[bseq][slot];
@@ -342,7 +370,8 @@ Conversion convert_bseq(const BsqFile& file, std::int16_t bseq) {
                 continue;
             case EventKind::chord:
                 conductor.add(marker(tick, listing_words(c.texts, e.word, slot)));
-                chords.push_back({tick, at.bar_end(), d, e.offset});
+                chords.push_back(
+                    {tick, at.bar_end(), e.offset, d.chord_type, d.root, d.bass, d.tensions});
                 continue;
             default: break;
             }
