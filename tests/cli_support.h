@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <initializer_list>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -68,6 +69,23 @@ class Cli : public testing::Test {
         const int raw = std::system(command.c_str());
         Outcome result{read_file(out), read_file(err), WIFEXITED(raw) ? WEXITSTATUS(raw) : -1};
         return result;
+    }
+
+    // A command line and what it must give, exactly.
+    struct Case {
+        const char* line;
+        const char* out;
+        std::string err;
+        int status;
+    };
+
+    void expect_cases(std::initializer_list<Case> cases) {
+        for (const Case& c : cases) {
+            const Outcome r = run(c.line);
+            EXPECT_EQ(r.out, c.out) << c.line;
+            EXPECT_EQ(r.err, c.err) << c.line;
+            EXPECT_EQ(r.status, c.status) << c.line;
+        }
     }
 
     std::string dir;

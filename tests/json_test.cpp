@@ -126,12 +126,7 @@ TEST_F(Cli, Bsq2jsonCommandLine) {
     write("two.bsq", {'K', 'O'});
     ASSERT_EQ(std::system(("mkdir " + test::shell_quoted(dir + "/songs")).c_str()), 0);
     const std::string usage = "usage: bsq2json [-o PATH] FILE\n";
-    const struct {
-        const char* line;
-        const char* out;
-        std::string err;
-        int status;
-    } cases[] = {
+    expect_cases({
         {"\"$J\"", "", usage, 2},
         {"\"$J\" -x demo.bsq", "", usage, 2},
         {"\"$J\" -o", "", usage, 2},
@@ -143,13 +138,7 @@ TEST_F(Cli, Bsq2jsonCommandLine) {
         {"cat demo.bsq | \"$J\" /dev/stdin", "", "/dev/stdin: Illegal seek\n", 1},
         {"\"$J\" demo.bsq >/dev/full", "", "write error: No space left on device\n", 1},
         {"\"$J\" -o nowhere/x.json demo.bsq", "", "nowhere/x.json: No such file or directory\n", 1},
-    };
-    for (const auto& c : cases) {
-        const Outcome r = run(c.line);
-        EXPECT_EQ(r.out, c.out) << c.line;
-        EXPECT_EQ(r.err, c.err) << c.line;
-        EXPECT_EQ(r.status, c.status) << c.line;
-    }
+    });
     const Outcome help = run("\"$J\" --help");
     EXPECT_EQ(help.out.rfind(usage, 0), 0U);
     EXPECT_EQ(help.err, "");

@@ -175,12 +175,7 @@ TEST_F(Mid, Bsq2midCommandLine) {
     write("cut.bsq", bsqb::Bytes(demo.begin(), demo.begin() + 2000));
     write("empty-dir.bsq", bsqb::build(bsqb::Image{}));
     const std::string usage = "usage: bsq2mid [-d DIR] [-b N [-o FILE]] [-f] [-v] FILE\n";
-    const struct {
-        const char* line;
-        const char* out;
-        std::string err;
-        int status;
-    } cases[] = {
+    expect_cases({
         {"\"$M\"", "", usage, 2},
         {"\"$M\" -x two.bsq", "", usage, 2},
         {"\"$M\" -b 10 two.bsq", "", usage, 2},
@@ -199,13 +194,7 @@ TEST_F(Mid, Bsq2midCommandLine) {
         {"\"$M\" -b 5 -o one.mid songs/SET1.BSQ && ls -A",
          ".err\n.out\ncut.bsq\nempty-dir.bsq\none.mid\nout\nsongs\ntwo.bsq\n", "", 0},
         {"\"$M\" -b 5 -o - songs/SET1.BSQ | head -c 4", "MThd", "", 0},
-    };
-    for (const auto& c : cases) {
-        const Outcome r = run(c.line);
-        EXPECT_EQ(r.out, c.out) << c.line;
-        EXPECT_EQ(r.err, c.err) << c.line;
-        EXPECT_EQ(r.status, c.status) << c.line;
-    }
+    });
     // A target that exists stops the whole run before anything is written.
     const Outcome partial =
         run("rm out/SET1-1.mid out/SET1-5.mid && \"$M\" -d out songs/SET1.BSQ; ls -A out");

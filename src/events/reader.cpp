@@ -1,10 +1,8 @@
 // The event reader and classifier.
 #include "events/events.h"
 
-#include "input/input.h"
+#include "model/reading.h"
 #include "output/format.h"
-
-#include <cstring>
 
 namespace bsq {
 
@@ -31,31 +29,10 @@ Verdict list_event(std::uint32_t offset, const EventWord& e, std::int16_t track)
 }
 
 int list_track_events(std::int16_t track) {
-    EventWord e;
-    for (;;) {
-        // The events already buffered are listed straight from the buffer.
-        const unsigned char* bytes = nullptr;
-        const std::size_t buffered = input_buffered(bytes);
-        const std::uint32_t offset = input_offset();
-        std::size_t used = 0;
-        for (; used + sizeof e <= buffered; used += sizeof e) {
-            std::memcpy(&e, bytes + used, sizeof e);
-            if (list_event(offset + static_cast<std::uint32_t>(used), e, track) == end_of_track) {
-                input_skip(used + sizeof e);
-                return -1;
-            }
-        }
-        input_skip(used);
-        // Then one event through a read, which refills the buffer; a last
-        // event cut short by the end of the file is dropped unlisted.
-        const std::uint32_t next = input_offset();
-        if (input_read(&e, sizeof e) < sizeof e) {
-            return 0;
-        }
-        if (list_event(next, e, track) == end_of_track) {
-            return -1;
-        }
-    }
+    const bool ended = read_events([track](std::uint32_t offset, const EventWord& e) {
+        return list_event(offset, e, track) == end_of_track;
+    });
+    return ended ? -1 : 0;
 }
 
 } // namespace bsq

@@ -294,33 +294,17 @@ bool put_track_events(std::uint32_t start, std::int16_t track) {
     }
     put<"\"events\": [">();
     const char* separator = "\n";
-    EventWord e;
-    for (;;) {
-        const std::uint32_t offset = input_offset();
-        if (input_read(&e, sizeof e) < sizeof e) {
-            break; // a last event cut short is dropped, as in the listing
-        }
+    read_events([&separator, track](std::uint32_t offset, const EventWord& e) {
         put<"%s">(separator);
         separator = ",\n";
-        if (put_event(offset, e, track) == end_of_track) {
-            break;
-        }
-    }
+        return put_event(offset, e, track) == end_of_track;
+    });
     put<"\n]">();
     return input_error() == 0;
 }
 
-// What a pass has read of the fixed regions.
-struct Regions {
-    BsqHeader header{};
-    BseqParams params[bseq_count]{};
-    std::int16_t blocks = 0; // parameter blocks read whole
-    TrackDirectory directory{};
-    bool has_directory = false;
-};
-
 // A BSEQ's object. Yields false after a read error in its tracks.
-bool put_bseq(const Regions& r, std::int16_t bseq) {
+bool put_bseq(const FixedRegions& r, std::int16_t bseq) {
     const BseqParams& p = r.params[bseq];
     put<"{\"number\": %d, \"name\": \"">(bseq);
     put_json_chars(p.name, sizeof p.name, false);
@@ -390,21 +374,13 @@ void put_json_chars(const char* bytes, std::size_t count, bool keep_utf8) {
 }
 
 DumpResult write_bsq_json() {
-    Regions r;
-    if (check_header(r.header) == 0) {
+    BsqHeader header{};
+    if (check_header(header) == 0) {
         return report_not_bsq();
     }
     std::uint64_t size = 0;
-    if (!input_size(size) || !input_seek(header_size)) {
-        return report_read_error();
-    }
-    while (r.blocks < bseq_count &&
-           input_read(&r.params[r.blocks], sizeof(BseqParams)) == sizeof(BseqParams)) {
-        ++r.blocks;
-    }
-    r.has_directory = r.blocks == bseq_count &&
-                      input_read(&r.directory, sizeof r.directory) == sizeof r.directory;
-    if (input_error() != 0) {
+    FixedRegions r;
+    if (!input_size(size) || !input_seek(header_size) || !read_fixed_regions(r)) {
         return report_read_error();
     }
 
@@ -414,7 +390,7 @@ DumpResult write_bsq_json() {
     (void)std::snprintf(size_text, sizeof size_text, "%llu", static_cast<unsigned long long>(size));
     put<"\",\n\"size\": %s">(size_text);
     put<",\n\"header\": ">();
-    put_byte_array(reinterpret_cast<const std::uint8_t*>(&r.header), sizeof r.header);
+    put_byte_array(reinterpret_cast<const std::uint8_t*>(&header), sizeof header);
     put<",\n\"directory\": ">();
     if (r.has_directory) {
         put<"[">();

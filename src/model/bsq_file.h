@@ -16,12 +16,8 @@ struct TrackEvent {
     EventWord word;
 };
 
-struct BsqFile {
+struct BsqFile : FixedRegions {
     BsqHeader header{};
-    BseqParams params[bseq_count]{};
-    std::int16_t blocks = 0; // parameter blocks read whole
-    TrackDirectory directory{};
-    bool has_directory = false;
     // The events of each non-empty track of a used BSEQ, from its start up to
     // and with END TRACK, or to the end of the file; empty for the others.
     std::vector<TrackEvent> tracks[bseq_count][tracks_per_bseq];

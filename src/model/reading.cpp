@@ -30,6 +30,17 @@ DumpResult report_not_bsq() {
     return DumpResult::not_bsq;
 }
 
+bool read_fixed_regions(FixedRegions& regions) {
+    while (regions.blocks < bseq_count &&
+           input_read(&regions.params[regions.blocks], sizeof(BseqParams)) == sizeof(BseqParams)) {
+        ++regions.blocks;
+    }
+    regions.has_directory =
+        regions.blocks == bseq_count &&
+        input_read(&regions.directory, sizeof regions.directory) == sizeof regions.directory;
+    return input_error() == 0;
+}
+
 DumpResult end_of_input() {
     return input_error() != 0 ? report_read_error() : DumpResult::listed;
 }

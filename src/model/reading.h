@@ -2,7 +2,13 @@
 // messages that a failed reading gives, the same for every program.
 #pragma once
 
+#include "input/input.h"
+#include "model/event.h"
 #include "model/layout.h"
+#include "model/records.h"
+
+#include <cstdint>
+#include <cstring>
 
 namespace bsq {
 
@@ -27,5 +33,50 @@ DumpResult report_not_bsq();
 // How a pass that has stopped reading ends: a read error is reported, the
 // end of the file is not.
 DumpResult end_of_input();
+
+// What a reading has taken of the fixed regions after the header: the
+// parameter blocks read whole, and the directory if it is whole.
+struct FixedRegions {
+    BseqParams params[bseq_count]{};
+    std::int16_t blocks = 0;
+    TrackDirectory directory{};
+    bool has_directory = false;
+};
+
+// Reads the parameter blocks and the directory from the input's position,
+// just after the header, as far as the file holds them whole. False after a
+// read error (not reported here).
+bool read_fixed_regions(FixedRegions& regions);
+
+// The events of a track from the input's position on: calls
+// on_event(offset, word) for each until it yields true (the event ends the
+// track) or the input ends; a last event cut short by the end of the file is
+// dropped. The events already buffered are taken straight from the buffer.
+// Yields true when on_event ended the track.
+template <typename OnEvent> bool read_events(OnEvent&& on_event) {
+    EventWord e;
+    for (;;) {
+        const unsigned char* bytes = nullptr;
+        const std::size_t buffered = input_buffered(bytes);
+        const std::uint32_t offset = input_offset();
+        std::size_t used = 0;
+        for (; used + sizeof e <= buffered; used += sizeof e) {
+            std::memcpy(&e, bytes + used, sizeof e);
+            if (on_event(offset + static_cast<std::uint32_t>(used), e)) {
+                input_skip(used + sizeof e);
+                return true;
+            }
+        }
+        input_skip(used);
+        // One event through a read, which refills the buffer.
+        const std::uint32_t next = input_offset();
+        if (input_read(&e, sizeof e) < sizeof e) {
+            return false;
+        }
+        if (on_event(next, e)) {
+            return true;
+        }
+    }
+}
 
 } // namespace bsq
