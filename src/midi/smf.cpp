@@ -66,11 +66,10 @@ std::uint8_t* put_vlq(std::uint8_t* at, std::uint32_t value) {
     return at;
 }
 
-// The most bytes an event takes: a delta time of up to 5, the status, a meta
-// type and a length of up to 5, and the data.
-std::size_t event_bound(const SmfEvent& e) {
-    return 5 + 1 + 1 + 5 + e.size + e.text.length;
-}
+// The most bytes an event takes besides its text: a delta time of up to 5,
+// the status, a meta type, a length of up to 5 and 4 data bytes (which are
+// copied as 4, of which `size` count).
+constexpr std::size_t event_bound = 5 + 1 + 1 + 5 + 4;
 
 std::uint8_t* put_event(std::uint8_t* at, const SmfEvent& e, const SmfTexts& texts) {
     *at++ = e.status;
@@ -80,10 +79,8 @@ std::uint8_t* put_event(std::uint8_t* at, const SmfEvent& e, const SmfTexts& tex
         std::memcpy(at, texts.bytes.data() + e.text.start, e.text.length);
         at += e.text.length;
     }
-    for (std::uint8_t i = 0; i < e.size; ++i) {
-        *at++ = e.bytes[i];
-    }
-    return at;
+    std::memcpy(at, e.bytes, sizeof e.bytes);
+    return at + e.size;
 }
 
 } // namespace
@@ -150,12 +147,11 @@ SmfEvent time_signature(std::uint32_t tick, std::uint8_t numerator, std::uint8_t
 
 std::vector<std::uint8_t> smf_file(std::uint16_t division, const std::vector<SmfTrack>& tracks,
                                    const SmfTexts& texts) {
-    std::size_t bound = 14;
+    // The header, and for each track its chunk's head, its events and its
+    // end of track; the texts are in the pool once each.
+    std::size_t bound = 14 + texts.bytes.size();
     for (const SmfTrack& track : tracks) {
-        bound += 8 + 5 + 3; // the chunk's head, and its end of track
-        for (const SmfEvent& e : track.events) {
-            bound += event_bound(e);
-        }
+        bound += 8 + event_bound * (track.events.size() + 1);
     }
     // Written into a buffer of that size, and then copied out at its length:
     // a vector of that size would first be cleared, byte by byte.
