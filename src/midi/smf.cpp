@@ -178,7 +178,8 @@ std::vector<std::uint8_t> smf_file(std::uint16_t division, const std::vector<Smf
         *at++ = 0xFF;
         *at++ = 0x2F;
         *at++ = 0x00;
-        std::memcpy(chunk, "MTrk", 4);
+        constexpr std::uint8_t track_chunk[4] = {'M', 'T', 'r', 'k'};
+        std::memcpy(chunk, track_chunk, sizeof track_chunk);
         put_u32(chunk + 4, static_cast<std::uint32_t>(at - chunk - 8));
     }
     return {buffer.get(), at};
