@@ -25,11 +25,6 @@ constexpr const char* help = "usage: bsq2json [-o PATH] FILE\n"
                              "  --help      show this help and exit\n"
                              "  --version   show the version and exit\n";
 
-int usage_error() {
-    (void)std::fputs(usage, stderr);
-    return 2;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -43,11 +38,11 @@ int main(int argc, char** argv) {
         case 'o': out_path = optarg; break;
         case 'h': return std::fputs(help, stdout) < 0 ? 1 : 0;
         case 'V': return std::printf("bsq2json %s\n", BSQLIST_VERSION) < 0 ? 1 : 0;
-        default: return usage_error();
+        default: return bsq::usage_error(usage);
         }
     }
     if (argc - optind != 1) {
-        return usage_error();
+        return bsq::usage_error(usage);
     }
     const char* name = argv[optind];
     std::FILE* input = bsq::open_input(name);

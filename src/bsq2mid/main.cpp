@@ -37,15 +37,9 @@ constexpr const char* help =
     "  --help      show this help and exit\n"
     "  --version   show the version and exit\n";
 
-int usage_error() {
-    (void)std::fputs(usage, stderr);
-    return 2;
-}
-
 // FILE's base name without its last extension: songs/SET1.BSQ gives SET1.
 std::string stem_of(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::string name = bsq::base_name(path);
     const std::size_t dot = name.rfind('.');
     if (dot != std::string::npos && dot > 0) {
         name.erase(dot);
@@ -96,7 +90,7 @@ int main(int argc, char** argv) {
         case 'd': dir = optarg; break;
         case 'b':
             if (std::strlen(optarg) != 1 || optarg[0] < '0' || optarg[0] > '9') {
-                return usage_error();
+                return bsq::usage_error(usage);
             }
             only = optarg[0] - '0';
             break;
@@ -105,12 +99,12 @@ int main(int argc, char** argv) {
         case 'v': verbose = true; break;
         case 'h': return std::fputs(help, stdout) < 0 ? 1 : 0;
         case 'V': return std::printf("bsq2mid %s\n", BSQLIST_VERSION) < 0 ? 1 : 0;
-        default: return usage_error();
+        default: return bsq::usage_error(usage);
         }
     }
     if (argc - optind != 1 || (!out_path.empty() && only < 0) ||
         (!out_path.empty() && !dir.empty())) {
-        return usage_error();
+        return bsq::usage_error(usage);
     }
     const char* name = argv[optind];
     std::FILE* input = bsq::open_input(name);

@@ -3,11 +3,11 @@
 // Exit status: 0 after a listing (also one cut short by the end of the file),
 // 1 when the file cannot be opened, is not a BSQ file, cannot be read or
 // positioned, or the listing cannot be written; 2 without an argument.
+#include "cli/cli.h"
 #include "driver/report.h"
 #include "input/input.h"
 #include "output/output.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -16,11 +16,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     const char* name = argv[1];
-    errno = 0;
-    std::FILE* file = std::fopen(name, "rb");
+    std::FILE* file = bsq::open_input(name);
     if (file == nullptr) {
-        // "NAME: REASON" for every name, the empty one too.
-        (void)std::fprintf(stderr, "%s: %s\n", name, std::strerror(bsq::last_error_number()));
         return 1;
     }
     bsq::input_open(file, name);

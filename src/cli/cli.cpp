@@ -38,18 +38,23 @@ void report(const std::string& path, int error) {
     (void)std::fprintf(stderr, "%s: %s\n", path.c_str(), std::strerror(error));
 }
 
-// The folder of a path, with its slash, and the name after it.
+// The folder of a path, with its slash.
 std::string folder_of(const std::string& path) {
     const std::size_t slash = path.rfind('/');
     return slash == std::string::npos ? "" : path.substr(0, slash + 1);
 }
 
-std::string name_of(const std::string& path) {
+} // namespace
+
+int usage_error(const char* usage) {
+    (void)std::fputs(usage, stderr);
+    return 2;
+}
+
+std::string base_name(const std::string& path) {
     const std::size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
-
-} // namespace
 
 std::FILE* open_input(const char* name) {
     errno = 0;
@@ -63,7 +68,7 @@ std::FILE* open_input(const char* name) {
 
 bool output_file_create(OutputFile& out, const std::string& path) {
     out.path = path;
-    std::string pattern = folder_of(path) + "." + name_of(path) + ".XXXXXX";
+    std::string pattern = folder_of(path) + "." + base_name(path) + ".XXXXXX";
     errno = 0;
     const int fd = mkostemp(pattern.data(), O_CLOEXEC);
     if (fd < 0) {

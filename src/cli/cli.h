@@ -7,6 +7,13 @@
 
 namespace bsq {
 
+// Writes a one-line usage to standard error; yields the exit status of a
+// usage error, 2.
+int usage_error(const char* usage);
+
+// The part of a path after its last '/'.
+std::string base_name(const std::string& path);
+
 // Opens the input for reading, as bytes. On failure writes "NAME: REASON" to
 // standard error and yields nullptr.
 std::FILE* open_input(const char* name);
