@@ -4,8 +4,10 @@
 #include "input/input.h"
 #include "model/event.h"
 #include "model/records.h"
+#include "names/compose.h"
 #include "names/names.h"
 #include "output/format.h"
+#include "params/params.h"
 
 #include <bit>
 #include <cstdio>
@@ -113,9 +115,9 @@ void put_signed_field(Separator& s, const char* key, std::int16_t value, const c
 }
 
 // The listing's text of a number: "%d".
-const char* decimal_text(int value) {
+const char* decimal_text(std::int16_t value) {
     static char text[sizeof "-32768"];
-    (void)std::snprintf(text, sizeof text, "%d", static_cast<std::int16_t>(value));
+    *put_decimal(text, value) = '\0';
     return text;
 }
 
@@ -137,7 +139,7 @@ void put_kbd_part(Separator& s, const char* key, const KbdPart& part) {
     put<"\"%s\": {">(key);
     Separator inner;
     put_field(inner, "program", word_le(part.program), program_name(word_le(part.program)));
-    put_signed_field(inner, "octave", part.octave, decimal_text(part.octave + 1));
+    put_signed_field(inner, "octave", part.octave, decimal_text(shown_octave(part)));
     put<"}">();
 }
 
@@ -166,9 +168,8 @@ void put_params(const BseqParams& p) {
     put<"\"params\": {">();
     put_field(s, "arrangement", word_le(p.arrangement), program_name(word_le(p.arrangement)));
     put_field(s, "style", word_le(p.style), program_name(word_le(p.style)));
-    put_signed_field(s, "variation", signed_word(p.variation),
-                     decimal_text(signed_word(p.variation) + 1));
-    put_field(s, "tempo", p.tempo, decimal_text(p.tempo + 30));
+    put_signed_field(s, "variation", signed_word(p.variation), decimal_text(shown_variation(p)));
+    put_field(s, "tempo", p.tempo, decimal_text(tempo_bpm(p.tempo)));
     put_field(s, "keyboard_assign", p.keyboard_assign, keyboard_assign_name(p.keyboard_assign));
     s.next();
     put<"\"chord_flags\": {\"value\": %u}">(p.chord_flags);
@@ -189,7 +190,7 @@ void put_params(const BseqParams& p) {
     put_field(s, "keyboard_track_on", p.keyboard_track_on, on_off_name(p.keyboard_track_on));
     put_field(s, "control_track_on", p.control_track_on, on_off_name(p.control_track_on));
     put_field(s, "chord_track_on", p.chord_track_on, on_off_name(p.chord_track_on));
-    put_field(s, "auto_tempo", p.auto_tempo, decimal_text(p.auto_tempo + 30));
+    put_field(s, "auto_tempo", p.auto_tempo, decimal_text(tempo_bpm(p.auto_tempo)));
     put_field(s, "beat", p.beat, beat_name(p.beat));
     put_field(s, "splitpoint", p.splitpoint, note_name(p.splitpoint, 2));
     put_signed_field(s, "transpose", p.transpose, decimal_text(p.transpose));

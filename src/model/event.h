@@ -14,6 +14,7 @@
 #pragma once
 
 #include "model/layout.h"
+#include "model/records.h"
 
 #include <cstdint>
 
@@ -176,7 +177,7 @@ constexpr DecodedEvent decode_general(const EventWord& e) {
     case controller_selector:
         if (e.b2 == tempo_controller) {
             d.kind = EventKind::tempo;
-            d.bpm = static_cast<std::int16_t>(e.b3 + 30);
+            d.bpm = tempo_bpm(e.b3);
         } else {
             d.kind = EventKind::controller;
             d.controller = e.b2;

@@ -84,6 +84,12 @@ constexpr std::uint16_t dynamic_velocity_on(const BseqParams& params) {
     return static_cast<std::uint16_t>(params.dynamic_velocity & 1U);
 }
 
+// Tempos, of the parameter block and of TEMPO events, are stored as the
+// tempo in BPM less 30: 0..255 is 30..285 BPM.
+constexpr std::int16_t tempo_bpm(std::uint8_t stored) {
+    return static_cast<std::int16_t>(stored + 30);
+}
+
 // A signed word: the variation.
 constexpr std::int16_t signed_word(const std::uint8_t (&bytes)[2]) {
     return static_cast<std::int16_t>(word_le(bytes));

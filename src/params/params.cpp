@@ -24,14 +24,13 @@ constexpr std::int16_t plus(std::int16_t value, std::int16_t offset) {
 } // namespace
 
 void list_bseq_params(const BseqParams& params) {
-    const std::int16_t variation = signed_word(params.variation);
     const auto chords = [&params](ChordSwitch which) {
         return on_off_name(chord_switch(params, which));
     };
 
     put<"Arrangement %s  ">(program_name(word_le(params.arrangement)));
-    put<"Style %s Variation %d\n">(program_name(word_le(params.style)), plus(variation, 1));
-    put<"Tempo %d  Keyboardassign %s\n">(plus(widen(params.tempo), 30),
+    put<"Style %s Variation %d\n">(program_name(word_le(params.style)), shown_variation(params));
+    put<"Tempo %d  Keyboardassign %s\n">(tempo_bpm(params.tempo),
                                          keyboard_assign_name(params.keyboard_assign));
     put<"Chord scan low: %s  Chord scan high: %s Bass Inversion: %s\n">(
         chords(ChordSwitch::scan_low), chords(ChordSwitch::scan_high),
@@ -43,9 +42,8 @@ void list_bseq_params(const BseqParams& params) {
     put<"TRACK STATUS  Keyboard:%s  Control:%s Chord:%s\n">(on_off_name(params.keyboard_track_on),
                                                             on_off_name(params.control_track_on),
                                                             on_off_name(params.chord_track_on));
-    put<"AutoTempo:%d  Beat:%s Splitpoint:%s\n">(plus(widen(params.auto_tempo), 30),
-                                                 beat_name(params.beat),
-                                                 note_name(params.splitpoint, 2));
+    put<"AutoTempo:%d  Beat:%s Splitpoint:%s\n">(
+        tempo_bpm(params.auto_tempo), beat_name(params.beat), note_name(params.splitpoint, 2));
     put<"Transpose:%d DynamicVelocity:%s\n">(widen(params.transpose),
                                              on_off_name(dynamic_velocity_on(params)));
     put<"Next BSQ: %d  AutoStart:%s\n">(widen(params.next_bsq), on_off_name(params.auto_start));
@@ -57,7 +55,7 @@ void list_bseq_params(const BseqParams& params) {
 
 void list_kbd_part(std::int16_t index, const KbdPart& part) {
     put<"KBD%d   Program: %s  Octave: %d\n">(plus(index, 1), program_name(word_le(part.program)),
-                                             plus(widen(part.octave), 1));
+                                             shown_octave(part));
 }
 
 void list_track_control(std::int16_t index, const TrackControl& record) {
