@@ -40,23 +40,37 @@ SmfTexts::Span add_text(SmfTexts& texts, const std::string& text) {
     return texts.add(text.data(), text.size());
 }
 
+// Where an event stands in its track: by its tick, with note-offs first at
+// their tick.
+std::uint32_t order_key(const SmfEvent& e) {
+    const bool note_off = (e.status & 0xF0U) == 0x80U;
+    return e.tick * 2U + (note_off ? 0U : 1U);
+}
+
 // The events of one track chunk, made in file order; each is written in
-// order of its key: its tick, with note-offs first at their tick (key =
-// tick * 2 + 1 for all others), and in the order made at equal keys.
+// order of its key, and in the order made at equal keys.
 struct Pending {
     std::vector<SmfEvent> events;
     std::vector<std::uint32_t> keys;
 
-    std::size_t add(const SmfEvent& e, bool note_off_rank = false) {
+    std::size_t add(const SmfEvent& e) {
         events.push_back(e);
-        keys.push_back(e.tick * 2U + (note_off_rank ? 0U : 1U));
+        keys.push_back(order_key(e));
         return events.size() - 1;
     }
     void move(std::size_t index, std::uint32_t tick) {
         events[index].tick = tick;
-        keys[index] = tick * 2U + (events[index].status < 0x90 ? 0U : 1U);
+        keys[index] = order_key(events[index]);
     }
 };
+
+// A program word as MIDI: bank select MSB (controller 0) from bits 8 and 9,
+// then program change from bits 0 to 6.
+std::array<SmfEvent, 2> program_select(std::uint32_t tick, std::uint8_t channel,
+                                       std::uint16_t program) {
+    return {control_change(tick, channel, 0, static_cast<std::uint8_t>((program >> 8U) & 3U)),
+            program_change(tick, channel, static_cast<std::uint8_t>(program & 0x7FU))};
+}
 
 // The keys are below 2^20 (512 bars of at most 9/4, and a note's length past
 // them): a counting pass on the low 10 bits, then one on the high 10, both
@@ -149,7 +163,7 @@ struct NotePlacer {
     Pending& pending;
     std::size_t first; // this track's first note in `notes`
     // Per note of this track, its note-off among the pending events.
-    std::vector<std::size_t> note_off;
+    std::vector<std::size_t> offs;
     // Per pitch, the last note that a TIE length held to the end of its bar.
     std::array<std::int64_t, 128> held{};
 
@@ -170,22 +184,18 @@ struct NotePlacer {
         if (d.time == tie_time && open >= 0 && notes[static_cast<std::size_t>(open)].end == start) {
             // The tie goes on: the held note ends later.
             notes[static_cast<std::size_t>(open)].end = end;
-            pending.move(note_off[static_cast<std::size_t>(open) - first], end);
+            pending.move(offs[static_cast<std::size_t>(open) - first], end);
         } else {
             note.start = start;
             note.end = end;
             notes.push_back(note);
             index = static_cast<std::int64_t>(notes.size() - 1);
             pending.add(note_on(start, note.channel, note.pitch, note.velocity));
-            note_off.push_back(pending.add(note_off_event(end, note), true));
+            offs.push_back(pending.add(note_off(end, note.channel, note.pitch)));
         }
         if (tie_length && end == at.bar_end()) {
             held[d.note] = index;
         }
-    }
-
-    static SmfEvent note_off_event(std::uint32_t end, const PlacedNote& note) {
-        return bsq::note_off(end, note.channel, note.pitch);
     }
 };
 
@@ -262,7 +272,7 @@ void add_chords_track(Conversion& c, std::vector<ChordAt>& chords) {
             c.notes.push_back(
                 {chords_slot, chords_channel, pitches[k], 64, ch.tick, end, ch.offset});
             pending.add(note_on(ch.tick, chords_channel, pitches[k], 64));
-            pending.add(note_off(end, chords_channel, pitches[k]), true);
+            pending.add(note_off(end, chords_channel, pitches[k]));
         }
     }
     if (c.notes.size() > first_note) {
@@ -319,7 +329,7 @@ Conversion convert_bseq(const BsqFile& file, std::int16_t bseq) {
     std::vector<SmfEvent> head = {
         track_name(0, add_text(c.texts, sequence_name(params, bseq))),
         time_signature(0, clock.meter[0].numerator, clock.meter[0].denominator),
-        tempo(0, 60000000U / (params.tempo + 30U))};
+        tempo(0, 60000000U / static_cast<std::uint32_t>(tempo_bpm(params.tempo)))};
     Pending conductor;
     for (std::uint16_t bar = 1; bar <= clock.last_bar; ++bar) {
         const Meter m = clock.meter[bar];
@@ -348,12 +358,10 @@ Conversion convert_bseq(const BsqFile& file, std::int16_t bseq) {
         pending.events.reserve(notes_here ? 2 * events.size() : 0);
         pending.keys.reserve(pending.events.capacity());
         std::vector<SmfEvent> track_head = {track_name(0, add_text(c.texts, slot_name(slot)))};
-        if (slot == kbd_track) {
-            const std::uint16_t program = word_le(params.kbd1.program);
-            track_head.push_back(
-                control_change(0, channel, 0, static_cast<std::uint8_t>((program >> 8U) & 3U)));
-            track_head.push_back(
-                program_change(0, channel, static_cast<std::uint8_t>(program & 0x7FU)));
+        if (slot == kbd_track) { // starts with KBD1's program
+            for (const SmfEvent& e : program_select(0, channel, word_le(params.kbd1.program))) {
+                track_head.push_back(e);
+            }
         }
         NotePlacer placer(c.notes, pending);
         for (const TrackEvent& e : events) {
@@ -387,10 +395,9 @@ Conversion convert_bseq(const BsqFile& file, std::int16_t bseq) {
                               e.offset});
                 break;
             case EventKind::program:
-                pending.add(control_change(tick, channel, 0,
-                                           static_cast<std::uint8_t>((d.program >> 8U) & 3U)));
-                pending.add(
-                    program_change(tick, channel, static_cast<std::uint8_t>(d.program & 0x7FU)));
+                for (const SmfEvent& e : program_select(tick, channel, d.program)) {
+                    pending.add(e);
+                }
                 break;
             case EventKind::bend:
                 pending.add(pitch_bend(tick, channel, static_cast<std::uint16_t>(d.bend + 8192)));
