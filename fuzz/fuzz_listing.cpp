@@ -4,7 +4,7 @@
 // Standard MIDI File in memory, which must parse.
 #include "driver/report.h"
 #include "input/input.h"
-#include "memory_file.h"
+#include "input/memory_file.h"
 #include "midi/smf.h"
 #include "model/bsq_file.h"
 #include "output/output.h"
@@ -19,7 +19,7 @@
 namespace {
 
 template <typename Pass> void run_on(const std::uint8_t* data, std::size_t size, Pass pass) {
-    std::FILE* input = bsqb::open_memory_file(data, size);
+    std::FILE* input = bsq::open_memory_file(data, size);
     if (input == nullptr) {
         std::abort();
     }

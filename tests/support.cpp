@@ -10,7 +10,7 @@
 namespace test {
 
 std::FILE* open_bytes(const bsqb::Bytes& bytes, Faults faults) {
-    return bsqb::open_memory_copy(bytes, faults);
+    return bsq::open_memory_copy(bytes, faults);
 }
 
 std::string capture(const std::function<void()>& fn) {

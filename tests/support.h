@@ -4,7 +4,7 @@
 #include "bsq_builder.h"
 #include "driver/report.h"
 #include "events/events.h"
-#include "memory_file.h"
+#include "input/memory_file.h"
 
 #include <cstdio>
 #include <functional>
@@ -13,7 +13,7 @@
 
 namespace test {
 
-using Faults = bsqb::MemoryFileFaults;
+using Faults = bsq::MemoryFileFaults;
 
 // A read stream over a copy of `bytes`; fclose releases it.
 std::FILE* open_bytes(const bsqb::Bytes& bytes, Faults faults = {});

@@ -1,14 +1,16 @@
 // A read stream over bytes in memory that positions like a regular file:
 // any offset from 0 on may be set, and reads past the end find the end of
-// the file. It can also be made to fail, to show how the listing meets a
-// read error or a stream that cannot be positioned.
+// the file. The page reads the file it is given through one; the tests and
+// the fuzzer read their images so, and the tests can also make it fail, to
+// show how the listing meets a read error or a stream that cannot be
+// positioned.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 #include <vector>
 
-namespace bsqb {
+namespace bsq {
 
 struct MemoryFileFaults {
     long fail_reads_at = -1; // reading the byte at this offset, or later, fails with EIO
@@ -22,4 +24,4 @@ std::FILE* open_memory_file(const std::uint8_t* data, std::size_t size,
 // Over a copy of `bytes`, kept by the stream until fclose.
 std::FILE* open_memory_copy(const std::vector<std::uint8_t>& bytes, MemoryFileFaults faults = {});
 
-} // namespace bsqb
+} // namespace bsq

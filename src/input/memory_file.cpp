@@ -1,10 +1,10 @@
-#include "memory_file.h"
+#include "input/memory_file.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 
-namespace bsqb {
+namespace bsq {
 
 namespace {
 
@@ -78,4 +78,4 @@ std::FILE* open_memory_copy(const std::vector<std::uint8_t>& bytes, MemoryFileFa
     return open_stream(file);
 }
 
-} // namespace bsqb
+} // namespace bsq
