@@ -144,6 +144,8 @@ struct TrackClock {
     }
 };
 
+} // namespace
+
 std::string sequence_name(const BseqParams& params, std::int16_t bseq) {
     std::string name(params.name, std::find(params.name, params.name + sizeof params.name, '\0'));
     while (!name.empty() && name.back() == ' ') {
@@ -156,6 +158,8 @@ std::string slot_name(std::int16_t slot) {
     const std::string name = track_name(slot);
     return slot >= 3 && slot <= 7 ? name + " " + std::to_string(slot) : name;
 }
+
+namespace {
 
 // The notes of one note track, ties joined.
 struct NotePlacer {
@@ -330,12 +334,26 @@ Conversion convert_bseq(const BsqFile& file, std::int16_t bseq) {
         track_name(0, add_text(c.texts, sequence_name(params, bseq))),
         time_signature(0, clock.meter[0].numerator, clock.meter[0].denominator),
         tempo(0, 60000000U / static_cast<std::uint32_t>(tempo_bpm(params.tempo)))};
+    const auto meter_mark = [&c](std::uint32_t tick, Meter m) {
+        c.marks.push_back({ConductorMark::Kind::meter,
+                           tick,
+                           std::uint32_t{m.numerator} * 256U + m.denominator,
+                           {0, 0},
+                           0});
+    };
+    meter_mark(0, clock.meter[0]);
+    c.marks.push_back({ConductorMark::Kind::tempo,
+                       0,
+                       static_cast<std::uint32_t>(tempo_bpm(params.tempo)),
+                       {0, 0},
+                       0});
     Pending conductor;
     for (std::uint16_t bar = 1; bar <= clock.last_bar; ++bar) {
         const Meter m = clock.meter[bar];
         const Meter before = clock.meter[bar - 1];
         if (m.numerator != before.numerator || m.denominator != before.denominator) {
             conductor.add(time_signature(clock.bar_start[bar], m.numerator, m.denominator));
+            meter_mark(clock.bar_start[bar], m);
         }
     }
     std::vector<ChordAt> chords;
@@ -370,17 +388,28 @@ Conversion convert_bseq(const BsqFile& file, std::int16_t bseq) {
             switch (d.kind) {
             case EventKind::tempo:
                 conductor.add(tempo(tick, 60000000U / static_cast<std::uint32_t>(d.bpm)));
+                c.marks.push_back({ConductorMark::Kind::tempo,
+                                   tick,
+                                   static_cast<std::uint32_t>(d.bpm),
+                                   {0, 0},
+                                   e.offset});
                 continue;
             case EventKind::bar:
             case EventKind::end_track: continue;
-            case EventKind::setting:
-                conductor.add(text_event(tick, listing_words(c.texts, e.word, slot)));
+            case EventKind::setting: {
+                const SmfTexts::Span words = listing_words(c.texts, e.word, slot);
+                conductor.add(text_event(tick, words));
+                c.marks.push_back({ConductorMark::Kind::setting, tick, 0, words, e.offset});
                 continue;
-            case EventKind::chord:
-                conductor.add(marker(tick, listing_words(c.texts, e.word, slot)));
+            }
+            case EventKind::chord: {
+                const SmfTexts::Span words = listing_words(c.texts, e.word, slot);
+                conductor.add(marker(tick, words));
+                c.marks.push_back({ConductorMark::Kind::chord, tick, 0, words, e.offset});
                 chords.push_back(
                     {tick, at.bar_end(), e.offset, d.chord_type, d.root, d.bass, d.tensions});
                 continue;
+            }
             default: break;
             }
             if (!notes_here) {

@@ -8,6 +8,7 @@
 #include "model/bsq_file.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace bsq {
@@ -36,14 +37,34 @@ struct PlacedNote {
 
 constexpr std::int16_t chords_slot = 17;
 
+// What the conductor track holds, for a picture of the BSEQ: its meters and
+// tempos, from tick 0 on, and each setting and chord with the listing's words.
+struct ConductorMark {
+    enum class Kind : std::uint8_t { meter, tempo, setting, chord };
+    Kind kind;
+    std::uint32_t tick;
+    std::uint32_t value;  // meter: numerator * 256 + denominator; tempo: BPM
+    SmfTexts::Span text;  // setting, chord: in the conversion's texts
+    std::uint32_t offset; // the file offset of its event; 0 for those of the parameters
+};
+
 struct Conversion {
     std::vector<SmfTrack> tracks; // the conductor, the note tracks, CHORDS
     SmfTexts texts;               // the texts of their meta events
     std::vector<PlacedNote> notes;
-    unsigned left_out = 0; // events with no MIDI meaning
+    std::vector<ConductorMark> marks; // meters first, then slot and file order
+    unsigned left_out = 0;            // events with no MIDI meaning
 };
 
 Conversion convert_bseq(const BsqFile& file, std::int16_t bseq);
+
+// The sequence name: the BSEQ's name before its first NUL, less trailing
+// blanks; "BSEQ N" when nothing is left.
+std::string sequence_name(const BseqParams& params, std::int16_t bseq);
+
+// The name of a track chunk: the listing's, with the slot number added to
+// the unnamed slots 3 to 7 ("??? TRACK 3").
+std::string slot_name(std::int16_t slot);
 
 // The MIDI channel of a note track (0..15), by track index.
 std::uint8_t channel_of_slot(std::int16_t slot);
