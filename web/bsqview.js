@@ -14,6 +14,7 @@ const lineHeight =
 // ---- the core -------------------------------------------------------------
 
 let messages = [];  // what the core wrote on standard error during a call
+let core = null;    // the core, once it is ready
 const coreReady = createBsqCore({
   print: () => {},
   printErr: (line) => messages.push(line),
@@ -47,7 +48,7 @@ const state = {
 
 async function open(bytes, name) {
   const started = performance.now();
-  const core = await coreReady;
+  core = await coreReady;
   stopPlaying();
   const data = bytes instanceof Uint8Array ? bytes : new Uint8Array(bytes);
   const encodedName = new TextEncoder().encode(String(name) + '\0');
@@ -81,7 +82,7 @@ async function open(bytes, name) {
   showListing();
   fillBseqList();
   const first = state.bseqs.find((b) => b.used);
-  await show(first ? first.number : -1);
+  show(first ? first.number : -1);
   const drawn = performance.now();
   state.timings = {listing: listed - started, roll: drawn - listed, total: drawn - started};
   document.body.dataset.state = 'ready';
@@ -117,10 +118,9 @@ function indexListing() {
 }
 
 // The roll data of BSEQ n, as the core places it; null when it is not used.
-async function roll(n) {
+function roll(n) {
   if (!state.rolls.has(n)) {
-    const core = await coreReady;
-    const data = JSON.parse(coreText(core, core._bsqview_bseq(n)));
+    const data = core ? JSON.parse(coreText(core, core._bsqview_bseq(n))) : null;
     if (data) {
       data.trackOfSlot = new Map(data.tracks.map((t, i) => [t.slot, Object.assign(t, {index: i})]));
       data.notes = data.notes.map((fields) => {
@@ -221,7 +221,7 @@ listingLines.addEventListener('click', async (event) => {
   const offset = parseInt(match[1], 16);
   if (bseq !== state.shown) {
     $('bseq').value = String(bseq);
-    await show(bseq);
+    show(bseq);
   }
   selectNotes(offset, true);
 });
@@ -272,10 +272,10 @@ function fillBseqList() {
 
 $('bseq').addEventListener('change', (event) => show(Number(event.target.value)));
 
-async function show(n) {
+function show(n) {
   stopPlaying();
   state.shown = n;
-  const data = n >= 0 ? await roll(n) : null;
+  const data = n >= 0 ? roll(n) : null;
   if (n >= 0) {
     $('bseq').value = String(n);
   }
@@ -765,13 +765,13 @@ window.bsqview = {
   listing: () => state.listing,
   // The ten BSEQs: number, name, used.
   bseqs: () => state.bseqs.map((b) => ({number: b.number, name: b.name, used: b.used})),
-  // The notes of BSEQ n as bsq2mid places them (a promise): track, slot,
-  // channel (1..16), pitch, velocity, start and end tick, file offset.
-  notes: async (n) => {
-    const data = await roll(n);
+  // The notes of BSEQ n as bsq2mid places them: track, slot, channel
+  // (1..16), pitch, velocity, start and end tick, file offset.
+  notes: (n) => {
+    const data = roll(n);
     return data ? data.notes.map((note) => ({...note})) : [];
   },
-  // Shows BSEQ n in the roll (a promise).
+  // Shows BSEQ n in the roll.
   show: (n) => show(n),
   // Where note i of the shown BSEQ is drawn, in the window's pixels, after
   // scrolling the roll to it; null when there is no such note.
@@ -792,7 +792,8 @@ window.bsqview = {
   timings: () => state.timings,
 };
 
-coreReady.then(() => {
+coreReady.then((ready) => {
+  core = ready;
   document.body.dataset.core = 'ready';
   layoutRoll();
   drawRoll();

@@ -114,6 +114,8 @@ test('the example chosen through the file input is listed as bsqlist lists it', 
   const listing = await page.evaluate(() => bsqview.listing());
   const expected = fs.readFileSync(path.join(source, 'examples/demo.txt'), 'latin1').split('\n');
   const got = listing.split('\n');
+  console.log(
+      `# example: in the page ${JSON.stringify(await page.evaluate(() => bsqview.timings()))}`);
   assert.equal(got[1], 'KORG BACKINGSEQUENCE file demo.bsq');
   assert.equal(expected[1], 'KORG BACKINGSEQUENCE file examples/demo.bsq');
   assert.deepEqual(got.slice(2), expected.slice(2));
