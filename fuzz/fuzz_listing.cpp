@@ -1,7 +1,8 @@
 // libFuzzer target: lists one whole input, held in memory, through the same
 // code path as bsqlist, writes its JSON document as bsq2json does, each into
 // an output that discards everything, and converts every used BSEQ to a
-// Standard MIDI File in memory, which must parse.
+// Standard MIDI File in memory, which must parse; then opens it as the page
+// does, and makes the roll of every BSEQ.
 #include "driver/report.h"
 #include "input/input.h"
 #include "input/memory_file.h"
@@ -9,10 +10,12 @@
 #include "model/bsq_file.h"
 #include "output/output.h"
 #include "timeline/timeline.h"
+#include "web/bsqview.h"
 #include "json/json.h"
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -101,5 +104,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
         }
     });
+    (void)bsqview_open(data, size, "fuzz.bsq");
+    for (int bseq = 0; bseq < bsq::bseq_count; ++bseq) {
+        const char* roll = bsqview_bseq(bseq);
+        const std::size_t length = std::strlen(roll);
+        if (std::strcmp(roll, "null") != 0 &&
+            (roll[0] != '{' || length < 3 || std::strcmp(roll + length - 3, "]}\n") != 0)) {
+            std::abort();
+        }
+    }
     return 0;
 }
