@@ -54,6 +54,11 @@ async function open(bytes, name) {
   const encodedName = new TextEncoder().encode(String(name) + '\0');
   const dataAt = core._malloc(Math.max(1, data.length));
   const nameAt = core._malloc(encodedName.length);
+  if (!dataAt || !nameAt) {
+    core._free(dataAt);
+    core._free(nameAt);
+    return showFailure(`${name}: Cannot allocate memory`);
+  }
   core.HEAPU8.set(data, dataAt);
   core.HEAPU8.set(encodedName, nameAt);
   messages = [];
@@ -87,6 +92,22 @@ async function open(bytes, name) {
   state.timings = {listing: listed - started, roll: drawn - listed, total: drawn - started};
   document.body.dataset.state = 'ready';
   return {status: state.status, message: state.message};
+}
+
+// Shows a failure of the page itself in place of a file, as the tools
+// show theirs: the message alone, no listing, no BSEQ.
+function showFailure(text) {
+  Object.assign(state, {name: '', status: 1, message: text, listing: '', bseqs: []});
+  state.rolls = new Map();
+  indexListing();
+  $('file-name').textContent = '';
+  $('message').hidden = false;
+  $('message').textContent = text;
+  showListing();
+  fillBseqList();
+  show(-1);
+  document.body.dataset.state = 'ready';
+  return {status: 1, message: text};
 }
 
 // Splits the listing into lines and finds each event line's offset and
@@ -733,7 +754,11 @@ $('stop').addEventListener('click', stopPlaying);
 async function openFile(file) {
   if (file) {
     document.body.dataset.state = 'opening';
-    await open(await file.arrayBuffer(), file.name);
+    try {
+      await open(await file.arrayBuffer(), file.name);
+    } catch (error) {
+      showFailure(`${file.name}: ${error.message || error}`);
+    }
   }
 }
 

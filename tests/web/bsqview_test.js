@@ -172,38 +172,54 @@ test('the roll is drawn: notes in their tracks\' colours, bars, chord names', as
   assert.ok(legend.includes('KBD TRACK (ch 1)'), legend.join(', '));
 });
 
-test(
-    'a click on a note highlights its event\'s line; a click on a line highlights its note',
-    async () => {
-      const notes = await page.evaluate(() => bsqview.notes(0));
-      // A note long enough to hit, with no other note over it.
-      const index = notes.findIndex(
-          (a) => a.end - a.start >= 24 && a.slot !== 17 &&
-              !notes.some(
-                  (b) => b !== a && b.pitch === a.pitch && b.start < a.end && b.end > a.start));
-      assert.ok(index >= 0);
-      const note = notes[index];
-      const box = await page.evaluate((i) => bsqview.noteBox(i), index);
-      await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
-      const hex = note.offset.toString(16).toUpperCase().padStart(4, '0');
-      const hit = await page.$eval('#listing-lines .hit', (row) => row.textContent);
-      assert.ok(hit.startsWith(`${hex}:`), `${hit} is not the line of ${hex}`);
-      assert.ok((await page.$eval('#selection', (s) => s.textContent))
-                    .startsWith(`${hex}: ${note.track}`));
+test('a note and its event line: hover shows it, a click on one highlights the other', async () => {
+  const notes = await page.evaluate(() => bsqview.notes(0));
+  // A note long enough to hit, with no other note over it.
+  const index = notes.findIndex(
+      (a) => a.end - a.start >= 24 && a.slot !== 17 &&
+          !notes.some((b) => b !== a && b.pitch === a.pitch && b.start < a.end && b.end > a.start));
+  assert.ok(index >= 0);
+  const note = notes[index];
+  const box = await page.evaluate((i) => bsqview.noteBox(i), index);
+  const hex = note.offset.toString(16).toUpperCase().padStart(4, '0');
+  // Hovering shows the event's line.
+  await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+  const tip = await page.$eval('#tooltip', (t) => (t.hidden ? '' : t.textContent));
+  assert.ok(tip.startsWith(`${note.track}: ${hex}:`), tip);
+  await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
+  const hit = await page.$eval('#listing-lines .hit', (row) => row.textContent);
+  assert.ok(hit.startsWith(`${hex}:`), `${hit} is not the line of ${hex}`);
+  assert.ok(
+      (await page.$eval('#selection', (s) => s.textContent)).startsWith(`${hex}: ${note.track}`));
 
-      // Another note of another track, found in the listing by its offset.
-      const other = notes.find((n) => n.slot !== note.slot && n.slot !== 17);
-      assert.ok(other);
-      const other_hex = other.offset.toString(16).toUpperCase().padStart(4, '0');
-      await page.click('#search', {clickCount: 3});
-      await page.type('#search', `${other_hex}:`);
-      await page.keyboard.press('Enter');
-      await page.click('#listing-lines .hit');
-      const selection = await page.$eval('#selection', (s) => s.textContent);
-      assert.equal(
-          selection,
-          `${other_hex}: ${other.track}, ${other.pitch}, ticks ${other.start}\u2013${other.end}`);
-    });
+  // Another note of another track, found in the listing by its offset.
+  const other = notes.find((n) => n.slot !== note.slot && n.slot !== 17);
+  assert.ok(other);
+  const other_hex = other.offset.toString(16).toUpperCase().padStart(4, '0');
+  await page.click('#search', {clickCount: 3});
+  await page.type('#search', `${other_hex}:`);
+  await page.keyboard.press('Enter');
+  await page.click('#listing-lines .hit');
+  const selection = await page.$eval('#selection', (s) => s.textContent);
+  assert.equal(
+      selection,
+      `${other_hex}: ${other.track}, ${other.pitch}, ticks ${other.start}\u2013${other.end}`);
+});
+
+test('a file dropped on the page is opened', async () => {
+  const bytes = [...fs.readFileSync(path.join(source, 'examples/demo.bsq'))];
+  await page.evaluate((data) => {
+    document.body.dataset.state = 'choosing';
+    const transfer = new DataTransfer();
+    transfer.items.add(new File([new Uint8Array(data)], 'dropped.bsq'));
+    document.dispatchEvent(new DragEvent('dragover', {dataTransfer: transfer, cancelable: true}));
+    document.dispatchEvent(new DragEvent('drop', {dataTransfer: transfer, cancelable: true}));
+  }, bytes);
+  await page.waitForFunction(() => document.body.dataset.state === 'ready');
+  const lines = (await page.evaluate(() => bsqview.listing())).split('\n');
+  assert.equal(lines[1], 'KORG BACKINGSEQUENCE file dropped.bsq');
+  assert.equal(await page.$eval('body', (b) => b.classList.contains('dragging')), false);
+});
 
 test('plays: the cursor moves and notes sound, until Stop', async () => {
   await page.evaluate(() => bsqview.show(0));
