@@ -6,7 +6,8 @@
 # and prints the median time ratio bsqlist / xxd on (a), the output size and
 # time of (b) with its cost per output byte against (a)'s, the peak resident
 # memory on (a), (b) and a 16-byte file, the same ratio and memory for
-# bsq2json on (a), and the ratio for bsq2mid writing every used BSEQ of (a).
+# bsq2json on (a), and the ratio for bsq2mid writing every used BSEQ of (a),
+# beside the ratio for writing files of those sizes alone, the same way.
 #
 # Usage: bench/run.sh [PAIRS]   (default 9 pairs of timed batches)
 set -euo pipefail
@@ -17,7 +18,8 @@ runs=10 # runs per timed batch, so that one batch lasts well over the clock's gr
 build=${BUILD_DIR:-build}
 
 cmake -S . -B "$build" >/dev/null
-cmake --build "$build" -j 4 --target bsqlist bsq2json bsq2mid make_bench_files >/dev/null
+cmake --build "$build" -j 4 --target bsqlist bsq2json bsq2mid make_bench_files \
+    write_files >/dev/null
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 "$build/make_bench_files" "$work"
@@ -64,6 +66,12 @@ ratio_to_xxd ratio t_a "$bsqlist"
 ratio_to_xxd json_ratio t_json "$bsq2json"
 mkdir "$work/mid"
 ratio_to_xxd mid_ratio t_mid "$bsq2mid" -f -d "$work/mid"
+# The same files' sizes written alone: $build/write_files DIR SIZES... with the
+# input's name last in place of a size, for ratio_to_xxd to append.
+mkdir "$work/floor"
+read -r -a mid_sizes <<<"$(stat -c %s "$work"/mid/*.mid | tr '\n' ' ')"
+write_sizes() { "$build/write_files" "$work/floor" "${mid_sizes[@]}"; }
+ratio_to_xxd floor_ratio t_floor write_sizes
 bytes_a=$("$bsqlist" "$full" | wc -c)
 
 b_times=()
@@ -91,3 +99,5 @@ printf 'bsq2json on (a): %.1f ms per run, %s bytes out; median ratio bsq2json / 
 echo "bsq2json peak resident memory (KiB): 16-byte file $(peak "$work/tiny.bsq" "$bsq2json"), (a) $(peak "$full" "$bsq2json")"
 printf 'bsq2mid on (a), every used BSEQ: %.1f ms per run; median ratio bsq2mid / xxd: %s\n' \
     "$(awk -v t="$t_mid" 'BEGIN { print t / 1e6 }')" "$mid_ratio"
+printf '    its %d files written alone, the same way: %.1f ms per run; ratio to xxd: %s\n' \
+    "${#mid_sizes[@]}" "$(awk -v t="$t_floor" 'BEGIN { print t / 1e6 }')" "$floor_ratio"
