@@ -397,7 +397,8 @@ function drawRoll() {
     context.fillText(String(bar + 1), x(start) + 3, 10);
   }
 
-  // Meters and tempos above the bar numbers' row; chord names; settings.
+  // Meters and tempos beside the bar numbers, chord names below them, and
+  // the control-track settings as small marks.
   for (const mark of data.labels) {
     if (mark.tick < firstTick - 400 || mark.tick > lastTick) {
       continue;
