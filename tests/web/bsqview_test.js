@@ -115,7 +115,7 @@ test('the example chosen through the file input is listed as bsqlist lists it', 
   const expected = fs.readFileSync(path.join(source, 'examples/demo.txt'), 'latin1').split('\n');
   const got = listing.split('\n');
   console.log(
-      `# example: in the page ${JSON.stringify(await page.evaluate(() => bsqview.timings()))}`);
+      `example: in the page ${JSON.stringify(await page.evaluate(() => bsqview.timings()))}`);
   assert.equal(got[1], 'KORG BACKINGSEQUENCE file demo.bsq');
   assert.equal(expected[1], 'KORG BACKINGSEQUENCE file examples/demo.bsq');
   assert.deepEqual(got.slice(2), expected.slice(2));
@@ -266,7 +266,7 @@ test('the dense 1 MiB file is listed and drawn within 2 s', async () => {
   const took = await choose(file);
   const timings = await page.evaluate(() => bsqview.timings());
   console.log(
-      `# dense file: ${took} ms from choosing to shown; in the page: ${JSON.stringify(timings)}`);
+      `dense file: ${took} ms from choosing to shown; in the page: ${JSON.stringify(timings)}`);
   assert.ok(took < 2000, `${took} ms`);
   const reference = bsqlist(file);
   const listing = await page.evaluate(() => bsqview.listing());
