@@ -186,13 +186,24 @@ function showListing() {
   listing.scrollTop = 0;
   $('search').disabled = state.lines.length === 0;
   $('search-result').textContent = '';
-  renderListing();
+  renderListing(true);
 }
 
-function renderListing() {
+// The lines in the page and the one highlighted, as last put there: a scroll
+// event that finds the same lines in view keeps them, and so keeps what the
+// pointer is on (a click on a line scrolls to it, and the scroll event comes
+// after).
+let rendered = {first: -1, last: -1, hit: -1};
+
+function renderListing(anew = false) {
   const first = Math.max(0, Math.floor(listing.scrollTop / lineHeight) - 20);
   const last =
       Math.min(state.lines.length, first + Math.ceil(listing.clientHeight / lineHeight) + 40);
+  if (!anew && first === rendered.first && last === rendered.last &&
+      state.hitLine === rendered.hit) {
+    return;
+  }
+  rendered = {first, last, hit: state.hitLine};
   listingLines.style.top = first * lineHeight + 'px';
   const rows = [];
   for (let i = first; i < last; i++) {
