@@ -79,13 +79,6 @@ bool is_plain_json(const char* at, const char* end) {
     return true;
 }
 
-// A JSON string of a NUL-terminated text.
-void put_json_string(const char* text) {
-    put<"\"">();
-    put_json_chars(text, std::strlen(text), false);
-    put<"\"">();
-}
-
 // ---- values ----------------------------------------------------------------
 
 // Separates the members of an object or the elements of an array.
@@ -103,14 +96,14 @@ struct Separator {
 void put_field(Separator& s, const char* key, std::uint32_t value, const char* text) {
     s.next();
     put<"\"%s\": {\"value\": %u, \"text\": ">(key, value);
-    put_json_string(text);
+    put_json_string(text, std::strlen(text), false);
     put<"}">();
 }
 
 void put_signed_field(Separator& s, const char* key, std::int16_t value, const char* text) {
     s.next();
     put<"\"%s\": {\"value\": %d, \"text\": ">(key, value);
-    put_json_string(text);
+    put_json_string(text, std::strlen(text), false);
     put<"}">();
 }
 
@@ -372,6 +365,12 @@ void put_json_chars(const char* bytes, std::size_t count, bool keep_utf8) {
         c.at = at;
         output_advance(c);
     }
+}
+
+void put_json_string(const char* bytes, std::size_t count, bool keep_utf8) {
+    put<"\"">();
+    put_json_chars(bytes, count, keep_utf8);
+    put<"\"">();
 }
 
 DumpResult write_bsq_json() {

@@ -30,4 +30,7 @@ DumpResult write_bsq_json();
 // are and only the other bytes are escaped so.
 void put_json_chars(const char* bytes, std::size_t count, bool keep_utf8);
 
+// The same bytes as a JSON string, in its quotes.
+void put_json_string(const char* bytes, std::size_t count, bool keep_utf8);
+
 } // namespace bsq

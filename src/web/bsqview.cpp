@@ -86,14 +86,8 @@ bsq::DumpResult with_input(bsq::DumpResult (*read)()) {
     return result;
 }
 
-void put_json_text(const char* text, std::size_t size) {
-    bsq::put<"\"">();
-    bsq::put_json_chars(text, size, true);
-    bsq::put<"\"">();
-}
-
 void put_json_text(const std::string& text) {
-    put_json_text(text.data(), text.size());
+    bsq::put_json_string(text.data(), text.size(), true);
 }
 
 // [{"number": N, "name": NAME, "used": BOOL}, ...] for the ten BSEQs; a BSEQ
@@ -161,7 +155,7 @@ void write_bseq(std::int16_t n) {
     for (const bsq::ConductorMark& mark : c.marks) {
         bsq::put<"%s{\"kind\": \"%s\", \"tick\": %u, \"value\": %u, \"text\": ">(
             first ? "\n" : ",\n", mark_kind(mark.kind), mark.tick, mark.value);
-        put_json_text(c.texts.bytes.data() + mark.text.start, mark.text.length);
+        bsq::put_json_string(c.texts.bytes.data() + mark.text.start, mark.text.length, true);
         bsq::put<", \"offset\": %u}">(mark.offset);
         first = false;
     }
