@@ -324,7 +324,8 @@ Clock make_clock(const BsqFile& file, std::int16_t bseq) {
 
 Conversion convert_bseq(const BsqFile& file, std::int16_t bseq) {
     Conversion c;
-    const Clock clock = make_clock(file, bseq);
+    c.clock = make_clock(file, bseq);
+    const Clock& clock = c.clock;
     const BseqParams& params = file.params[bseq];
 
     // The conductor: name, meter and tempo at 0, then a time signature where

@@ -49,6 +49,7 @@ struct ConductorMark {
 };
 
 struct Conversion {
+    Clock clock{};                // the BSEQ's bars
     std::vector<SmfTrack> tracks; // the conductor, the note tracks, CHORDS
     SmfTexts texts;               // the texts of their meta events
     std::vector<PlacedNote> notes;

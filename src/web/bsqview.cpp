@@ -117,15 +117,14 @@ const char* mark_kind(bsq::ConductorMark::Kind kind) {
 // One BSEQ as bsq2mid places it (bsqview_bseq() gives the form).
 void write_bseq(std::int16_t n) {
     const bsq::Conversion c = bsq::convert_bseq(*opened.file, n);
-    const bsq::Clock clock = bsq::make_clock(*opened.file, n);
     std::uint32_t end = 0;
     for (const bsq::SmfTrack& track : c.tracks) {
         end = std::max(end, track.end_tick);
     }
     bsq::put<"{\"end\": %u, \"bars\": [">(end);
     for (std::uint16_t bar = 0; bar < bsq::bar_numbers; ++bar) {
-        bsq::put<"%s%u">(bar == 0 ? "" : ",", clock.bar_start[bar]);
-        if (clock.bar_start[bar + 1] > end) {
+        bsq::put<"%s%u">(bar == 0 ? "" : ",", c.clock.bar_start[bar]);
+        if (c.clock.bar_start[bar + 1] > end) {
             break;
         }
     }
