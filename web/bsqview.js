@@ -8,6 +8,8 @@
 const $ = (id) => document.getElementById(id);
 const ticksPerQuarter = 96;
 const chordsSlot = 17;
+// An event's line in the listing starts with its file offset in hex.
+const eventLine = /^([0-9A-F]{4,8}):/;
 const lineHeight =
     parseFloat(getComputedStyle(document.documentElement).getPropertyValue('--line')) || 16;
 
@@ -67,45 +69,47 @@ async function open(bytes, name) {
   core._free(nameAt);
   const listingAt = core._bsqview_listing();
   const listingSize = core._bsqview_listing_size();
-  state.name = String(name);
-  state.status = status;
-  state.message = messages.join('\n');
-  state.listing = listingSize > 0 ?
-      latin1.decode(core.HEAPU8.subarray(listingAt, listingAt + listingSize)) :
-      '';
-  state.bseqs = JSON.parse(coreText(core, core._bsqview_bseqs()));
-  state.rolls = new Map();
-  state.hitLine = -1;
-  state.selectedOffset = -1;
-  indexListing();
+  take({
+    name: String(name),
+    status,
+    message: messages.join('\n'),
+    listing: listingSize > 0 ?
+        latin1.decode(core.HEAPU8.subarray(listingAt, listingAt + listingSize)) :
+        '',
+    bseqs: JSON.parse(coreText(core, core._bsqview_bseqs())),
+  });
   const listed = performance.now();
-
-  $('file-name').textContent = state.name;
-  const message = $('message');
-  message.hidden = state.message === '';
-  message.textContent = state.message;
-  showListing();
-  fillBseqList();
-  const first = state.bseqs.find((b) => b.used);
-  show(first ? first.number : -1);
+  present();
   const drawn = performance.now();
   state.timings = {listing: listed - started, roll: drawn - listed, total: drawn - started};
   document.body.dataset.state = 'ready';
   return {status: state.status, message: state.message};
 }
 
+// Makes `state` hold an opened file: its name, status, message, listing
+// and BSEQs; nothing highlighted, no roll made yet.
+function take(opened) {
+  Object.assign(state, opened, {rolls: new Map(), hitLine: -1, selectedOffset: -1});
+  indexListing();
+}
+
+// Shows what `state` holds: the name, the message, the listing, the list of
+// BSEQs and the roll of the first used one.
+function present() {
+  $('file-name').textContent = state.name;
+  $('message').hidden = state.message === '';
+  $('message').textContent = state.message;
+  showListing();
+  fillBseqList();
+  const first = state.bseqs.find((b) => b.used);
+  show(first ? first.number : -1);
+}
+
 // Shows a failure of the page itself in place of a file, as the tools
 // show theirs: the message alone, no listing, no BSEQ.
 function showFailure(text) {
-  Object.assign(state, {name: '', status: 1, message: text, listing: '', bseqs: []});
-  state.rolls = new Map();
-  indexListing();
-  $('file-name').textContent = '';
-  $('message').hidden = false;
-  $('message').textContent = text;
-  showListing();
-  fillBseqList();
-  show(-1);
+  take({name: '', status: 1, message: text, listing: '', bseqs: []});
+  present();
   document.body.dataset.state = 'ready';
   return {status: 1, message: text};
 }
@@ -120,7 +124,6 @@ function indexListing() {
   state.lines = lines;
   state.lineOfOffset = new Map();
   state.bseqOfLine = new Int8Array(lines.length).fill(-1);
-  const eventLine = /^([0-9A-F]{4,8}):/;
   const trackHeading = /^BSEQ (\d)  Track /;
   let bseq = -1;
   for (let i = 0; i < lines.length; i++) {
@@ -210,7 +213,7 @@ function renderListing(anew = false) {
     const row = document.createElement('div');
     row.textContent = state.lines[i];
     row.dataset.line = i;
-    if (/^[0-9A-F]{4,8}:/.test(state.lines[i])) {
+    if (eventLine.test(state.lines[i])) {
       row.className = 'event';
     }
     if (i === state.hitLine) {
@@ -245,7 +248,7 @@ listingLines.addEventListener('click', async (event) => {
   }
   const i = Number(row.dataset.line);
   hitLine(i);
-  const match = /^([0-9A-F]{4,8}):/.exec(state.lines[i]);
+  const match = eventLine.exec(state.lines[i]);
   const bseq = state.bseqOfLine[i];
   if (!match || bseq < 0) {
     return;
