@@ -107,6 +107,9 @@ function midicsv_notes(file, n) {
   return notes;
 }
 
+// An event's offset as its listing line begins with it ("%04lX").
+const offset_hex = (offset) => offset.toString(16).toUpperCase().padStart(4, '0');
+
 const note_key = (n) => `${n.channel} ${n.pitch} ${n.velocity} ${n.start} ${n.end}`;
 
 test('the example chosen through the file input is listed as bsqlist lists it', async () => {
@@ -147,7 +150,7 @@ test('every used BSEQ: the roll\'s notes are the notes of bsq2mid\'s file', asyn
     // Each note names the listing line of its event.
     const listing = await page.evaluate(() => bsqview.listing());
     for (const note of roll) {
-      const hex = note.offset.toString(16).toUpperCase().padStart(4, '0');
+      const hex = offset_hex(note.offset);
       assert.ok(listing.includes(`\n${hex}:`), `BSEQ ${n}: no line ${hex}`);
     }
   }
@@ -181,7 +184,7 @@ test('a note and its event line: hover shows it, a click on one highlights the o
   assert.ok(index >= 0);
   const note = notes[index];
   const box = await page.evaluate((i) => bsqview.noteBox(i), index);
-  const hex = note.offset.toString(16).toUpperCase().padStart(4, '0');
+  const hex = offset_hex(note.offset);
   // Hovering shows the event's line.
   await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
   const tip = await page.$eval('#tooltip', (t) => (t.hidden ? '' : t.textContent));
@@ -195,7 +198,7 @@ test('a note and its event line: hover shows it, a click on one highlights the o
   // Another note of another track, found in the listing by its offset.
   const other = notes.find((n) => n.slot !== note.slot && n.slot !== 17);
   assert.ok(other);
-  const other_hex = other.offset.toString(16).toUpperCase().padStart(4, '0');
+  const other_hex = offset_hex(other.offset);
   await page.click('#search', {clickCount: 3});
   await page.type('#search', `${other_hex}:`);
   await page.keyboard.press('Enter');
