@@ -7,29 +7,15 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
-// What the code under test writes to standard error while `fn` runs.
+// What `fn` writes to standard error, caught as the listing tests catch it.
 template <typename Fn> std::string standard_error_of(Fn&& fn) {
-    std::FILE* sink = std::tmpfile();
-    (void)std::fflush(stderr);
-    const int saved = dup(2);
-    (void)dup2(fileno(sink), 2);
+    testing::internal::CaptureStderr();
     fn();
-    (void)std::fflush(stderr);
-    (void)dup2(saved, 2);
-    (void)close(saved);
-    std::string text;
-    std::rewind(sink);
-    for (int c = 0; (c = std::fgetc(sink)) != EOF;) {
-        text += static_cast<char>(c);
-    }
-    (void)std::fclose(sink);
-    return text;
+    return testing::internal::GetCapturedStderr();
 }
 
 std::string listing() {
