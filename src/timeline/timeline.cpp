@@ -327,6 +327,7 @@ Conversion convert_bseq(const BsqFile& file, std::int16_t bseq) {
     c.clock = make_clock(file, bseq);
     const Clock& clock = c.clock;
     const BseqParams& params = file.params[bseq];
+    const auto start_bpm = static_cast<std::uint32_t>(tempo_bpm(params.tempo));
 
     // The conductor: name, meter and tempo at 0, then a time signature where
     // the meter changes (first at its tick), and the tempos, settings and
@@ -334,7 +335,7 @@ Conversion convert_bseq(const BsqFile& file, std::int16_t bseq) {
     std::vector<SmfEvent> head = {
         track_name(0, add_text(c.texts, sequence_name(params, bseq))),
         time_signature(0, clock.meter[0].numerator, clock.meter[0].denominator),
-        tempo(0, 60000000U / static_cast<std::uint32_t>(tempo_bpm(params.tempo)))};
+        tempo(0, 60000000U / start_bpm)};
     const auto meter_mark = [&c](std::uint32_t tick, Meter m) {
         c.marks.push_back({ConductorMark::Kind::meter,
                            tick,
@@ -343,11 +344,7 @@ Conversion convert_bseq(const BsqFile& file, std::int16_t bseq) {
                            0});
     };
     meter_mark(0, clock.meter[0]);
-    c.marks.push_back({ConductorMark::Kind::tempo,
-                       0,
-                       static_cast<std::uint32_t>(tempo_bpm(params.tempo)),
-                       {0, 0},
-                       0});
+    c.marks.push_back({ConductorMark::Kind::tempo, 0, start_bpm, {0, 0}, 0});
     Pending conductor;
     for (std::uint16_t bar = 1; bar <= clock.last_bar; ++bar) {
         const Meter m = clock.meter[bar];
