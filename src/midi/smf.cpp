@@ -8,27 +8,29 @@ namespace bsq {
 namespace {
 
 SmfEvent channel_message(std::uint32_t tick, unsigned kind, std::uint8_t channel,
-                         std::initializer_list<std::uint8_t> data) {
+                         std::uint8_t first, std::uint8_t second = 0) {
     SmfEvent e;
     e.tick = tick;
     e.status = static_cast<std::uint8_t>(kind | (channel & 0x0FU));
-    for (const std::uint8_t b : data) {
-        e.bytes[e.size++] = b;
-    }
+    e.data[0] = first;
+    e.data[1] = second;
     return e;
 }
 
-SmfEvent meta(std::uint32_t tick, std::uint8_t type, std::initializer_list<std::uint8_t> data) {
-    SmfEvent e = channel_message(tick, 0xFF, 0, data);
+// A meta event's data bytes, when they are few: `count` of them in `bytes`,
+// the first in the highest byte.
+SmfEvent meta(std::uint32_t tick, std::uint8_t type, std::uint8_t count, std::uint32_t bytes) {
+    SmfEvent e;
+    e.tick = tick;
     e.status = 0xFF;
     e.meta_type = type;
+    e.data[0] = count;
+    e.meta = bytes;
     return e;
 }
 
-SmfEvent meta_text(std::uint32_t tick, std::uint8_t type, SmfTexts::Span text) {
-    SmfEvent e = meta(tick, type, {});
-    e.text = text;
-    return e;
+SmfEvent meta_text(std::uint32_t tick, std::uint8_t type, SmfText text) {
+    return meta(tick, type, 0, text);
 }
 
 std::uint8_t seven_bits(unsigned value) {
@@ -67,73 +69,92 @@ std::uint8_t* put_vlq(std::uint8_t* at, std::uint32_t value) {
 }
 
 // The most bytes an event takes besides its text: a delta time of up to 5,
-// the status, a meta type, a length of up to 5 and 4 data bytes (which are
-// copied as 4, of which `size` count).
+// the status, a meta type, a length of up to 5 and 4 data bytes.
 constexpr std::size_t event_bound = 5 + 1 + 1 + 5 + 4;
 
+// The bytes of a channel message, its status with them: two for program
+// change and channel pressure, three for the others.
+constexpr std::size_t message_size(std::uint8_t status) {
+    const unsigned kind = status & 0xF0U;
+    return kind == 0xC0U || kind == 0xD0U ? 2 : 3;
+}
+
 std::uint8_t* put_event(std::uint8_t* at, const SmfEvent& e, const SmfTexts& texts) {
-    *at++ = e.status;
-    if (e.status == 0xFF) {
-        *at++ = e.meta_type;
-        at = put_vlq(at, e.size + e.text.length);
-        std::memcpy(at, texts.bytes.data() + e.text.start, e.text.length);
-        at += e.text.length;
+    at[0] = e.status;
+    if (e.status != 0xFF) {
+        at[1] = e.data[0];
+        at[2] = e.data[1];
+        return at + message_size(e.status);
     }
-    std::memcpy(at, e.bytes, sizeof e.bytes);
-    return at + e.size;
+    at[1] = e.meta_type;
+    at += 2;
+    const std::uint8_t count = e.data[0];
+    if (count == 0) { // a text
+        const std::string_view text = texts.view(e.meta);
+        at = put_vlq(at, static_cast<std::uint32_t>(text.size()));
+        std::memcpy(at, text.data(), text.size());
+        return at + text.size();
+    }
+    *at++ = count;
+    for (unsigned i = count; i-- > 0;) {
+        *at++ = static_cast<std::uint8_t>(e.meta >> (8U * i));
+    }
+    return at;
 }
 
 } // namespace
 
-SmfTexts::Span SmfTexts::add(const char* text, std::size_t length) {
-    const Span span{static_cast<std::uint32_t>(bytes.size()), static_cast<std::uint32_t>(length)};
+SmfText SmfTexts::add(const char* text, std::size_t length) {
+    spans.push_back({static_cast<std::uint32_t>(bytes.size()), static_cast<std::uint32_t>(length)});
     bytes.append(text, length);
-    return span;
+    return static_cast<SmfText>(spans.size() - 1);
+}
+
+std::string_view SmfTexts::view(SmfText text) const {
+    const Span span = spans[text];
+    return {bytes.data() + span.start, span.length};
 }
 
 SmfEvent note_on(std::uint32_t tick, std::uint8_t channel, std::uint8_t key,
                  std::uint8_t velocity) {
-    return channel_message(tick, 0x90, channel, {seven_bits(key), seven_bits(velocity)});
+    return channel_message(tick, 0x90, channel, seven_bits(key), seven_bits(velocity));
 }
 
 SmfEvent note_off(std::uint32_t tick, std::uint8_t channel, std::uint8_t key) {
-    return channel_message(tick, 0x80, channel, {seven_bits(key), 0});
+    return channel_message(tick, 0x80, channel, seven_bits(key));
 }
 
 SmfEvent control_change(std::uint32_t tick, std::uint8_t channel, std::uint8_t controller,
                         std::uint8_t value) {
-    return channel_message(tick, 0xB0, channel, {seven_bits(controller), seven_bits(value)});
+    return channel_message(tick, 0xB0, channel, seven_bits(controller), seven_bits(value));
 }
 
 SmfEvent program_change(std::uint32_t tick, std::uint8_t channel, std::uint8_t program) {
-    return channel_message(tick, 0xC0, channel, {seven_bits(program)});
+    return channel_message(tick, 0xC0, channel, seven_bits(program));
 }
 
 SmfEvent channel_pressure(std::uint32_t tick, std::uint8_t channel, std::uint8_t pressure) {
-    return channel_message(tick, 0xD0, channel, {seven_bits(pressure)});
+    return channel_message(tick, 0xD0, channel, seven_bits(pressure));
 }
 
 SmfEvent pitch_bend(std::uint32_t tick, std::uint8_t channel, std::uint16_t value) {
-    return channel_message(tick, 0xE0, channel, {seven_bits(value), seven_bits(value >> 7U)});
+    return channel_message(tick, 0xE0, channel, seven_bits(value), seven_bits(value >> 7U));
 }
 
-SmfEvent text_event(std::uint32_t tick, SmfTexts::Span text) {
+SmfEvent text_event(std::uint32_t tick, SmfText text) {
     return meta_text(tick, 0x01, text);
 }
 
-SmfEvent track_name(std::uint32_t tick, SmfTexts::Span text) {
+SmfEvent track_name(std::uint32_t tick, SmfText text) {
     return meta_text(tick, 0x03, text);
 }
 
-SmfEvent marker(std::uint32_t tick, SmfTexts::Span text) {
+SmfEvent marker(std::uint32_t tick, SmfText text) {
     return meta_text(tick, 0x06, text);
 }
 
 SmfEvent tempo(std::uint32_t tick, std::uint32_t microseconds) {
-    return meta(tick, 0x51,
-                {static_cast<std::uint8_t>(microseconds >> 16U),
-                 static_cast<std::uint8_t>(microseconds >> 8U),
-                 static_cast<std::uint8_t>(microseconds)});
+    return meta(tick, 0x51, 3, microseconds & 0xFFFFFFU);
 }
 
 SmfEvent time_signature(std::uint32_t tick, std::uint8_t numerator, std::uint8_t denominator) {
@@ -142,16 +163,20 @@ SmfEvent time_signature(std::uint32_t tick, std::uint8_t numerator, std::uint8_t
         ++power;
     }
     // 24 MIDI clocks per metronome click, 8 thirty-second notes per quarter.
-    return meta(tick, 0x58, {numerator, power, 24, 8});
+    return meta(tick, 0x58, 4,
+                std::uint32_t{numerator} << 24U | std::uint32_t{power} << 16U | 24U << 8U | 8U);
 }
 
 std::vector<std::uint8_t> smf_file(std::uint16_t division, const std::vector<SmfTrack>& tracks,
                                    const SmfTexts& texts) {
-    // The header, and for each track its chunk's head, its events and its
-    // end of track; the texts are in the pool once each.
-    std::size_t bound = 14 + texts.bytes.size();
+    // The header, and for each track its chunk's head, its events with their
+    // texts and its end of track.
+    std::size_t bound = 14;
     for (const SmfTrack& track : tracks) {
         bound += 8 + event_bound * (track.events.size() + 1);
+        for (const SmfEvent& e : track.events) {
+            bound += e.status == 0xFF && e.data[0] == 0 ? texts.spans[e.meta].length : 0;
+        }
     }
     // Written into a buffer of that size, and then copied out at its length:
     // a vector of that size would first be cleared, byte by byte.

@@ -4,33 +4,41 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace bsq {
 
 // The texts of a file's meta events, one after the other; an event names its
-// text by where it starts and how long it is.
+// text by its number here. Number 0 is the empty text.
+using SmfText = std::uint32_t;
+constexpr SmfText no_text = 0;
+
 struct SmfTexts {
     std::string bytes;
-
     struct Span {
         std::uint32_t start;
         std::uint32_t length;
     };
-    Span add(const char* text, std::size_t length);
+    std::vector<Span> spans = {{0, 0}}; // by text number
+
+    SmfText add(const char* text, std::size_t length);
+    std::string_view view(SmfText text) const;
 };
 
 // One event of a track chunk at an absolute tick: a channel message (status
-// 0x80 to 0xEF and its data bytes) or a meta event (status 0xFF, its type and
-// its data: a text, or the short data in `bytes`).
+// 0x80 to 0xEF and its data bytes) or a meta event (status 0xFF and its
+// type; its data a text, or the few bytes of a tempo or time signature held
+// in `meta`, the first in the highest byte). Small, since the converter
+// sorts many of them.
 struct SmfEvent {
     std::uint32_t tick = 0;
     std::uint8_t status = 0;
+    std::uint8_t data[2] = {}; // a channel message's, as many as its status has
     std::uint8_t meta_type = 0;
-    std::uint8_t size = 0; // of `bytes` in use
-    std::uint8_t bytes[4] = {};
-    SmfTexts::Span text = {0, 0};
+    std::uint32_t meta = 0; // a text's number, or the data bytes
 };
+static_assert(sizeof(SmfEvent) == 12);
 
 // A track chunk: events in the order they are to be written, ticks not
 // falling; the end of track follows at `end_tick`, or at the last event's
@@ -50,9 +58,9 @@ SmfEvent channel_pressure(std::uint32_t tick, std::uint8_t channel, std::uint8_t
 SmfEvent pitch_bend(std::uint32_t tick, std::uint8_t channel, std::uint16_t value); // 0..16383
 
 // Meta events.
-SmfEvent text_event(std::uint32_t tick, SmfTexts::Span text);   // FF 01
-SmfEvent track_name(std::uint32_t tick, SmfTexts::Span text);   // FF 03
-SmfEvent marker(std::uint32_t tick, SmfTexts::Span text);       // FF 06
+SmfEvent text_event(std::uint32_t tick, SmfText text);          // FF 01
+SmfEvent track_name(std::uint32_t tick, SmfText text);          // FF 03
+SmfEvent marker(std::uint32_t tick, SmfText text);              // FF 06
 SmfEvent tempo(std::uint32_t tick, std::uint32_t microseconds); // FF 51, per quarter
 SmfEvent time_signature(std::uint32_t tick, std::uint8_t numerator, std::uint8_t denominator);
 

@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
+#include <span>
 #include <string>
 #include <utility>
 
@@ -23,7 +25,7 @@ bool is_note_track(std::int16_t slot) {
 
 // The listing's text of an event, less the position before it and the blanks
 // and line end after it: "STYLE: P11", "C Maj  /G".
-SmfTexts::Span listing_words(SmfTexts& texts, const EventWord& e, std::int16_t track) {
+SmfText listing_words(SmfTexts& texts, const EventWord& e, std::int16_t track) {
     Capture line;
     output_capture(line);
     write_event_text(e, track);
@@ -36,7 +38,7 @@ SmfTexts::Span listing_words(SmfTexts& texts, const EventWord& e, std::int16_t t
     return texts.add(line.text + start, end - start);
 }
 
-SmfTexts::Span add_text(SmfTexts& texts, const std::string& text) {
+SmfText add_text(SmfTexts& texts, const std::string& text) {
     return texts.add(text.data(), text.size());
 }
 
@@ -46,23 +48,61 @@ std::uint32_t order_key(const SmfEvent& e) {
     const bool note_off = (e.status & 0xF0U) == 0x80U;
     return e.tick * 2U + (note_off ? 0U : 1U);
 }
+static_assert(bar_numbers * 864U + 2 * 511U < (1U << 19U), "every key below 2^20");
 
-// The events of one track chunk, made in file order; each is written in
-// order of its key, and in the order made at equal keys.
-struct Pending {
-    std::vector<SmfEvent> events;
-    std::vector<std::uint32_t> keys;
+// One stable counting pass: `from` into `to` by the digit of each key that
+// starts at bit `shift` and is `bits` wide.
+void counting_pass(std::span<const SmfEvent> from, SmfEvent* to, unsigned shift, unsigned bits) {
+    std::array<std::uint32_t, 1024> starts{};
+    const std::uint32_t mask = (1U << bits) - 1;
+    for (const SmfEvent& e : from) {
+        ++starts[order_key(e) >> shift & mask];
+    }
+    std::uint32_t sum = 0;
+    for (std::uint32_t d = 0; d <= mask; ++d) {
+        sum += std::exchange(starts[d], sum);
+    }
+    for (const SmfEvent& e : from) {
+        to[starts[order_key(e) >> shift & mask]++] = e;
+    }
+}
 
-    std::size_t add(const SmfEvent& e) {
-        events.push_back(e);
-        keys.push_back(order_key(e));
-        return events.size() - 1;
+// The events of a track chunk from `first` on, made in file order, put in
+// order of their keys, and in the order made at equal keys: a counting pass
+// on the low half of the keys' bits, then one on the high half. Keys already
+// in order, as a file's events mostly are, are left as they come. Yields the
+// highest tick.
+std::uint32_t sort_events(std::vector<SmfEvent>& events, std::size_t first,
+                          std::vector<SmfEvent>& scratch) {
+    const std::span<SmfEvent> body(events.data() + first, events.size() - first);
+    bool in_order = true;
+    std::uint32_t last = 0;
+    for (const SmfEvent& e : body) {
+        const std::uint32_t key = order_key(e);
+        in_order = in_order && key >= last;
+        last = std::max(last, key);
     }
-    void move(std::size_t index, std::uint32_t tick) {
-        events[index].tick = tick;
-        keys[index] = order_key(events[index]);
+    if (!in_order) {
+        const auto bits = static_cast<unsigned>(std::bit_width(last)); // at most 20
+        const unsigned low_bits = (bits + 1) / 2;
+        scratch.resize(body.size());
+        counting_pass(body, scratch.data(), 0, low_bits);
+        counting_pass(scratch, body.data(), low_bits, bits - low_bits);
     }
-};
+    return last >> 1U;
+}
+
+// A track chunk whose events from `first` on are made in file order.
+SmfTrack sorted_track(std::vector<SmfEvent> events, std::size_t first,
+                      std::vector<SmfEvent>& scratch) {
+    SmfTrack track;
+    track.end_tick = sort_events(events, first, scratch);
+    for (std::size_t i = 0; i < first; ++i) {
+        track.end_tick = std::max(track.end_tick, events[i].tick);
+    }
+    track.events = std::move(events);
+    return track;
+}
 
 // A program word as MIDI: bank select MSB (controller 0) from bits 8 and 9,
 // then program change from bits 0 to 6.
@@ -71,58 +111,6 @@ std::array<SmfEvent, 2> program_select(std::uint32_t tick, std::uint8_t channel,
     return {control_change(tick, channel, 0, static_cast<std::uint8_t>((program >> 8U) & 3U)),
             program_change(tick, channel, static_cast<std::uint8_t>(program & 0x7FU))};
 }
-
-// The keys are below 2^20 (512 bars of at most 9/4, and a note's length past
-// them): a counting pass on the low 10 bits, then one on the high 10, both
-// stable, put the events in order. Keys already in order, as a file's events
-// mostly are, are taken as they come.
-SmfTrack sorted_track(const Pending& pending, std::vector<SmfEvent> head) {
-    constexpr std::uint32_t digit_bits = 10;
-    constexpr std::uint32_t digit_mask = (1U << digit_bits) - 1;
-    const std::size_t n = pending.events.size();
-    SmfTrack track;
-    track.events = std::move(head);
-    for (const SmfEvent& e : track.events) {
-        track.end_tick = std::max(track.end_tick, e.tick);
-    }
-    track.events.reserve(track.events.size() + n);
-    bool in_order = true;
-    std::uint32_t last = 0;
-    for (const std::uint32_t key : pending.keys) {
-        in_order = in_order && key >= last;
-        last = std::max(last, key);
-    }
-    track.end_tick = std::max(track.end_tick, last >> 1U);
-    if (in_order) {
-        track.events.insert(track.events.end(), pending.events.begin(), pending.events.end());
-        return track;
-    }
-    std::array<std::uint32_t, digit_mask + 1> low{};
-    std::array<std::uint32_t, digit_mask + 1> high{};
-    for (const std::uint32_t key : pending.keys) {
-        ++low[key & digit_mask];
-        ++high[key >> digit_bits];
-    }
-    std::uint32_t low_sum = 0;
-    std::uint32_t high_sum = 0;
-    for (std::uint32_t d = 0; d <= digit_mask; ++d) {
-        low_sum += std::exchange(low[d], low_sum);
-        high_sum += std::exchange(high[d], high_sum);
-    }
-    std::vector<std::uint32_t> by_low(n);
-    std::vector<std::uint32_t> order(n);
-    for (std::uint32_t i = 0; i < n; ++i) {
-        by_low[low[pending.keys[i] & digit_mask]++] = i;
-    }
-    for (const std::uint32_t i : by_low) {
-        order[high[pending.keys[i] >> digit_bits]++] = i;
-    }
-    for (const std::uint32_t i : order) {
-        track.events.push_back(pending.events[i]);
-    }
-    return track;
-}
-static_assert(bar_numbers * 864U + 2 * 511U < (1U << 19U), "every key below 2^20");
 
 // Walks a track's events with its bar: yields each event's tick.
 struct TrackClock {
@@ -164,15 +152,15 @@ namespace {
 // The notes of one note track, ties joined.
 struct NotePlacer {
     std::vector<PlacedNote>& notes;
-    Pending& pending;
-    std::size_t first; // this track's first note in `notes`
-    // Per note of this track, its note-off among the pending events.
+    std::vector<SmfEvent>& events; // the track chunk's
+    std::size_t first;             // this track's first note in `notes`
+    // Per note of this track, its note-off among the events.
     std::vector<std::size_t> offs;
     // Per pitch, the last note that a TIE length held to the end of its bar.
     std::array<std::int64_t, 128> held{};
 
-    NotePlacer(std::vector<PlacedNote>& all, Pending& p)
-        : notes(all), pending(p), first(all.size()) {
+    NotePlacer(std::vector<PlacedNote>& all, std::vector<SmfEvent>& track_events)
+        : notes(all), events(track_events), first(all.size()) {
         held.fill(-1);
     }
 
@@ -188,14 +176,15 @@ struct NotePlacer {
         if (d.time == tie_time && open >= 0 && notes[static_cast<std::size_t>(open)].end == start) {
             // The tie goes on: the held note ends later.
             notes[static_cast<std::size_t>(open)].end = end;
-            pending.move(offs[static_cast<std::size_t>(open) - first], end);
+            events[offs[static_cast<std::size_t>(open) - first]].tick = end;
         } else {
             note.start = start;
             note.end = end;
             notes.push_back(note);
             index = static_cast<std::int64_t>(notes.size() - 1);
-            pending.add(note_on(start, note.channel, note.pitch, note.velocity));
-            offs.push_back(pending.add(note_off(end, note.channel, note.pitch)));
+            events.push_back(note_on(start, note.channel, note.pitch, note.velocity));
+            offs.push_back(events.size());
+            events.push_back(note_off(end, note.channel, note.pitch));
         }
         if (tie_length && end == at.bar_end()) {
             held[d.note] = index;
@@ -243,14 +232,13 @@ constexpr std::uint8_t tension_intervals[7] = {13, 14, 15, 17, 18, 20, 21};
 
 // CHORDS: each chord from its tick to the next chord's, the last to the end
 // of its bar; none when no chord sounds.
-void add_chords_track(Conversion& c, std::vector<ChordAt>& chords) {
+void add_chords_track(Conversion& c, std::vector<ChordAt>& chords, std::vector<SmfEvent>& scratch) {
     const auto by_tick = [](const ChordAt& a, const ChordAt& b) { return a.tick < b.tick; };
     if (!std::is_sorted(chords.begin(), chords.end(), by_tick)) {
         std::stable_sort(chords.begin(), chords.end(), by_tick);
     }
-    Pending pending;
-    pending.events.reserve(8 * chords.size());
-    pending.keys.reserve(8 * chords.size());
+    std::vector<SmfEvent> events = {track_name(0, c.texts.add("CHORDS", 6))};
+    events.reserve(1 + 2 * 12 * chords.size());
 
     const std::size_t first_note = c.notes.size();
     for (std::size_t i = 0; i < chords.size(); ++i) {
@@ -275,12 +263,12 @@ void add_chords_track(Conversion& c, std::vector<ChordAt>& chords) {
         for (std::size_t k = 0; k < count; ++k) {
             c.notes.push_back(
                 {chords_slot, chords_channel, pitches[k], 64, ch.tick, end, ch.offset});
-            pending.add(note_on(ch.tick, chords_channel, pitches[k], 64));
-            pending.add(note_off(end, chords_channel, pitches[k]));
+            events.push_back(note_on(ch.tick, chords_channel, pitches[k], 64));
+            events.push_back(note_off(end, chords_channel, pitches[k]));
         }
     }
     if (c.notes.size() > first_note) {
-        c.tracks.push_back(sorted_track(pending, {track_name(0, c.texts.add("CHORDS", 6))}));
+        c.tracks.push_back(sorted_track(std::move(events), 1, scratch));
     }
 }
 
@@ -332,30 +320,28 @@ Conversion convert_bseq(const BsqFile& file, std::int16_t bseq) {
     // The conductor: name, meter and tempo at 0, then a time signature where
     // the meter changes (first at its tick), and the tempos, settings and
     // chords of every track, in slot order and file order.
-    std::vector<SmfEvent> head = {
+    std::vector<SmfEvent> conductor = {
         track_name(0, add_text(c.texts, sequence_name(params, bseq))),
         time_signature(0, clock.meter[0].numerator, clock.meter[0].denominator),
         tempo(0, 60000000U / start_bpm)};
+    const std::size_t conductor_head = conductor.size();
     const auto meter_mark = [&c](std::uint32_t tick, Meter m) {
-        c.marks.push_back({ConductorMark::Kind::meter,
-                           tick,
-                           std::uint32_t{m.numerator} * 256U + m.denominator,
-                           {0, 0},
-                           0});
+        c.marks.push_back({ConductorMark::Kind::meter, tick,
+                           std::uint32_t{m.numerator} * 256U + m.denominator, no_text, 0});
     };
     meter_mark(0, clock.meter[0]);
-    c.marks.push_back({ConductorMark::Kind::tempo, 0, start_bpm, {0, 0}, 0});
-    Pending conductor;
+    c.marks.push_back({ConductorMark::Kind::tempo, 0, start_bpm, no_text, 0});
     for (std::uint16_t bar = 1; bar <= clock.last_bar; ++bar) {
         const Meter m = clock.meter[bar];
         const Meter before = clock.meter[bar - 1];
         if (m.numerator != before.numerator || m.denominator != before.denominator) {
-            conductor.add(time_signature(clock.bar_start[bar], m.numerator, m.denominator));
+            conductor.push_back(time_signature(clock.bar_start[bar], m.numerator, m.denominator));
             meter_mark(clock.bar_start[bar], m);
         }
     }
     std::vector<ChordAt> chords;
     std::vector<SmfTrack> note_tracks;
+    std::vector<SmfEvent> scratch; // for the sort of each track
     std::size_t event_count = 0;
     for (const std::vector<TrackEvent>& events : file.tracks[bseq]) {
         event_count += events.size();
@@ -370,39 +356,36 @@ Conversion convert_bseq(const BsqFile& file, std::int16_t bseq) {
         }
         const std::uint8_t channel = channel_of_slot(slot);
         TrackClock at{clock};
-        Pending pending;
-        pending.events.reserve(notes_here ? 2 * events.size() : 0);
-        pending.keys.reserve(pending.events.capacity());
-        std::vector<SmfEvent> track_head = {track_name(0, add_text(c.texts, slot_name(slot)))};
+        std::vector<SmfEvent> midi;
+        midi.reserve(notes_here ? 3 + 2 * events.size() : 0);
+        midi.push_back(track_name(0, add_text(c.texts, slot_name(slot))));
         if (slot == kbd_track) { // starts with KBD1's program
             for (const SmfEvent& e : program_select(0, channel, word_le(params.kbd1.program))) {
-                track_head.push_back(e);
+                midi.push_back(e);
             }
         }
-        NotePlacer placer(c.notes, pending);
+        const std::size_t head = midi.size();
+        NotePlacer placer(c.notes, midi);
         for (const TrackEvent& e : events) {
             const DecodedEvent d = decode_event(e.word, slot);
             const std::uint32_t tick = at.tick_of(d);
             switch (d.kind) {
             case EventKind::tempo:
-                conductor.add(tempo(tick, 60000000U / static_cast<std::uint32_t>(d.bpm)));
-                c.marks.push_back({ConductorMark::Kind::tempo,
-                                   tick,
-                                   static_cast<std::uint32_t>(d.bpm),
-                                   {0, 0},
-                                   e.offset});
+                conductor.push_back(tempo(tick, 60000000U / static_cast<std::uint32_t>(d.bpm)));
+                c.marks.push_back({ConductorMark::Kind::tempo, tick,
+                                   static_cast<std::uint32_t>(d.bpm), no_text, e.offset});
                 continue;
             case EventKind::bar:
             case EventKind::end_track: continue;
             case EventKind::setting: {
-                const SmfTexts::Span words = listing_words(c.texts, e.word, slot);
-                conductor.add(text_event(tick, words));
+                const SmfText words = listing_words(c.texts, e.word, slot);
+                conductor.push_back(text_event(tick, words));
                 c.marks.push_back({ConductorMark::Kind::setting, tick, 0, words, e.offset});
                 continue;
             }
             case EventKind::chord: {
-                const SmfTexts::Span words = listing_words(c.texts, e.word, slot);
-                conductor.add(marker(tick, words));
+                const SmfText words = listing_words(c.texts, e.word, slot);
+                conductor.push_back(marker(tick, words));
                 c.marks.push_back({ConductorMark::Kind::chord, tick, 0, words, e.offset});
                 chords.push_back(
                     {tick, at.bar_end(), e.offset, d.chord_type, d.root, d.bass, d.tensions});
@@ -423,20 +406,21 @@ Conversion convert_bseq(const BsqFile& file, std::int16_t bseq) {
                 break;
             case EventKind::program:
                 for (const SmfEvent& e : program_select(tick, channel, d.program)) {
-                    pending.add(e);
+                    midi.push_back(e);
                 }
                 break;
             case EventKind::bend:
-                pending.add(pitch_bend(tick, channel, static_cast<std::uint16_t>(d.bend + 8192)));
+                midi.push_back(
+                    pitch_bend(tick, channel, static_cast<std::uint16_t>(d.bend + 8192)));
                 break;
             case EventKind::aftertouch:
-                pending.add(channel_pressure(
+                midi.push_back(channel_pressure(
                     tick, channel,
                     static_cast<std::uint8_t>(std::clamp<int>(d.aftertouch, 0, 127))));
                 break;
             case EventKind::controller:
                 if (d.controller <= 119 && d.value <= 127) {
-                    pending.add(control_change(tick, channel, d.controller, d.value));
+                    midi.push_back(control_change(tick, channel, d.controller, d.value));
                 } else {
                     ++c.left_out;
                 }
@@ -445,14 +429,14 @@ Conversion convert_bseq(const BsqFile& file, std::int16_t bseq) {
             }
         }
         if (notes_here) {
-            note_tracks.push_back(sorted_track(pending, std::move(track_head)));
+            note_tracks.push_back(sorted_track(std::move(midi), head, scratch));
         }
     }
-    c.tracks.push_back(sorted_track(conductor, std::move(head)));
+    c.tracks.push_back(sorted_track(std::move(conductor), conductor_head, scratch));
     for (SmfTrack& t : note_tracks) {
         c.tracks.push_back(std::move(t));
     }
-    add_chords_track(c, chords);
+    add_chords_track(c, chords, scratch);
     return c;
 }
 

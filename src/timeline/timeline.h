@@ -44,7 +44,7 @@ struct ConductorMark {
     Kind kind;
     std::uint32_t tick;
     std::uint32_t value;  // meter: numerator * 256 + denominator; tempo: BPM
-    SmfTexts::Span text;  // setting, chord: in the conversion's texts
+    SmfText text;         // setting, chord: in the conversion's texts
     std::uint32_t offset; // the file offset of its event; 0 for those of the parameters
 };
 

@@ -154,7 +154,8 @@ void write_bseq(std::int16_t n) {
     for (const bsq::ConductorMark& mark : c.marks) {
         bsq::put<"%s{\"kind\": \"%s\", \"tick\": %u, \"value\": %u, \"text\": ">(
             first ? "\n" : ",\n", mark_kind(mark.kind), mark.tick, mark.value);
-        bsq::put_json_string(c.texts.bytes.data() + mark.text.start, mark.text.length, true);
+        const std::string_view text = c.texts.view(mark.text);
+        bsq::put_json_string(text.data(), text.size(), true);
         bsq::put<", \"offset\": %u}">(mark.offset);
         first = false;
     }
