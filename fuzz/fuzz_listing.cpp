@@ -99,7 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 continue;
             }
             const bsq::Conversion c = bsq::convert_bseq(*file, bseq);
-            if (!smf_parses(bsq::smf_file(bsq::ticks_per_quarter, c.tracks, c.texts))) {
+            if (!smf_parses(bsq::smf_file(bsq::ticks_per_quarter, c.tracks))) {
                 std::abort();
             }
         }

@@ -195,6 +195,21 @@ TEST_F(Mid, Bsq2midCommandLine) {
          ".err\n.out\ncut.bsq\nempty-dir.bsq\none.mid\nout\nsongs\ntwo.bsq\n", "", 0},
         {"\"$M\" -b 5 -o - songs/SET1.BSQ | head -c 4", "MThd", "", 0},
     });
+    // The files are written side by side; each failure is told, in the
+    // BSEQs' order, and the others are written all the same.
+    expect_cases({
+        {"\"$M\" -d no-such songs/SET1.BSQ", "",
+         "no-such/SET1-0.mid: No such file or directory\n"
+         "no-such/SET1-1.mid: No such file or directory\n"
+         "no-such/SET1-5.mid: No such file or directory\n",
+         1},
+        {"mkdir -p busy/SET1-1.mid && { \"$M\" -f -v -d busy songs/SET1.BSQ; echo $?; ls -A busy; }",
+         "1\nSET1-0.mid\nSET1-1.mid\nSET1-5.mid\n",
+         "busy/SET1-0.mid: 4 tracks, 24 notes, 4 events left out\n"
+         "busy/SET1-1.mid: Is a directory\n"
+         "busy/SET1-5.mid: 1 tracks, 0 notes, 0 events left out\n",
+         0},
+    });
     // A target that exists stops the whole run before anything is written.
     const Outcome partial =
         run("rm out/SET1-1.mid out/SET1-5.mid && \"$M\" -d out songs/SET1.BSQ; ls -A out");

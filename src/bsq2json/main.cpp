@@ -54,6 +54,7 @@ int main(int argc, char** argv) {
     if (!to_stdout) {
         bsq::remove_temporary_on_signals();
         if (!bsq::output_file_create(out, out_path)) {
+            bsq::report_output_error(out);
             (void)std::fclose(input);
             return 1;
         }
@@ -75,9 +76,14 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (write_error != 0) {
-        (void)std::fprintf(stderr, "%s: %s\n", out_path.c_str(), std::strerror(write_error));
+        out.error = write_error;
+        bsq::report_output_error(out);
         bsq::output_file_discard(out);
         return 1;
     }
-    return bsq::output_file_commit(out, true) ? 0 : 1;
+    if (!bsq::output_file_commit(out, true)) {
+        bsq::report_output_error(out);
+        return 1;
+    }
+    return 0;
 }

@@ -5,11 +5,14 @@
 // read or holds nothing to convert, a target exists, or a file cannot be
 // written; 2 after a usage error.
 #include "cli/cli.h"
+#include "cli/parallel.h"
 #include "input/input.h"
 #include "midi/smf.h"
 #include "model/bsq_file.h"
 #include "timeline/timeline.h"
 
+#include <array>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <getopt.h>
@@ -57,8 +60,44 @@ bool exists(const std::string& path) {
     return lstat(path.c_str(), &st) == 0;
 }
 
-bool write_to_stdout(const std::vector<std::uint8_t>& bytes) {
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size();
+// What became of one target: its file written, or the failure to report.
+struct Written {
+    bsq::OutputFile out;
+    bool ok = false;
+    std::size_t tracks = 0;
+    std::size_t notes = 0;
+    unsigned left_out = 0;
+};
+
+// The file of a conversion: its header, then its chunks. False after a
+// failed write (errno then tells why).
+bool write_midi(std::FILE* out, const bsq::Conversion& c) {
+    const std::array<std::uint8_t, 14> header =
+        bsq::smf_header(bsq::ticks_per_quarter, c.tracks.size());
+    bool written = std::fwrite(header.data(), 1, header.size(), out) == header.size();
+    for (const bsq::SmfTrack& track : c.tracks) {
+        written = written &&
+                  std::fwrite(track.bytes.data(), 1, track.bytes.size(), out) == track.bytes.size();
+    }
+    return written;
+}
+
+Written convert_to_file(const bsq::BsqFile& file, const Target& t, bool replace) {
+    Written w;
+    const bsq::Conversion c = bsq::convert_bseq(file, t.bseq);
+    w.tracks = c.tracks.size();
+    w.notes = c.note_count;
+    w.left_out = c.left_out;
+    if (bsq::output_file_create(w.out, t.path)) {
+        (void)write_midi(w.out.file, c); // a failed write shows when the file is closed
+        w.ok = bsq::output_file_commit(w.out, replace);
+    }
+    return w;
+}
+
+bool write_to_stdout(const bsq::Conversion& c) {
+    errno = 0;
+    const bool written = write_midi(stdout, c);
     if (std::fflush(stdout) != 0 || !written) {
         (void)std::fprintf(stderr, "-: %s\n", std::strerror(bsq::last_error_number()));
         return false;
@@ -147,29 +186,34 @@ int main(int argc, char** argv) {
         }
     }
 
-    bsq::remove_temporary_on_signals();
-    for (const Target& t : targets) {
-        const bsq::Conversion c = bsq::convert_bseq(*file, t.bseq);
-        const std::vector<std::uint8_t> bytes =
-            bsq::smf_file(bsq::ticks_per_quarter, c.tracks, c.texts);
-        if (t.path == "-") {
-            if (!write_to_stdout(bytes)) {
-                return 1;
-            }
-        } else {
-            bsq::OutputFile out;
-            if (!bsq::output_file_create(out, t.path)) {
-                return 1;
-            }
-            (void)std::fwrite(bytes.data(), 1, bytes.size(), out.file);
-            if (!bsq::output_file_commit(out, replace)) {
-                return 1;
-            }
+    if (targets.front().path == "-") { // -b N -o -: the one target
+        const bsq::Conversion c = bsq::convert_bseq(*file, targets.front().bseq);
+        if (!write_to_stdout(c)) {
+            return 1;
         }
         if (verbose) {
+            (void)std::fprintf(stderr, "-: %zu tracks, %zu notes, %u events left out\n",
+                               c.tracks.size(), c.note_count, c.left_out);
+        }
+        return 0;
+    }
+
+    // The BSEQs are converted and written side by side; what became of each
+    // is told afterwards, in their order.
+    bsq::remove_temporary_on_signals();
+    std::vector<Written> written(targets.size());
+    bsq::for_each_parallel(targets.size(), [&](std::size_t i) {
+        written[i] = convert_to_file(*file, targets[i], replace);
+    });
+    int status = 0;
+    for (const Written& w : written) {
+        if (!w.ok) {
+            bsq::report_output_error(w.out);
+            status = 1;
+        } else if (verbose) {
             (void)std::fprintf(stderr, "%s: %zu tracks, %zu notes, %u events left out\n",
-                               t.path.c_str(), c.tracks.size(), c.notes.size(), c.left_out);
+                               w.out.path.c_str(), w.tracks, w.notes, w.left_out);
         }
     }
-    return 0;
+    return status;
 }

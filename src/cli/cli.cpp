@@ -2,6 +2,7 @@
 
 #include "input/input.h"
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -13,35 +14,66 @@ namespace bsq {
 
 namespace {
 
-// The temporary file in force, for the signal handler: a fixed buffer, since
-// a handler may not allocate.
-char pending_temporary[4096];
-volatile std::sig_atomic_t has_pending = 0;
+// The temporary files in force, for the signal handler: fixed buffers, since
+// a handler may not allocate, one for each file that may be written at once.
+constexpr int temporary_slots = 16;
+constexpr std::size_t temporary_size = 4096;
+char pending_temporary[temporary_slots][temporary_size];
+std::atomic<bool> slot_taken[temporary_slots];
+std::atomic<bool> slot_named[temporary_slots]; // its name is complete
+static_assert(std::atomic<bool>::is_always_lock_free, "safe in a signal handler");
 
-void set_pending(const std::string& path) {
-    has_pending = 0;
-    if (path.size() < sizeof pending_temporary) {
-        std::memcpy(pending_temporary, path.c_str(), path.size() + 1);
-        has_pending = 1;
+// A slot for the temporary file of `out`; none (-1) for a name too long, or
+// should more files be written at once than there are slots.
+void take_slot(OutputFile& out) {
+    out.slot = -1;
+    if (out.temporary.size() >= temporary_size) {
+        return;
+    }
+    for (int i = 0; i < temporary_slots; ++i) {
+        bool free = false;
+        if (slot_taken[i].compare_exchange_strong(free, true)) {
+            std::memcpy(pending_temporary[i], out.temporary.c_str(), out.temporary.size() + 1);
+            slot_named[i] = true;
+            out.slot = i;
+            return;
+        }
+    }
+}
+
+void free_slot(OutputFile& out) {
+    if (out.slot >= 0) {
+        slot_named[out.slot] = false;
+        slot_taken[out.slot] = false;
+        out.slot = -1;
     }
 }
 
 extern "C" void remove_pending_and_die(int signal_number) {
-    if (has_pending != 0) {
-        (void)unlink(pending_temporary);
+    for (int i = 0; i < temporary_slots; ++i) {
+        if (slot_named[i]) {
+            (void)unlink(pending_temporary[i]);
+        }
     }
     (void)std::signal(signal_number, SIG_DFL);
     (void)std::raise(signal_number);
-}
-
-void report(const std::string& path, int error) {
-    (void)std::fprintf(stderr, "%s: %s\n", path.c_str(), std::strerror(error));
 }
 
 // The folder of a path, with its slash.
 std::string folder_of(const std::string& path) {
     const std::size_t slash = path.rfind('/');
     return slash == std::string::npos ? "" : path.substr(0, slash + 1);
+}
+
+// The process's file mode mask. Reading it means setting it, so it is read
+// once, the first time, and not again while other threads make files.
+mode_t process_umask() {
+    static const mode_t mask = [] {
+        const mode_t m = umask(0);
+        umask(m);
+        return m;
+    }();
+    return mask;
 }
 
 } // namespace
@@ -72,22 +104,19 @@ bool output_file_create(OutputFile& out, const std::string& path) {
     errno = 0;
     const int fd = mkostemp(pattern.data(), O_CLOEXEC);
     if (fd < 0) {
-        report(path, last_error_number());
+        out.error = last_error_number();
         return false;
     }
     out.temporary = pattern;
-    set_pending(out.temporary);
+    take_slot(out);
     // Made by mkstemp with mode 0600; an output file gets the usual mode.
-    const mode_t mask = umask(0);
-    umask(mask);
-    (void)fchmod(fd, static_cast<mode_t>(0666U & ~mask));
+    (void)fchmod(fd, static_cast<mode_t>(0666U & ~process_umask()));
     out.file = fdopen(fd, "wb");
     if (out.file == nullptr) {
-        const int error = last_error_number();
+        out.error = last_error_number();
         (void)close(fd);
         (void)unlink(out.temporary.c_str());
-        has_pending = 0;
-        report(path, error);
+        free_slot(out);
         return false;
     }
     return true;
@@ -102,6 +131,15 @@ bool output_file_commit(OutputFile& out, bool replace) {
     if (!written) {
         error = last_error_number();
     }
+#ifdef SYNC_FILE_RANGE_WRITE
+    // Named over a file that exists, ext4 first starts writing the new one
+    // out, while it holds the folder; started here, for files written side by
+    // side, that part is done side by side too. Only started, not waited
+    // for: the file is still not forced to the disk.
+    else if (replace) {
+        (void)sync_file_range(fileno(out.file), 0, 0, SYNC_FILE_RANGE_WRITE);
+    }
+#endif
     errno = 0;
     if (std::fclose(out.file) != 0 && error == 0) {
         error = last_error_number();
@@ -125,12 +163,9 @@ bool output_file_commit(OutputFile& out, bool replace) {
     if (error != 0 || !replace) {
         (void)unlink(out.temporary.c_str());
     }
-    has_pending = 0;
-    if (error != 0) {
-        report(out.path, error);
-        return false;
-    }
-    return true;
+    free_slot(out);
+    out.error = error;
+    return error == 0;
 }
 
 void output_file_discard(OutputFile& out) {
@@ -141,7 +176,11 @@ void output_file_discard(OutputFile& out) {
     if (!out.temporary.empty()) {
         (void)unlink(out.temporary.c_str());
     }
-    has_pending = 0;
+    free_slot(out);
+}
+
+void report_output_error(const OutputFile& out) {
+    (void)std::fprintf(stderr, "%s: %s\n", out.path.c_str(), std::strerror(out.error));
 }
 
 void remove_temporary_on_signals() {

@@ -19,27 +19,33 @@ std::string base_name(const std::string& path);
 std::FILE* open_input(const char* name);
 
 // An output file being written under a temporary name in its folder; it gets
-// its own name only when complete.
+// its own name only when complete. Several may be written at once, each on
+// a thread of its own.
 struct OutputFile {
     std::string path;
     std::string temporary;
     std::FILE* file = nullptr;
+    int error = 0; // of the failure, once a call has yielded false
+    int slot = -1; // where the signal handler finds the temporary name
 };
 
-// Creates the temporary file for `path`. On failure writes "PATH: REASON" to
-// standard error and yields false.
+// Creates the temporary file for `path`. On failure sets `out.error` and
+// yields false.
 bool output_file_create(OutputFile& out, const std::string& path);
 
 // Flushes and closes the file and gives it its name: with `replace`, over a
-// file of that name; without, only when there is none ("PATH: File
-// exists"). On any failure the temporary file is removed, "PATH: REASON" is
-// written to standard error, and the result is false.
+// file of that name; without, only when there is none (EEXIST, "File
+// exists"). On any failure the temporary file is removed, `out.error` is
+// set, and the result is false.
 bool output_file_commit(OutputFile& out, bool replace);
 
 // Closes and removes the temporary file.
 void output_file_discard(OutputFile& out);
 
-// Removes the temporary file in force, should the run be ended by SIGINT,
+// Writes "PATH: REASON" of a failed output file to standard error.
+void report_output_error(const OutputFile& out);
+
+// Removes the temporary files in force, should the run be ended by SIGINT,
 // SIGTERM, SIGHUP or SIGPIPE, before the signal ends it.
 void remove_temporary_on_signals();
 

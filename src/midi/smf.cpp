@@ -1,5 +1,6 @@
 #include "midi/smf.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -37,7 +38,7 @@ std::uint8_t seven_bits(unsigned value) {
     return static_cast<std::uint8_t>(value & 0x7FU);
 }
 
-// The file is written through a plain pointer into a vector sized for it.
+// A chunk is written through a plain pointer into a buffer sized for it.
 std::uint8_t* put_u16(std::uint8_t* at, unsigned value) {
     at[0] = static_cast<std::uint8_t>(value >> 8U);
     at[1] = static_cast<std::uint8_t>(value);
@@ -167,47 +168,50 @@ SmfEvent time_signature(std::uint32_t tick, std::uint8_t numerator, std::uint8_t
                 std::uint32_t{numerator} << 24U | std::uint32_t{power} << 16U | 24U << 8U | 8U);
 }
 
-std::vector<std::uint8_t> smf_file(std::uint16_t division, const std::vector<SmfTrack>& tracks,
-                                   const SmfTexts& texts) {
-    // The header, and for each track its chunk's head, its events with their
-    // texts and its end of track.
-    std::size_t bound = 14;
-    for (const SmfTrack& track : tracks) {
-        bound += 8 + event_bound * (track.events.size() + 1);
-        for (const SmfEvent& e : track.events) {
-            bound += e.status == 0xFF && e.data[0] == 0 ? texts.spans[e.meta].length : 0;
-        }
+SmfTrack smf_track(std::span<const SmfEvent> events, std::uint32_t end_tick,
+                   const SmfTexts& texts) {
+    // The chunk's head, its events with their texts and its end of track.
+    std::size_t bound = 8 + event_bound * (events.size() + 1);
+    for (const SmfEvent& e : events) {
+        bound += e.status == 0xFF && e.data[0] == 0 ? texts.spans[e.meta].length : 0;
     }
-    // Written into a buffer of that size, and then copied out at its length:
-    // a vector of that size would first be cleared, byte by byte.
+    // Written into a buffer of that size, of which only the part written is
+    // ever touched, and then copied out at its length.
     const std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[bound]);
-    std::uint8_t* at = buffer.get();
-    *at++ = 'M';
-    *at++ = 'T';
-    *at++ = 'h';
-    *at++ = 'd';
-    at = put_u32(at, 6);
-    at = put_u16(at, 1); // format 1: tracks that sound together
-    at = put_u16(at, static_cast<unsigned>(tracks.size()));
-    at = put_u16(at, division);
-    for (const SmfTrack& track : tracks) {
-        std::uint8_t* const chunk = at;
-        at += 8; // "MTrk" and the length, written when known
-        std::uint32_t now = 0;
-        for (const SmfEvent& e : track.events) {
-            at = put_vlq(at, e.tick - now);
-            now = e.tick;
-            at = put_event(at, e, texts);
-        }
-        at = put_vlq(at, track.end_tick > now ? track.end_tick - now : 0);
-        *at++ = 0xFF;
-        *at++ = 0x2F;
-        *at++ = 0x00;
-        constexpr std::uint8_t track_chunk[4] = {'M', 'T', 'r', 'k'};
-        std::memcpy(chunk, track_chunk, sizeof track_chunk);
-        put_u32(chunk + 4, static_cast<std::uint32_t>(at - chunk - 8));
+    std::uint8_t* const chunk = buffer.get();
+    std::uint8_t* at = chunk + 8; // "MTrk" and the length, written when known
+    std::uint32_t now = 0;
+    for (const SmfEvent& e : events) {
+        at = put_vlq(at, e.tick - now);
+        now = e.tick;
+        at = put_event(at, e, texts);
     }
-    return {buffer.get(), at};
+    at = put_vlq(at, end_tick > now ? end_tick - now : 0);
+    *at++ = 0xFF;
+    *at++ = 0x2F;
+    *at++ = 0x00;
+    constexpr std::uint8_t track_chunk[4] = {'M', 'T', 'r', 'k'};
+    std::memcpy(chunk, track_chunk, sizeof track_chunk);
+    put_u32(chunk + 4, static_cast<std::uint32_t>(at - chunk - 8));
+    return {{chunk, at}, std::max(end_tick, now)};
+}
+
+std::array<std::uint8_t, 14> smf_header(std::uint16_t division, std::size_t tracks) {
+    std::array<std::uint8_t, 14> header{'M', 'T', 'h', 'd'};
+    std::uint8_t* at = put_u32(header.data() + 4, 6);
+    at = put_u16(at, 1); // format 1: tracks that sound together
+    at = put_u16(at, static_cast<unsigned>(tracks));
+    put_u16(at, division);
+    return header;
+}
+
+std::vector<std::uint8_t> smf_file(std::uint16_t division, const std::vector<SmfTrack>& tracks) {
+    const std::array<std::uint8_t, 14> header = smf_header(division, tracks.size());
+    std::vector<std::uint8_t> file(header.begin(), header.end());
+    for (const SmfTrack& track : tracks) {
+        file.insert(file.end(), track.bytes.begin(), track.bytes.end());
+    }
+    return file;
 }
 
 } // namespace bsq

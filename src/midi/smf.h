@@ -2,7 +2,9 @@
 // variable-length quantities, event bytes). Running status is not used.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,11 +42,10 @@ struct SmfEvent {
 };
 static_assert(sizeof(SmfEvent) == 12);
 
-// A track chunk: events in the order they are to be written, ticks not
-// falling; the end of track follows at `end_tick`, or at the last event's
-// tick when that is later.
+// A track chunk, made: its bytes ("MTrk", its length, its events and its
+// end of track), and the tick of its end.
 struct SmfTrack {
-    std::vector<SmfEvent> events;
+    std::vector<std::uint8_t> bytes;
     std::uint32_t end_tick = 0;
 };
 
@@ -64,8 +65,16 @@ SmfEvent marker(std::uint32_t tick, SmfText text);              // FF 06
 SmfEvent tempo(std::uint32_t tick, std::uint32_t microseconds); // FF 51, per quarter
 SmfEvent time_signature(std::uint32_t tick, std::uint8_t numerator, std::uint8_t denominator);
 
-// The whole file: format 1, `division` ticks per quarter note.
-std::vector<std::uint8_t> smf_file(std::uint16_t division, const std::vector<SmfTrack>& tracks,
-                                   const SmfTexts& texts);
+// The chunk of `events`, written in their order (ticks not falling); the end
+// of track follows at `end_tick`, or at the last event's tick when that is
+// later.
+SmfTrack smf_track(std::span<const SmfEvent> events, std::uint32_t end_tick, const SmfTexts& texts);
+
+// The header chunk of a file of `tracks` track chunks: format 1, `division`
+// ticks per quarter note. The track chunks follow it in the file.
+std::array<std::uint8_t, 14> smf_header(std::uint16_t division, std::size_t tracks);
+
+// The whole file: the header, then the chunks.
+std::vector<std::uint8_t> smf_file(std::uint16_t division, const std::vector<SmfTrack>& tracks);
 
 } // namespace bsq

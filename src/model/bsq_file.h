@@ -7,6 +7,7 @@
 #include "model/records.h"
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace bsq {
@@ -16,11 +17,56 @@ struct TrackEvent {
     EventWord word;
 };
 
+// The events of one track, seen in the file's bytes where they stand.
+struct TrackEvents {
+    const std::uint8_t* first = nullptr; // the first event's bytes
+    std::uint32_t offset = 0;            // its file offset
+    std::uint32_t count = 0;
+
+    struct Iterator {
+        const std::uint8_t* at;
+        std::uint32_t offset;
+
+        TrackEvent operator*() const {
+            TrackEvent e{offset, {}};
+            std::memcpy(&e.word, at, sizeof e.word);
+            return e;
+        }
+        Iterator& operator++() {
+            at += sizeof(EventWord);
+            offset += sizeof(EventWord);
+            return *this;
+        }
+        bool operator!=(const Iterator& other) const {
+            return at != other.at;
+        }
+    };
+    Iterator begin() const {
+        return {first, offset};
+    }
+    Iterator end() const {
+        return {first + std::size_t{count} * sizeof(EventWord), offset + count * 4U};
+    }
+    std::size_t size() const {
+        return count;
+    }
+    bool empty() const {
+        return count == 0;
+    }
+};
+
 struct BsqFile : FixedRegions {
     BsqHeader header{};
+    // The file's bytes, when it holds the whole directory.
+    std::vector<std::uint8_t> image;
     // The events of each non-empty track of a used BSEQ, from its start up to
     // and with END TRACK, or to the end of the file; empty for the others.
-    std::vector<TrackEvent> tracks[bseq_count][tracks_per_bseq];
+    // They point into `image`, so a BsqFile is not copied.
+    TrackEvents tracks[bseq_count][tracks_per_bseq];
+
+    BsqFile() = default;
+    BsqFile(const BsqFile&) = delete;
+    BsqFile& operator=(const BsqFile&) = delete;
 };
 
 // Reads the run-wide input whole. A failure is reported as the listing

@@ -8,6 +8,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <mutex>
 #include <span>
 #include <string>
 #include <utility>
@@ -17,6 +18,8 @@ namespace bsq {
 namespace {
 
 constexpr std::uint16_t tie_time = 510;
+
+std::mutex listing_output; // for listing_words()
 constexpr std::uint8_t chords_channel = 15;
 
 bool is_note_track(std::int16_t slot) {
@@ -36,6 +39,36 @@ SmfText listing_words(SmfTexts& texts, const EventWord& e, std::int16_t track) {
         --end;
     }
     return texts.add(line.text + start, end - start);
+}
+
+bool has_words(EventKind kind) {
+    return kind == EventKind::setting || kind == EventKind::chord;
+}
+
+// The listing's words of every setting and chord of a BSEQ, in slot order
+// and file order. The listing writes through the one output of the process,
+// which conversions of other BSEQs on other threads want too, so it is
+// taken once for all of them.
+std::vector<SmfText> conductor_words(SmfTexts& texts, const BsqFile& file, std::int16_t bseq) {
+    struct Worded {
+        EventWord word;
+        std::int16_t track;
+    };
+    std::vector<Worded> worded;
+    for (std::int16_t track = 0; track < tracks_per_bseq; ++track) {
+        for (const TrackEvent& e : file.tracks[bseq][track]) {
+            if (has_words(decode_event(e.word, track).kind)) {
+                worded.push_back({e.word, track});
+            }
+        }
+    }
+    std::vector<SmfText> words;
+    words.reserve(worded.size());
+    const std::lock_guard<std::mutex> lock(listing_output);
+    for (const Worded& w : worded) {
+        words.push_back(listing_words(texts, w.word, w.track));
+    }
+    return words;
 }
 
 SmfText add_text(SmfTexts& texts, const std::string& text) {
@@ -92,16 +125,23 @@ std::uint32_t sort_events(std::vector<SmfEvent>& events, std::size_t first,
     return last >> 1U;
 }
 
-// A track chunk whose events from `first` on are made in file order.
-SmfTrack sorted_track(std::vector<SmfEvent> events, std::size_t first,
-                      std::vector<SmfEvent>& scratch) {
-    SmfTrack track;
-    track.end_tick = sort_events(events, first, scratch);
+// What a conversion uses track after track, kept for the next.
+struct Workspace {
+    std::vector<SmfEvent> events;  // the track chunk's
+    std::vector<SmfEvent> scratch; // for their sort
+    std::vector<PlacedNote> notes; // the note track's notes
+    std::vector<std::size_t> offs; // per note, its note-off among the events
+};
+
+// The chunk of `events`, whose events from `first` on are made in file
+// order.
+SmfTrack track_chunk(std::vector<SmfEvent>& events, std::size_t first,
+                     std::vector<SmfEvent>& scratch, const SmfTexts& texts) {
+    std::uint32_t end_tick = sort_events(events, first, scratch);
     for (std::size_t i = 0; i < first; ++i) {
-        track.end_tick = std::max(track.end_tick, events[i].tick);
+        end_tick = std::max(end_tick, events[i].tick);
     }
-    track.events = std::move(events);
-    return track;
+    return smf_track(events, end_tick, texts);
 }
 
 // A program word as MIDI: bank select MSB (controller 0) from bits 8 and 9,
@@ -149,18 +189,17 @@ std::string slot_name(std::int16_t slot) {
 
 namespace {
 
-// The notes of one note track, ties joined.
+// The notes of one note track, ties joined, and their MIDI events.
 struct NotePlacer {
-    std::vector<PlacedNote>& notes;
-    std::vector<SmfEvent>& events; // the track chunk's
-    std::size_t first;             // this track's first note in `notes`
-    // Per note of this track, its note-off among the events.
-    std::vector<std::size_t> offs;
+    std::vector<PlacedNote>& notes; // the track's, empty at first
+    std::vector<std::size_t>& offs; // per note, its note-off among the events
+    std::vector<SmfEvent>& events;  // the track chunk's
     // Per pitch, the last note that a TIE length held to the end of its bar.
     std::array<std::int64_t, 128> held{};
 
-    NotePlacer(std::vector<PlacedNote>& all, std::vector<SmfEvent>& track_events)
-        : notes(all), events(track_events), first(all.size()) {
+    NotePlacer(Workspace& w) : notes(w.notes), offs(w.offs), events(w.events) {
+        notes.clear();
+        offs.clear();
         held.fill(-1);
     }
 
@@ -176,7 +215,7 @@ struct NotePlacer {
         if (d.time == tie_time && open >= 0 && notes[static_cast<std::size_t>(open)].end == start) {
             // The tie goes on: the held note ends later.
             notes[static_cast<std::size_t>(open)].end = end;
-            events[offs[static_cast<std::size_t>(open) - first]].tick = end;
+            events[offs[static_cast<std::size_t>(open)]].tick = end;
         } else {
             note.start = start;
             note.end = end;
@@ -232,15 +271,15 @@ constexpr std::uint8_t tension_intervals[7] = {13, 14, 15, 17, 18, 20, 21};
 
 // CHORDS: each chord from its tick to the next chord's, the last to the end
 // of its bar; none when no chord sounds.
-void add_chords_track(Conversion& c, std::vector<ChordAt>& chords, std::vector<SmfEvent>& scratch) {
+void add_chords_track(Conversion& c, std::vector<ChordAt>& chords, Workspace& w, Keep keep) {
     const auto by_tick = [](const ChordAt& a, const ChordAt& b) { return a.tick < b.tick; };
     if (!std::is_sorted(chords.begin(), chords.end(), by_tick)) {
         std::stable_sort(chords.begin(), chords.end(), by_tick);
     }
-    std::vector<SmfEvent> events = {track_name(0, c.texts.add("CHORDS", 6))};
-    events.reserve(1 + 2 * 12 * chords.size());
-
-    const std::size_t first_note = c.notes.size();
+    std::vector<SmfEvent>& events = w.events;
+    events.clear();
+    events.push_back(track_name(0, c.texts.add("CHORDS", 6)));
+    std::size_t notes = 0;
     for (std::size_t i = 0; i < chords.size(); ++i) {
         const ChordAt& ch = chords[i];
         const std::uint32_t end = i + 1 < chords.size() ? chords[i + 1].tick : ch.bar_end;
@@ -261,14 +300,18 @@ void add_chords_track(Conversion& c, std::vector<ChordAt>& chords, std::vector<S
             }
         }
         for (std::size_t k = 0; k < count; ++k) {
-            c.notes.push_back(
-                {chords_slot, chords_channel, pitches[k], 64, ch.tick, end, ch.offset});
+            if (keep == Keep::picture) {
+                c.notes.push_back(
+                    {chords_slot, chords_channel, pitches[k], 64, ch.tick, end, ch.offset});
+            }
             events.push_back(note_on(ch.tick, chords_channel, pitches[k], 64));
             events.push_back(note_off(end, chords_channel, pitches[k]));
         }
+        notes += count;
     }
-    if (c.notes.size() > first_note) {
-        c.tracks.push_back(sorted_track(std::move(events), 1, scratch));
+    if (notes > 0) {
+        c.note_count += notes;
+        c.tracks.push_back(track_chunk(events, 1, w.scratch, c.texts));
     }
 }
 
@@ -310,27 +353,34 @@ Clock make_clock(const BsqFile& file, std::int16_t bseq) {
     return clock;
 }
 
-Conversion convert_bseq(const BsqFile& file, std::int16_t bseq) {
+Conversion convert_bseq(const BsqFile& file, std::int16_t bseq, Keep keep) {
     Conversion c;
     c.clock = make_clock(file, bseq);
     const Clock& clock = c.clock;
     const BseqParams& params = file.params[bseq];
     const auto start_bpm = static_cast<std::uint32_t>(tempo_bpm(params.tempo));
+    const bool picture = keep == Keep::picture;
+    const auto mark = [&c, picture](const ConductorMark& m) {
+        if (picture) {
+            c.marks.push_back(m);
+        }
+    };
 
     // The conductor: name, meter and tempo at 0, then a time signature where
     // the meter changes (first at its tick), and the tempos, settings and
-    // chords of every track, in slot order and file order.
+    // chords of every track, in slot order and file order. Its chunk is made
+    // last and goes first.
     std::vector<SmfEvent> conductor = {
         track_name(0, add_text(c.texts, sequence_name(params, bseq))),
         time_signature(0, clock.meter[0].numerator, clock.meter[0].denominator),
         tempo(0, 60000000U / start_bpm)};
     const std::size_t conductor_head = conductor.size();
-    const auto meter_mark = [&c](std::uint32_t tick, Meter m) {
-        c.marks.push_back({ConductorMark::Kind::meter, tick,
-                           std::uint32_t{m.numerator} * 256U + m.denominator, no_text, 0});
+    const auto meter_mark = [&mark](std::uint32_t tick, Meter m) {
+        mark({ConductorMark::Kind::meter, tick, std::uint32_t{m.numerator} * 256U + m.denominator,
+              no_text, 0});
     };
     meter_mark(0, clock.meter[0]);
-    c.marks.push_back({ConductorMark::Kind::tempo, 0, start_bpm, no_text, 0});
+    mark({ConductorMark::Kind::tempo, 0, start_bpm, no_text, 0});
     for (std::uint16_t bar = 1; bar <= clock.last_bar; ++bar) {
         const Meter m = clock.meter[bar];
         const Meter before = clock.meter[bar - 1];
@@ -339,25 +389,21 @@ Conversion convert_bseq(const BsqFile& file, std::int16_t bseq) {
             meter_mark(clock.bar_start[bar], m);
         }
     }
+    const std::vector<SmfText> words_of = conductor_words(c.texts, file, bseq);
+    std::size_t next_words = 0;
     std::vector<ChordAt> chords;
-    std::vector<SmfTrack> note_tracks;
-    std::vector<SmfEvent> scratch; // for the sort of each track
-    std::size_t event_count = 0;
-    for (const std::vector<TrackEvent>& events : file.tracks[bseq]) {
-        event_count += events.size();
-    }
-    c.notes.reserve(event_count); // one note an event, and some chords' notes on top
+    Workspace w;
 
     for (std::int16_t slot = 0; slot < tracks_per_bseq; ++slot) {
-        const std::vector<TrackEvent>& events = file.tracks[bseq][slot];
+        const TrackEvents& events = file.tracks[bseq][slot];
         const bool notes_here = is_note_track(slot);
         if (events.empty() && !(notes_here && track_is_empty(file.directory, bseq, slot) == 0)) {
             continue;
         }
         const std::uint8_t channel = channel_of_slot(slot);
         TrackClock at{clock};
-        std::vector<SmfEvent> midi;
-        midi.reserve(notes_here ? 3 + 2 * events.size() : 0);
+        std::vector<SmfEvent>& midi = w.events;
+        midi.clear();
         midi.push_back(track_name(0, add_text(c.texts, slot_name(slot))));
         if (slot == kbd_track) { // starts with KBD1's program
             for (const SmfEvent& e : program_select(0, channel, word_le(params.kbd1.program))) {
@@ -365,28 +411,29 @@ Conversion convert_bseq(const BsqFile& file, std::int16_t bseq) {
             }
         }
         const std::size_t head = midi.size();
-        NotePlacer placer(c.notes, midi);
+        midi.reserve(notes_here ? head + 2 * events.size() : 0);
+        NotePlacer placer(w);
         for (const TrackEvent& e : events) {
             const DecodedEvent d = decode_event(e.word, slot);
             const std::uint32_t tick = at.tick_of(d);
             switch (d.kind) {
             case EventKind::tempo:
                 conductor.push_back(tempo(tick, 60000000U / static_cast<std::uint32_t>(d.bpm)));
-                c.marks.push_back({ConductorMark::Kind::tempo, tick,
-                                   static_cast<std::uint32_t>(d.bpm), no_text, e.offset});
+                mark({ConductorMark::Kind::tempo, tick, static_cast<std::uint32_t>(d.bpm), no_text,
+                      e.offset});
                 continue;
             case EventKind::bar:
             case EventKind::end_track: continue;
             case EventKind::setting: {
-                const SmfText words = listing_words(c.texts, e.word, slot);
+                const SmfText words = words_of[next_words++];
                 conductor.push_back(text_event(tick, words));
-                c.marks.push_back({ConductorMark::Kind::setting, tick, 0, words, e.offset});
+                mark({ConductorMark::Kind::setting, tick, 0, words, e.offset});
                 continue;
             }
             case EventKind::chord: {
-                const SmfText words = listing_words(c.texts, e.word, slot);
+                const SmfText words = words_of[next_words++];
                 conductor.push_back(marker(tick, words));
-                c.marks.push_back({ConductorMark::Kind::chord, tick, 0, words, e.offset});
+                mark({ConductorMark::Kind::chord, tick, 0, words, e.offset});
                 chords.push_back(
                     {tick, at.bar_end(), e.offset, d.chord_type, d.root, d.bass, d.tensions});
                 continue;
@@ -429,14 +476,15 @@ Conversion convert_bseq(const BsqFile& file, std::int16_t bseq) {
             }
         }
         if (notes_here) {
-            note_tracks.push_back(sorted_track(std::move(midi), head, scratch));
+            c.tracks.push_back(track_chunk(midi, head, w.scratch, c.texts));
+            c.note_count += w.notes.size();
+            if (picture) {
+                c.notes.insert(c.notes.end(), w.notes.begin(), w.notes.end());
+            }
         }
     }
-    c.tracks.push_back(sorted_track(std::move(conductor), conductor_head, scratch));
-    for (SmfTrack& t : note_tracks) {
-        c.tracks.push_back(std::move(t));
-    }
-    add_chords_track(c, chords, scratch);
+    c.tracks.insert(c.tracks.begin(), track_chunk(conductor, conductor_head, w.scratch, c.texts));
+    add_chords_track(c, chords, w, keep);
     return c;
 }
 

@@ -52,12 +52,18 @@ struct Conversion {
     Clock clock{};                // the BSEQ's bars
     std::vector<SmfTrack> tracks; // the conductor, the note tracks, CHORDS
     SmfTexts texts;               // the texts of their meta events
-    std::vector<PlacedNote> notes;
+    std::size_t note_count = 0;
+    unsigned left_out = 0; // events with no MIDI meaning
+    // With Keep::picture only:
+    std::vector<PlacedNote> notes;    // track by track, in the order made
     std::vector<ConductorMark> marks; // meters first, then slot and file order
-    unsigned left_out = 0;            // events with no MIDI meaning
 };
 
-Conversion convert_bseq(const BsqFile& file, std::int16_t bseq);
+// What a conversion keeps besides the MIDI tracks: nothing, or the notes and
+// the conductor's marks for a picture of the BSEQ.
+enum class Keep : std::uint8_t { midi, picture };
+
+Conversion convert_bseq(const BsqFile& file, std::int16_t bseq, Keep keep = Keep::midi);
 
 // The sequence name: the BSEQ's name before its first NUL, less trailing
 // blanks; "BSEQ N" when nothing is left.

@@ -116,7 +116,7 @@ const char* mark_kind(bsq::ConductorMark::Kind kind) {
 
 // One BSEQ as bsq2mid places it (bsqview_bseq() gives the form).
 void write_bseq(std::int16_t n) {
-    const bsq::Conversion c = bsq::convert_bseq(*opened.file, n);
+    const bsq::Conversion c = bsq::convert_bseq(*opened.file, n, bsq::Keep::picture);
     std::uint32_t end = 0;
     for (const bsq::SmfTrack& track : c.tracks) {
         end = std::max(end, track.end_tick);

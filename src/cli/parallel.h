@@ -1,0 +1,16 @@
+// Independent jobs on the machine's processors: bsq2mid converts and writes
+// each BSEQ's file on a thread of its own.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+
+namespace bsq {
+
+// Runs job(0) to job(count - 1), each once, on up to as many threads as the
+// machine has processors, this one among them, and returns when all are
+// done. The jobs must not share what they write. Should the system give no
+// more threads, the jobs run on those it gave, at least this one.
+void for_each_parallel(std::size_t count, const std::function<void(std::size_t)>& job);
+
+} // namespace bsq
