@@ -6,7 +6,7 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <span>
@@ -41,34 +41,31 @@ SmfText listing_words(SmfTexts& texts, const EventWord& e, std::int16_t track) {
     return texts.add(line.text + start, end - start);
 }
 
-bool has_words(EventKind kind) {
-    return kind == EventKind::setting || kind == EventKind::chord;
-}
+// A setting or chord of the conductor, whose text is made after the pass.
+struct Worded {
+    EventWord word;
+    std::int16_t track;
+    bool setting; // or a chord
+    std::uint32_t tick;
+    std::size_t event; // in the conductor's events
+    std::size_t mark;  // in the marks; no_mark when they are not kept
+};
+constexpr std::size_t no_mark = SIZE_MAX;
 
-// The listing's words of every setting and chord of a BSEQ, in slot order
-// and file order. The listing writes through the one output of the process,
-// which conversions of other BSEQs on other threads want too, so it is
-// taken once for all of them.
-std::vector<SmfText> conductor_words(SmfTexts& texts, const BsqFile& file, std::int16_t bseq) {
-    struct Worded {
-        EventWord word;
-        std::int16_t track;
-    };
-    std::vector<Worded> worded;
-    for (std::int16_t track = 0; track < tracks_per_bseq; ++track) {
-        for (const TrackEvent& e : file.tracks[bseq][track]) {
-            if (has_words(decode_event(e.word, track).kind)) {
-                worded.push_back({e.word, track});
-            }
-        }
-    }
-    std::vector<SmfText> words;
-    words.reserve(worded.size());
+// The listing's words of the conductor's settings (text events) and chords
+// (markers). The listing writes through the one output of the process,
+// which conversions of other BSEQs on other threads want too, so it is taken
+// once for all of them.
+void name_words(Conversion& c, std::vector<SmfEvent>& conductor,
+                const std::vector<Worded>& worded) {
     const std::lock_guard<std::mutex> lock(listing_output);
     for (const Worded& w : worded) {
-        words.push_back(listing_words(texts, w.word, w.track));
+        const SmfText words = listing_words(c.texts, w.word, w.track);
+        conductor[w.event] = w.setting ? text_event(w.tick, words) : marker(w.tick, words);
+        if (w.mark != no_mark) {
+            c.marks[w.mark].text = words;
+        }
     }
-    return words;
 }
 
 SmfText add_text(SmfTexts& texts, const std::string& text) {
@@ -83,44 +80,47 @@ std::uint32_t order_key(const SmfEvent& e) {
 }
 static_assert(bar_numbers * 864U + 2 * 511U < (1U << 19U), "every key below 2^20");
 
+// The keys are below 2^20: two digits of 10 bits.
+constexpr unsigned digit_bits = 10;
+constexpr std::uint32_t digit_mask = (1U << digit_bits) - 1;
+using DigitCounts = std::array<std::uint32_t, digit_mask + 1>;
+
 // One stable counting pass: `from` into `to` by the digit of each key that
-// starts at bit `shift` and is `bits` wide.
-void counting_pass(std::span<const SmfEvent> from, SmfEvent* to, unsigned shift, unsigned bits) {
-    std::array<std::uint32_t, 1024> starts{};
-    const std::uint32_t mask = (1U << bits) - 1;
-    for (const SmfEvent& e : from) {
-        ++starts[order_key(e) >> shift & mask];
-    }
+// starts at bit `shift`; `starts` holds how many of each digit there are.
+void counting_pass(std::span<const SmfEvent> from, SmfEvent* to, unsigned shift,
+                   DigitCounts& starts) {
     std::uint32_t sum = 0;
-    for (std::uint32_t d = 0; d <= mask; ++d) {
-        sum += std::exchange(starts[d], sum);
+    for (std::uint32_t& start : starts) {
+        sum += std::exchange(start, sum);
     }
     for (const SmfEvent& e : from) {
-        to[starts[order_key(e) >> shift & mask]++] = e;
+        to[starts[order_key(e) >> shift & digit_mask]++] = e;
     }
 }
 
 // The events of a track chunk from `first` on, made in file order, put in
 // order of their keys, and in the order made at equal keys: a counting pass
-// on the low half of the keys' bits, then one on the high half. Keys already
-// in order, as a file's events mostly are, are left as they come. Yields the
+// on the low digit of the keys, then one on the high digit. Keys already in
+// order, as a file's events mostly are, are left as they come. Yields the
 // highest tick.
 std::uint32_t sort_events(std::vector<SmfEvent>& events, std::size_t first,
                           std::vector<SmfEvent>& scratch) {
     const std::span<SmfEvent> body(events.data() + first, events.size() - first);
+    DigitCounts low{};
+    DigitCounts high{};
     bool in_order = true;
     std::uint32_t last = 0;
     for (const SmfEvent& e : body) {
         const std::uint32_t key = order_key(e);
+        ++low[key & digit_mask];
+        ++high[key >> digit_bits];
         in_order = in_order && key >= last;
         last = std::max(last, key);
     }
     if (!in_order) {
-        const auto bits = static_cast<unsigned>(std::bit_width(last)); // at most 20
-        const unsigned low_bits = (bits + 1) / 2;
         scratch.resize(body.size());
-        counting_pass(body, scratch.data(), 0, low_bits);
-        counting_pass(scratch, body.data(), low_bits, bits - low_bits);
+        counting_pass(body, scratch.data(), 0, low);
+        counting_pass(scratch, body.data(), digit_bits, high);
     }
     return last >> 1U;
 }
@@ -389,8 +389,7 @@ Conversion convert_bseq(const BsqFile& file, std::int16_t bseq, Keep keep) {
             meter_mark(clock.bar_start[bar], m);
         }
     }
-    const std::vector<SmfText> words_of = conductor_words(c.texts, file, bseq);
-    std::size_t next_words = 0;
+    std::vector<Worded> worded;
     std::vector<ChordAt> chords;
     Workspace w;
 
@@ -424,16 +423,17 @@ Conversion convert_bseq(const BsqFile& file, std::int16_t bseq, Keep keep) {
                 continue;
             case EventKind::bar:
             case EventKind::end_track: continue;
-            case EventKind::setting: {
-                const SmfText words = words_of[next_words++];
-                conductor.push_back(text_event(tick, words));
-                mark({ConductorMark::Kind::setting, tick, 0, words, e.offset});
-                continue;
-            }
+            case EventKind::setting:
             case EventKind::chord: {
-                const SmfText words = words_of[next_words++];
-                conductor.push_back(marker(tick, words));
-                mark({ConductorMark::Kind::chord, tick, 0, words, e.offset});
+                const bool setting = d.kind == EventKind::setting;
+                worded.push_back({e.word, slot, setting, tick, conductor.size(),
+                                  picture ? c.marks.size() : no_mark});
+                conductor.push_back(setting ? text_event(tick, no_text) : marker(tick, no_text));
+                mark({setting ? ConductorMark::Kind::setting : ConductorMark::Kind::chord, tick, 0,
+                      no_text, e.offset});
+                if (setting) {
+                    continue;
+                }
                 chords.push_back(
                     {tick, at.bar_end(), e.offset, d.chord_type, d.root, d.bass, d.tensions});
                 continue;
@@ -483,6 +483,7 @@ Conversion convert_bseq(const BsqFile& file, std::int16_t bseq, Keep keep) {
             }
         }
     }
+    name_words(c, conductor, worded);
     c.tracks.insert(c.tracks.begin(), track_chunk(conductor, conductor_head, w.scratch, c.texts));
     add_chords_track(c, chords, w, keep);
     return c;
