@@ -179,6 +179,19 @@ TEST(Classification, ClassAndTrackChooseTheDescriber) {
     });
 }
 
+TEST(Classification, EndTrackIsKnownWithoutTheTrack) {
+    // The converters find where a track ends by is_end_track(), without
+    // decoding: it must agree with the decoder on every track.
+    for (unsigned b1 = 0; b1 < 256; ++b1) {
+        const bsq::EventWord e{0x00, static_cast<std::uint8_t>(b1), 0x05, 0x00};
+        for (std::int16_t track = 0; track < bsq::tracks_per_bseq; ++track) {
+            EXPECT_EQ(bsq::is_end_track(e),
+                      bsq::decode_event(e, track).kind == bsq::EventKind::end_track)
+                << "b1 " << b1 << " on track " << track;
+        }
+    }
+}
+
 TEST(Reader, OffsetsCountOnAndEndTrackStopsTheTrack) {
     bsqb::Bytes bytes(0x10000 - 4, 0);
     for (const bsqb::Event& e : {bsqb::note(0, 60, 72, 48), bsqb::tempo(120), bsqb::end_track(),

@@ -33,8 +33,7 @@ bool read_image(std::vector<std::uint8_t>& image) {
 
 // A track from `start`: its events up to and with END TRACK, or to the last
 // whole one in the file.
-TrackEvents track_at(const std::vector<std::uint8_t>& image, std::uint32_t start,
-                     std::int16_t track) {
+TrackEvents track_at(const std::vector<std::uint8_t>& image, std::uint32_t start) {
     TrackEvents events;
     if (start >= image.size()) {
         return events;
@@ -45,7 +44,7 @@ TrackEvents track_at(const std::vector<std::uint8_t>& image, std::uint32_t start
     for (const TrackEvent& e :
          TrackEvents{events.first, start, static_cast<std::uint32_t>(whole)}) {
         ++events.count;
-        if (decode_event(e.word, track).kind == EventKind::end_track) {
+        if (is_end_track(e.word)) {
             break;
         }
     }
@@ -71,7 +70,7 @@ DumpResult read_bsq_file(BsqFile& file) {
         for (std::int16_t track = 0; track < tracks_per_bseq; ++track) {
             if (track_is_empty(file.directory, bseq, track) == 0) {
                 file.tracks[bseq][track] =
-                    track_at(file.image, track_start_offset(file.directory, bseq, track), track);
+                    track_at(file.image, track_start_offset(file.directory, bseq, track));
             }
         }
     }

@@ -145,6 +145,12 @@ constexpr std::int16_t bend_value(const EventWord& e) {
     return raw >= 8192 ? low : static_cast<std::int16_t>(low - 8192);
 }
 
+// END TRACK, the one event that ends a track, is a general event on every
+// track.
+constexpr bool is_end_track(const EventWord& e) {
+    return event_class(e) <= 1 && e.b1 >> 1U == end_track_selector;
+}
+
 // A note: b1 bits 1-6 the velocity, b2 and bit 0 of b3 the length, b3 bits
 // 1-7 the note number.
 constexpr DecodedEvent decode_note(const EventWord& e) {
