@@ -111,7 +111,7 @@ int main(int argc, char** argv) {
 #ifdef __GLIBC__
     // The conversion of each BSEQ takes some megabytes and gives them back:
     // kept in the heap rather than returned to the system, they are not
-    // faulted in again for the next.
+    // faulted in again for the next BSEQ of the same thread.
     (void)mallopt(M_MMAP_THRESHOLD, 256 * 1024 * 1024);
     (void)mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
 #endif
