@@ -146,10 +146,22 @@ bool output_file_commit(OutputFile& out, bool replace) {
     }
     out.file = nullptr;
     if (error == 0) {
+        // The file to be replaced is held (O_PATH: not opened for reading or
+        // writing, so no FIFO or device is touched) until it has lost its
+        // name. The system frees a replaced file when its last holder lets
+        // go, and ext4 holds the folder through a rename meanwhile: let go of
+        // below, files written side by side do not wait for each other's old
+        // ones to be freed.
+        const int replaced = replace ? open(out.path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC) : -1;
         errno = 0;
         // link() gives the name only if it is free; rename() takes it over.
         int named = replace ? std::rename(out.temporary.c_str(), out.path.c_str())
                             : link(out.temporary.c_str(), out.path.c_str());
+        const int rename_errno = errno;
+        if (replaced >= 0) {
+            (void)close(replaced);
+        }
+        errno = rename_errno;
         if (named != 0 && !replace && (errno == EPERM || errno == ENOTSUP)) {
             // A file system without hard links: look, then rename.
             errno = access(out.path.c_str(), F_OK) == 0 ? EEXIST : 0;
