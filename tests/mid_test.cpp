@@ -210,6 +210,13 @@ TEST_F(Mid, Bsq2midCommandLine) {
          "busy/SET1-5.mid: 1 tracks, 0 notes, 0 events left out\n",
          0},
     });
+    // A FIFO in the way is replaced with -f, not opened (which would wait
+    // for a writer).
+    expect_cases({
+        {"mkdir fifo && mkfifo fifo/SET1-0.mid && timeout 10 \"$M\" -f -b 0 -d fifo "
+         "songs/SET1.BSQ && test -f fifo/SET1-0.mid && echo replaced",
+         "replaced\n", "", 0},
+    });
     // A target that exists stops the whole run before anything is written.
     const Outcome partial =
         run("rm out/SET1-1.mid out/SET1-5.mid && \"$M\" -d out songs/SET1.BSQ; ls -A out");
