@@ -279,6 +279,7 @@ void add_chords_track(Conversion& c, std::vector<ChordAt>& chords, Workspace& w,
     std::vector<SmfEvent>& events = w.events;
     events.clear();
     events.push_back(track_name(0, c.texts.add("CHORDS", 6)));
+    events.reserve(1 + 2 * 12 * chords.size()); // a bass, 4 notes and 7 tensions a chord
     std::size_t notes = 0;
     for (std::size_t i = 0; i < chords.size(); ++i) {
         const ChordAt& ch = chords[i];
@@ -389,8 +390,17 @@ Conversion convert_bseq(const BsqFile& file, std::int16_t bseq, Keep keep) {
             meter_mark(clock.bar_start[bar], m);
         }
     }
+    // Room made once: the settings and chords stand on the control and chord
+    // tracks, and the tempos may stand on any.
+    const std::size_t worded_count =
+        file.tracks[bseq][ctrl_track].size() + file.tracks[bseq][chord_track].size();
+    conductor.reserve(conductor.size() + bar_numbers + worded_count);
     std::vector<Worded> worded;
+    worded.reserve(worded_count);
     std::vector<ChordAt> chords;
+    chords.reserve(file.tracks[bseq][chord_track].size());
+    c.texts.spans.reserve(tracks_per_bseq + 2 + worded_count);
+    c.texts.bytes.reserve(16 * (tracks_per_bseq + 2 + worded_count));
     Workspace w;
 
     for (std::int16_t slot = 0; slot < tracks_per_bseq; ++slot) {
