@@ -11,7 +11,6 @@
 #include "model/bsq_file.h"
 #include "timeline/timeline.h"
 
-#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -69,35 +68,26 @@ struct Written {
     unsigned left_out = 0;
 };
 
-// The file of a conversion: its header, then its chunks. False after a
-// failed write (errno then tells why).
-bool write_midi(std::FILE* out, const bsq::Conversion& c) {
-    const std::array<std::uint8_t, 14> header =
-        bsq::smf_header(bsq::ticks_per_quarter, c.tracks.size());
-    bool written = std::fwrite(header.data(), 1, header.size(), out) == header.size();
-    for (const bsq::SmfTrack& track : c.tracks) {
-        written = written &&
-                  std::fwrite(track.bytes.data(), 1, track.bytes.size(), out) == track.bytes.size();
-    }
-    return written;
-}
-
 Written convert_to_file(const bsq::BsqFile& file, const Target& t, bool replace) {
     Written w;
     const bsq::Conversion c = bsq::convert_bseq(file, t.bseq);
     w.tracks = c.tracks.size();
     w.notes = c.note_count;
     w.left_out = c.left_out;
+    // Made whole in memory and handed over in one write, not one a chunk.
+    const std::vector<std::uint8_t> bytes = bsq::smf_file(bsq::ticks_per_quarter, c.tracks);
     if (bsq::output_file_create(w.out, t.path)) {
-        (void)write_midi(w.out.file, c); // a failed write shows when the file is closed
+        // A failed write shows when the file is closed.
+        (void)std::fwrite(bytes.data(), 1, bytes.size(), w.out.file);
         w.ok = bsq::output_file_commit(w.out, replace);
     }
     return w;
 }
 
 bool write_to_stdout(const bsq::Conversion& c) {
+    const std::vector<std::uint8_t> bytes = bsq::smf_file(bsq::ticks_per_quarter, c.tracks);
     errno = 0;
-    const bool written = write_midi(stdout, c);
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size();
     if (std::fflush(stdout) != 0 || !written) {
         (void)std::fprintf(stderr, "-: %s\n", std::strerror(bsq::last_error_number()));
         return false;
