@@ -279,7 +279,7 @@ void add_chords_track(Conversion& c, std::vector<ChordAt>& chords, Workspace& w,
     std::vector<SmfEvent>& events = w.events;
     events.clear();
     events.push_back(track_name(0, c.texts.add("CHORDS", 6)));
-    events.reserve(1 + 2 * 12 * chords.size()); // a bass, 4 notes and 7 tensions a chord
+    events.reserve(1 + chords.size() * 2 * 12); // a bass, 4 notes and 7 tensions a chord
     std::size_t notes = 0;
     for (std::size_t i = 0; i < chords.size(); ++i) {
         const ChordAt& ch = chords[i];
