@@ -18,13 +18,14 @@ namespace bsq {
 namespace {
 
 constexpr std::uint16_t tie_time = 510;
-
-std::mutex listing_output; // for listing_words()
 constexpr std::uint8_t chords_channel = 15;
 
 bool is_note_track(std::int16_t slot) {
     return slot == kbd_track || (slot >= 3 && slot <= 15);
 }
+
+// Held while listing_words() borrows the listing's output (see name_words).
+std::mutex listing_output;
 
 // The listing's text of an event, less the position before it and the blanks
 // and line end after it: "STYLE: P11", "C Maj  /G".
