@@ -34,6 +34,10 @@ SmfEvent meta_text(std::uint32_t tick, std::uint8_t type, SmfText text) {
     return meta(tick, type, 0, text);
 }
 
+bool is_text(const SmfEvent& e) {
+    return e.status == 0xFF && e.data[0] == 0;
+}
+
 std::uint8_t seven_bits(unsigned value) {
     return static_cast<std::uint8_t>(value & 0x7FU);
 }
@@ -89,13 +93,13 @@ std::uint8_t* put_event(std::uint8_t* at, const SmfEvent& e, const SmfTexts& tex
     }
     at[1] = e.meta_type;
     at += 2;
-    const std::uint8_t count = e.data[0];
-    if (count == 0) { // a text
+    if (is_text(e)) {
         const std::string_view text = texts.view(e.meta);
         at = put_vlq(at, static_cast<std::uint32_t>(text.size()));
         std::memcpy(at, text.data(), text.size());
         return at + text.size();
     }
+    const std::uint8_t count = e.data[0];
     *at++ = count;
     for (unsigned i = count; i-- > 0;) {
         *at++ = static_cast<std::uint8_t>(e.meta >> (8U * i));
@@ -154,6 +158,10 @@ SmfEvent marker(std::uint32_t tick, SmfText text) {
     return meta_text(tick, 0x06, text);
 }
 
+void set_text(SmfEvent& e, SmfText text) {
+    e.meta = text;
+}
+
 SmfEvent tempo(std::uint32_t tick, std::uint32_t microseconds) {
     return meta(tick, 0x51, 3, microseconds & 0xFFFFFFU);
 }
@@ -173,7 +181,7 @@ SmfTrack smf_track(std::span<const SmfEvent> events, std::uint32_t end_tick,
     // The chunk's head, its events with their texts and its end of track.
     std::size_t bound = 8 + event_bound * (events.size() + 1);
     for (const SmfEvent& e : events) {
-        bound += e.status == 0xFF && e.data[0] == 0 ? texts.spans[e.meta].length : 0;
+        bound += is_text(e) ? texts.spans[e.meta].length : 0;
     }
     // Written into a buffer of that size, of which only the part written is
     // ever touched, and then copied out at its length.

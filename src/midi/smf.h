@@ -36,7 +36,9 @@ struct SmfTexts {
 struct SmfEvent {
     std::uint32_t tick = 0;
     std::uint8_t status = 0;
-    std::uint8_t data[2] = {}; // a channel message's, as many as its status has
+    // A channel message's data, as many as its status has; of a meta event,
+    // data[0] is how many bytes `meta` holds, 0 for a text.
+    std::uint8_t data[2] = {};
     std::uint8_t meta_type = 0;
     std::uint32_t meta = 0; // a text's number, or the data bytes
 };
@@ -59,9 +61,11 @@ SmfEvent channel_pressure(std::uint32_t tick, std::uint8_t channel, std::uint8_t
 SmfEvent pitch_bend(std::uint32_t tick, std::uint8_t channel, std::uint16_t value); // 0..16383
 
 // Meta events.
-SmfEvent text_event(std::uint32_t tick, SmfText text);          // FF 01
-SmfEvent track_name(std::uint32_t tick, SmfText text);          // FF 03
-SmfEvent marker(std::uint32_t tick, SmfText text);              // FF 06
+SmfEvent text_event(std::uint32_t tick, SmfText text); // FF 01
+SmfEvent track_name(std::uint32_t tick, SmfText text); // FF 03
+SmfEvent marker(std::uint32_t tick, SmfText text);     // FF 06
+// Gives an event made by one of the three above its text.
+void set_text(SmfEvent& e, SmfText text);
 SmfEvent tempo(std::uint32_t tick, std::uint32_t microseconds); // FF 51, per quarter
 SmfEvent time_signature(std::uint32_t tick, std::uint8_t numerator, std::uint8_t denominator);
 

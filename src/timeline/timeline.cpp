@@ -46,8 +46,6 @@ SmfText listing_words(SmfTexts& texts, const EventWord& e, std::int16_t track) {
 struct Worded {
     EventWord word;
     std::int16_t track;
-    bool setting; // or a chord
-    std::uint32_t tick;
     std::size_t event; // in the conductor's events
     std::size_t mark;  // in the marks; no_mark when they are not kept
 };
@@ -62,7 +60,7 @@ void name_words(Conversion& c, std::vector<SmfEvent>& conductor,
     const std::lock_guard<std::mutex> lock(listing_output);
     for (const Worded& w : worded) {
         const SmfText words = listing_words(c.texts, w.word, w.track);
-        conductor[w.event] = w.setting ? text_event(w.tick, words) : marker(w.tick, words);
+        set_text(conductor[w.event], words);
         if (w.mark != no_mark) {
             c.marks[w.mark].text = words;
         }
@@ -437,8 +435,8 @@ Conversion convert_bseq(const BsqFile& file, std::int16_t bseq, Keep keep) {
             case EventKind::setting:
             case EventKind::chord: {
                 const bool setting = d.kind == EventKind::setting;
-                worded.push_back({e.word, slot, setting, tick, conductor.size(),
-                                  picture ? c.marks.size() : no_mark});
+                worded.push_back(
+                    {e.word, slot, conductor.size(), picture ? c.marks.size() : no_mark});
                 conductor.push_back(setting ? text_event(tick, no_text) : marker(tick, no_text));
                 mark({setting ? ConductorMark::Kind::setting : ConductorMark::Kind::chord, tick, 0,
                       no_text, e.offset});
