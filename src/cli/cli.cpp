@@ -157,11 +157,6 @@ bool output_file_commit(OutputFile& out, bool replace) {
         // link() gives the name only if it is free; rename() takes it over.
         int named = replace ? std::rename(out.temporary.c_str(), out.path.c_str())
                             : link(out.temporary.c_str(), out.path.c_str());
-        const int rename_errno = errno;
-        if (replaced >= 0) {
-            (void)close(replaced);
-        }
-        errno = rename_errno;
         if (named != 0 && !replace && (errno == EPERM || errno == ENOTSUP)) {
             // A file system without hard links: look, then rename.
             errno = access(out.path.c_str(), F_OK) == 0 ? EEXIST : 0;
@@ -170,6 +165,9 @@ bool output_file_commit(OutputFile& out, bool replace) {
         }
         if (named != 0) {
             error = last_error_number();
+        }
+        if (replaced >= 0) {
+            (void)close(replaced);
         }
     }
     if (error != 0 || !replace) {
