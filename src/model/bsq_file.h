@@ -45,7 +45,8 @@ struct TrackEvents {
         return {first, offset};
     }
     Iterator end() const {
-        return {first + std::size_t{count} * sizeof(EventWord), offset + count * 4U};
+        return {first + std::size_t{count} * sizeof(EventWord),
+                offset + count * std::uint32_t{sizeof(EventWord)}};
     }
     std::size_t size() const {
         return count;
