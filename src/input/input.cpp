@@ -41,6 +41,28 @@ bool input_fill() {
     return input.end > 0;
 }
 
+// Reads up to `count` bytes straight into `dest`, past the buffer, which
+// holds nothing unread: a large read is not copied twice.
+std::size_t input_read_through(unsigned char* dest, std::size_t count) {
+    if (input.at_end || input.error != 0 || input.file == nullptr) {
+        return 0;
+    }
+    input.window += static_cast<std::uint32_t>(input.end);
+    input.begin = 0;
+    input.end = 0;
+    errno = 0;
+    const std::size_t done = std::fread(dest, 1, count, input.file);
+    input.window += static_cast<std::uint32_t>(done);
+    if (done < count) {
+        if (std::ferror(input.file) != 0) {
+            input.error = last_error_number();
+        } else {
+            input.at_end = true;
+        }
+    }
+    return done;
+}
+
 } // namespace
 
 int last_error_number() {
@@ -96,6 +118,9 @@ std::size_t input_read(void* dest, std::size_t count) {
     auto* out = static_cast<unsigned char*>(dest);
     std::size_t done = 0;
     while (done < count) {
+        if (input.begin == input.end && count - done >= sizeof input.buffer) {
+            return done + input_read_through(out + done, count - done);
+        }
         if (input.begin == input.end && !input_fill()) {
             break;
         }

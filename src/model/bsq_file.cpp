@@ -3,52 +3,78 @@
 #include "input/input.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
+#include <memory>
+#include <utility>
 
 namespace bsq {
 
 namespace {
 
-// The whole input, from its first byte, into `image`: false after a read
-// error. Offsets are 32 bits wide, so at most 4 GiB - 1 of it.
-bool read_image(std::vector<std::uint8_t>& image) {
+// The whole input, from its first byte, into `file.image`: false after a
+// read error. Offsets are 32 bits wide, so at most 4 GiB - 1 of it.
+bool read_image(BsqFile& file) {
     constexpr std::size_t most = std::numeric_limits<std::uint32_t>::max();
     std::uint64_t size = 0;
     if (!input_size(size) || !input_seek(0)) {
         return false;
     }
     // The size the stream tells is only a first guess: the file may change.
-    image.resize(std::min<std::size_t>(static_cast<std::size_t>(size) + 1, most));
+    std::size_t room = std::min<std::size_t>(static_cast<std::size_t>(size) + 1, most);
+    file.image = std::make_unique_for_overwrite<std::uint8_t[]>(room);
     std::size_t filled = 0;
     for (;;) {
-        filled += input_read(image.data() + filled, image.size() - filled);
-        if (filled < image.size() || image.size() == most) {
+        filled += input_read(file.image.get() + filled, room - filled);
+        if (filled < room || room == most) {
             break;
         }
-        image.resize(std::min(2 * image.size(), most));
+        const std::size_t larger = std::min(2 * room, most);
+        auto grown = std::make_unique_for_overwrite<std::uint8_t[]>(larger);
+        std::memcpy(grown.get(), file.image.get(), filled);
+        file.image = std::move(grown);
+        room = larger;
     }
-    image.resize(filled);
+    file.image_size = filled;
     return input_error() == 0;
+}
+
+// The number of events of a track from `first`, up to and with END TRACK, or
+// up to the last of `whole`.
+std::uint32_t track_length(const std::uint8_t* first, std::uint32_t whole) {
+    // Sixteen events at a time, without a branch, while none ends the track.
+    constexpr std::uint32_t block = 16;
+    std::uint32_t count = 0;
+    for (; whole - count >= block; count += block) {
+        unsigned ends = 0;
+        for (std::uint32_t i = 0; i < block; ++i) {
+            EventWord e{};
+            std::memcpy(&e, first + std::size_t{count + i} * sizeof e, sizeof e);
+            ends += is_end_track(e) ? 1U : 0U;
+        }
+        if (ends != 0) {
+            break;
+        }
+    }
+    for (; count < whole; ++count) {
+        EventWord e{};
+        std::memcpy(&e, first + std::size_t{count} * sizeof e, sizeof e);
+        if (is_end_track(e)) {
+            return count + 1;
+        }
+    }
+    return count;
 }
 
 // A track from `start`: its events up to and with END TRACK, or to the last
 // whole one in the file.
-TrackEvents track_at(const std::vector<std::uint8_t>& image, std::uint32_t start) {
-    TrackEvents events;
-    if (start >= image.size()) {
-        return events;
+TrackEvents track_at(const BsqFile& file, std::uint32_t start) {
+    if (start >= file.image_size) {
+        return {};
     }
-    events.first = image.data() + start;
-    events.offset = start;
-    const std::size_t whole = (image.size() - start) / sizeof(EventWord);
-    for (const TrackEvent& e :
-         TrackEvents{events.first, start, static_cast<std::uint32_t>(whole)}) {
-        ++events.count;
-        if (is_end_track(e.word)) {
-            break;
-        }
-    }
-    return events;
+    const std::uint8_t* first = file.image.get() + start;
+    const auto whole = static_cast<std::uint32_t>((file.image_size - start) / sizeof(EventWord));
+    return {first, start, track_length(first, whole)};
 }
 
 } // namespace
@@ -63,14 +89,14 @@ DumpResult read_bsq_file(BsqFile& file) {
     if (!file.has_directory) {
         return DumpResult::listed; // a file cut short: the caller tells
     }
-    if (!read_image(file.image)) {
+    if (!read_image(file)) {
         return report_read_error();
     }
     for (std::int16_t bseq = 0; bseq < bseq_count; ++bseq) {
         for (std::int16_t track = 0; track < tracks_per_bseq; ++track) {
             if (track_is_empty(file.directory, bseq, track) == 0) {
                 file.tracks[bseq][track] =
-                    track_at(file.image, track_start_offset(file.directory, bseq, track));
+                    track_at(file, track_start_offset(file.directory, bseq, track));
             }
         }
     }

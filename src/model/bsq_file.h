@@ -8,7 +8,7 @@
 
 #include <cstdint>
 #include <cstring>
-#include <vector>
+#include <memory>
 
 namespace bsq {
 
@@ -58,8 +58,10 @@ struct TrackEvents {
 
 struct BsqFile : FixedRegions {
     BsqHeader header{};
-    // The file's bytes, when it holds the whole directory.
-    std::vector<std::uint8_t> image;
+    // The file's bytes, when it holds the whole directory. Every byte is read
+    // into it, so it is not cleared first.
+    std::unique_ptr<std::uint8_t[]> image;
+    std::size_t image_size = 0;
     // The events of each non-empty track of a used BSEQ, from its start up to
     // and with END TRACK, or to the end of the file; empty for the others.
     // They point into `image`, so a BsqFile is not copied.

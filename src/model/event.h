@@ -148,7 +148,11 @@ constexpr std::int16_t bend_value(const EventWord& e) {
 // END TRACK, the one event that ends a track, is a general event on every
 // track.
 constexpr bool is_end_track(const EventWord& e) {
-    return event_class(e) <= 1 && e.b1 >> 1U == end_track_selector;
+    // Class 0 or 1 and the selector: b1 is the selector shifted up by one,
+    // bit 0 (of the time field) either way. As one test, without a branch,
+    // since a reader tests it on every event.
+    static_assert(end_track_selector << 1U < 0x80U, "END TRACK is of class 1");
+    return (e.b1 & 0xFEU) == end_track_selector << 1U;
 }
 
 // A note: b1 bits 1-6 the velocity, b2 and bit 0 of b3 the length, b3 bits
