@@ -104,6 +104,12 @@ int main(int argc, char** argv) {
     // faulted in again for the next BSEQ of the same thread.
     (void)mallopt(M_MMAP_THRESHOLD, 256 * 1024 * 1024);
     (void)mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
+    // A heap grows in steps of 16 MiB of address space, not of memory: pages
+    // are only faulted in when first written. Each step changes the memory
+    // map of the process, which the page faults of the other threads wait
+    // for; small steps, one every few pages, made the conversions side by
+    // side wait for each other.
+    (void)mallopt(M_TOP_PAD, 16 * 1024 * 1024);
 #endif
     const option long_options[] = {{"help", no_argument, nullptr, 'h'},
                                    {"version", no_argument, nullptr, 'V'},
