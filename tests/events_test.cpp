@@ -179,14 +179,17 @@ TEST(Classification, ClassAndTrackChooseTheDescriber) {
     });
 }
 
-TEST(Classification, EndTrackIsKnownWithoutTheTrack) {
-    // The converters find where a track ends by is_end_track(), without
-    // decoding: it must agree with the decoder on every track.
+TEST(Classification, EndTrackAndBarAreKnownWithoutTheTrack) {
+    // The converters find where a track ends by is_end_track(), and its bars
+    // by is_bar(), without decoding: each must agree with the decoder on
+    // every track.
     for (unsigned b1 = 0; b1 < 256; ++b1) {
         const bsq::EventWord e{0x00, static_cast<std::uint8_t>(b1), 0x05, 0x00};
         for (std::int16_t track = 0; track < bsq::tracks_per_bseq; ++track) {
-            EXPECT_EQ(bsq::is_end_track(e),
-                      bsq::decode_event(e, track).kind == bsq::EventKind::end_track)
+            const bsq::EventKind kind = bsq::decode_event(e, track).kind;
+            EXPECT_EQ(bsq::is_end_track(e), kind == bsq::EventKind::end_track)
+                << "b1 " << b1 << " on track " << track;
+            EXPECT_EQ(bsq::is_bar(e), kind == bsq::EventKind::bar)
                 << "b1 " << b1 << " on track " << track;
         }
     }

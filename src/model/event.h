@@ -145,14 +145,23 @@ constexpr std::int16_t bend_value(const EventWord& e) {
     return raw >= 8192 ? low : static_cast<std::int16_t>(low - 8192);
 }
 
+// Whether an event is the general event of `selector` (below 64), on any
+// track: class 0 or 1, and b1 the selector shifted up by one, bit 0 (of the
+// time field) either way. As one test, without a branch, since readers test
+// it on every event.
+constexpr bool is_general_of(const EventWord& e, std::uint8_t selector) {
+    return (e.b1 & 0xFEU) == (selector & 0x3FU) << 1U;
+}
+
 // END TRACK, the one event that ends a track, is a general event on every
 // track.
 constexpr bool is_end_track(const EventWord& e) {
-    // Class 0 or 1 and the selector: b1 is the selector shifted up by one,
-    // bit 0 (of the time field) either way. As one test, without a branch,
-    // since a reader tests it on every event.
-    static_assert(end_track_selector << 1U < 0x80U, "END TRACK is of class 1");
-    return (e.b1 & 0xFEU) == end_track_selector << 1U;
+    return is_general_of(e, end_track_selector);
+}
+
+// So is BAR, which starts a bar.
+constexpr bool is_bar(const EventWord& e) {
+    return is_general_of(e, bar_selector);
 }
 
 // A note: b1 bits 1-6 the velocity, b2 and bit 0 of b3 the length, b3 bits

@@ -329,10 +329,10 @@ Clock make_clock(const BsqFile& file, std::int16_t bseq) {
     bool named[bar_numbers] = {};
     for (std::int16_t track = 0; track < tracks_per_bseq; ++track) {
         for (const TrackEvent& e : file.tracks[bseq][track]) {
-            const DecodedEvent d = decode_event(e.word, track);
-            if (d.kind != EventKind::bar) {
+            if (!is_bar(e.word)) {
                 continue;
             }
+            const DecodedEvent d = decode_event(e.word, track);
             clock.last_bar = std::max(clock.last_bar, d.time);
             const Meter meter = meter_of_code(d.meter);
             if (!named[d.time] && meter.denominator != 0) {
@@ -353,39 +353,142 @@ Clock make_clock(const BsqFile& file, std::int16_t bseq) {
     return clock;
 }
 
+namespace {
+
+// What the pass over a BSEQ's tracks gathers besides the note tracks'
+// chunks: the conductor's events, the settings and chords among them whose
+// words are made after the pass, and the chords that CHORDS sounds.
+struct Gathered {
+    std::vector<SmfEvent> conductor;
+    std::vector<Worded> worded;
+    std::vector<ChordAt> chords;
+};
+
+void add_mark(Conversion& c, Keep keep, const ConductorMark& m) {
+    if (keep == Keep::picture) {
+        c.marks.push_back(m);
+    }
+}
+
+// One track's events, in file order: a note track's notes and channel
+// messages into its chunk; the tempos, settings and chords of any track
+// into `g`.
+void pass_track(Conversion& c, Gathered& g, Workspace& w, const TrackEvents& events,
+                std::int16_t slot, std::uint16_t kbd1_program, Keep keep) {
+    const bool notes_here = is_note_track(slot);
+    const std::uint8_t channel = channel_of_slot(slot);
+    TrackClock at{c.clock};
+    std::vector<SmfEvent>& midi = w.events;
+    midi.clear();
+    midi.push_back(track_name(0, add_text(c.texts, slot_name(slot))));
+    if (slot == kbd_track) { // starts with KBD1's program
+        for (const SmfEvent& e : program_select(0, channel, kbd1_program)) {
+            midi.push_back(e);
+        }
+    }
+    const std::size_t head = midi.size();
+    midi.reserve(notes_here ? head + 2 * events.size() : 0);
+    NotePlacer placer(w);
+    for (const TrackEvent& e : events) {
+        const DecodedEvent d = decode_event(e.word, slot);
+        const std::uint32_t tick = at.tick_of(d);
+        switch (d.kind) {
+        case EventKind::tempo:
+            g.conductor.push_back(tempo(tick, 60000000U / static_cast<std::uint32_t>(d.bpm)));
+            add_mark(c, keep,
+                     {ConductorMark::Kind::tempo, tick, static_cast<std::uint32_t>(d.bpm), no_text,
+                      e.offset});
+            continue;
+        case EventKind::bar:
+        case EventKind::end_track: continue;
+        case EventKind::setting:
+        case EventKind::chord: {
+            const bool setting = d.kind == EventKind::setting;
+            g.worded.push_back({e.word, slot, g.conductor.size(),
+                                keep == Keep::picture ? c.marks.size() : no_mark});
+            g.conductor.push_back(setting ? text_event(tick, no_text) : marker(tick, no_text));
+            add_mark(c, keep,
+                     {setting ? ConductorMark::Kind::setting : ConductorMark::Kind::chord, tick, 0,
+                      no_text, e.offset});
+            if (!setting) {
+                g.chords.push_back(
+                    {tick, at.bar_end(), e.offset, d.chord_type, d.root, d.bass, d.tensions});
+            }
+            continue;
+        }
+        default: break;
+        }
+        if (!notes_here) {
+            ++c.left_out;
+            continue;
+        }
+        switch (d.kind) {
+        case EventKind::note:
+            placer.place(d, at, tick,
+                         {slot, channel, d.note,
+                          static_cast<std::uint8_t>(std::max(1, int{d.velocity})), 0, 0, e.offset});
+            break;
+        case EventKind::program:
+            for (const SmfEvent& p : program_select(tick, channel, d.program)) {
+                midi.push_back(p);
+            }
+            break;
+        case EventKind::bend:
+            midi.push_back(pitch_bend(tick, channel, static_cast<std::uint16_t>(d.bend + 8192)));
+            break;
+        case EventKind::aftertouch:
+            midi.push_back(channel_pressure(
+                tick, channel, static_cast<std::uint8_t>(std::clamp<int>(d.aftertouch, 0, 127))));
+            break;
+        case EventKind::controller:
+            if (d.controller <= 119 && d.value <= 127) {
+                midi.push_back(control_change(tick, channel, d.controller, d.value));
+            } else {
+                ++c.left_out;
+            }
+            break;
+        default: ++c.left_out; break; // unknown
+        }
+    }
+    if (notes_here) {
+        c.tracks.push_back(track_chunk(midi, head, w.scratch, c.texts));
+        c.note_count += w.notes.size();
+        if (keep == Keep::picture) {
+            c.notes.insert(c.notes.end(), w.notes.begin(), w.notes.end());
+        }
+    }
+}
+
+} // namespace
+
 Conversion convert_bseq(const BsqFile& file, std::int16_t bseq, Keep keep) {
     Conversion c;
     c.clock = make_clock(file, bseq);
     const Clock& clock = c.clock;
     const BseqParams& params = file.params[bseq];
     const auto start_bpm = static_cast<std::uint32_t>(tempo_bpm(params.tempo));
-    const bool picture = keep == Keep::picture;
-    const auto mark = [&c, picture](const ConductorMark& m) {
-        if (picture) {
-            c.marks.push_back(m);
-        }
-    };
 
     // The conductor: name, meter and tempo at 0, then a time signature where
     // the meter changes (first at its tick), and the tempos, settings and
     // chords of every track, in slot order and file order. Its chunk is made
     // last and goes first.
-    std::vector<SmfEvent> conductor = {
-        track_name(0, add_text(c.texts, sequence_name(params, bseq))),
-        time_signature(0, clock.meter[0].numerator, clock.meter[0].denominator),
-        tempo(0, 60000000U / start_bpm)};
-    const std::size_t conductor_head = conductor.size();
-    const auto meter_mark = [&mark](std::uint32_t tick, Meter m) {
-        mark({ConductorMark::Kind::meter, tick, std::uint32_t{m.numerator} * 256U + m.denominator,
-              no_text, 0});
+    Gathered g;
+    g.conductor = {track_name(0, add_text(c.texts, sequence_name(params, bseq))),
+                   time_signature(0, clock.meter[0].numerator, clock.meter[0].denominator),
+                   tempo(0, 60000000U / start_bpm)};
+    const std::size_t conductor_head = g.conductor.size();
+    const auto meter_mark = [&c, keep](std::uint32_t tick, Meter m) {
+        add_mark(c, keep,
+                 {ConductorMark::Kind::meter, tick,
+                  std::uint32_t{m.numerator} * 256U + m.denominator, no_text, 0});
     };
     meter_mark(0, clock.meter[0]);
-    mark({ConductorMark::Kind::tempo, 0, start_bpm, no_text, 0});
+    add_mark(c, keep, {ConductorMark::Kind::tempo, 0, start_bpm, no_text, 0});
     for (std::uint16_t bar = 1; bar <= clock.last_bar; ++bar) {
         const Meter m = clock.meter[bar];
         const Meter before = clock.meter[bar - 1];
         if (m.numerator != before.numerator || m.denominator != before.denominator) {
-            conductor.push_back(time_signature(clock.bar_start[bar], m.numerator, m.denominator));
+            g.conductor.push_back(time_signature(clock.bar_start[bar], m.numerator, m.denominator));
             meter_mark(clock.bar_start[bar], m);
         }
     }
@@ -393,108 +496,24 @@ Conversion convert_bseq(const BsqFile& file, std::int16_t bseq, Keep keep) {
     // tracks, and the tempos may stand on any.
     const std::size_t worded_count =
         file.tracks[bseq][ctrl_track].size() + file.tracks[bseq][chord_track].size();
-    conductor.reserve(conductor.size() + bar_numbers + worded_count);
-    std::vector<Worded> worded;
-    worded.reserve(worded_count);
-    std::vector<ChordAt> chords;
-    chords.reserve(file.tracks[bseq][chord_track].size());
+    g.conductor.reserve(g.conductor.size() + bar_numbers + worded_count);
+    g.worded.reserve(worded_count);
+    g.chords.reserve(file.tracks[bseq][chord_track].size());
     c.texts.spans.reserve(tracks_per_bseq + 2 + worded_count);
     c.texts.bytes.reserve(16 * (tracks_per_bseq + 2 + worded_count));
     Workspace w;
 
     for (std::int16_t slot = 0; slot < tracks_per_bseq; ++slot) {
         const TrackEvents& events = file.tracks[bseq][slot];
-        const bool notes_here = is_note_track(slot);
-        if (events.empty() && !(notes_here && track_is_empty(file.directory, bseq, slot) == 0)) {
+        if (events.empty() &&
+            !(is_note_track(slot) && track_is_empty(file.directory, bseq, slot) == 0)) {
             continue;
         }
-        const std::uint8_t channel = channel_of_slot(slot);
-        TrackClock at{clock};
-        std::vector<SmfEvent>& midi = w.events;
-        midi.clear();
-        midi.push_back(track_name(0, add_text(c.texts, slot_name(slot))));
-        if (slot == kbd_track) { // starts with KBD1's program
-            for (const SmfEvent& e : program_select(0, channel, word_le(params.kbd1.program))) {
-                midi.push_back(e);
-            }
-        }
-        const std::size_t head = midi.size();
-        midi.reserve(notes_here ? head + 2 * events.size() : 0);
-        NotePlacer placer(w);
-        for (const TrackEvent& e : events) {
-            const DecodedEvent d = decode_event(e.word, slot);
-            const std::uint32_t tick = at.tick_of(d);
-            switch (d.kind) {
-            case EventKind::tempo:
-                conductor.push_back(tempo(tick, 60000000U / static_cast<std::uint32_t>(d.bpm)));
-                mark({ConductorMark::Kind::tempo, tick, static_cast<std::uint32_t>(d.bpm), no_text,
-                      e.offset});
-                continue;
-            case EventKind::bar:
-            case EventKind::end_track: continue;
-            case EventKind::setting:
-            case EventKind::chord: {
-                const bool setting = d.kind == EventKind::setting;
-                worded.push_back(
-                    {e.word, slot, conductor.size(), picture ? c.marks.size() : no_mark});
-                conductor.push_back(setting ? text_event(tick, no_text) : marker(tick, no_text));
-                mark({setting ? ConductorMark::Kind::setting : ConductorMark::Kind::chord, tick, 0,
-                      no_text, e.offset});
-                if (setting) {
-                    continue;
-                }
-                chords.push_back(
-                    {tick, at.bar_end(), e.offset, d.chord_type, d.root, d.bass, d.tensions});
-                continue;
-            }
-            default: break;
-            }
-            if (!notes_here) {
-                ++c.left_out;
-                continue;
-            }
-            switch (d.kind) {
-            case EventKind::note:
-                placer.place(d, at, tick,
-                             {slot, channel, d.note,
-                              static_cast<std::uint8_t>(std::max(1, int{d.velocity})), 0, 0,
-                              e.offset});
-                break;
-            case EventKind::program:
-                for (const SmfEvent& e : program_select(tick, channel, d.program)) {
-                    midi.push_back(e);
-                }
-                break;
-            case EventKind::bend:
-                midi.push_back(
-                    pitch_bend(tick, channel, static_cast<std::uint16_t>(d.bend + 8192)));
-                break;
-            case EventKind::aftertouch:
-                midi.push_back(channel_pressure(
-                    tick, channel,
-                    static_cast<std::uint8_t>(std::clamp<int>(d.aftertouch, 0, 127))));
-                break;
-            case EventKind::controller:
-                if (d.controller <= 119 && d.value <= 127) {
-                    midi.push_back(control_change(tick, channel, d.controller, d.value));
-                } else {
-                    ++c.left_out;
-                }
-                break;
-            default: ++c.left_out; break; // unknown
-            }
-        }
-        if (notes_here) {
-            c.tracks.push_back(track_chunk(midi, head, w.scratch, c.texts));
-            c.note_count += w.notes.size();
-            if (picture) {
-                c.notes.insert(c.notes.end(), w.notes.begin(), w.notes.end());
-            }
-        }
+        pass_track(c, g, w, events, slot, word_le(params.kbd1.program), keep);
     }
-    name_words(c, conductor, worded);
-    c.tracks.insert(c.tracks.begin(), track_chunk(conductor, conductor_head, w.scratch, c.texts));
-    add_chords_track(c, chords, w, keep);
+    name_words(c, g.conductor, g.worded);
+    c.tracks.insert(c.tracks.begin(), track_chunk(g.conductor, conductor_head, w.scratch, c.texts));
+    add_chords_track(c, g.chords, w, keep);
     return c;
 }
 
