@@ -210,6 +210,16 @@ TEST_F(Mid, Bsq2midCommandLine) {
          "busy/SET1-5.mid: 1 tracks, 0 notes, 0 events left out\n",
          0},
     });
+    // A write that fails part of the way, here at a limit of 1 KiB a file
+    // (SIGXFSZ ignored, so that the write fails with EFBIG), leaves nothing.
+    bsqb::Image big;
+    big.tracks[0][bsqb::kbd_track] = std::vector<bsqb::Event>(1000, bsqb::note(0, 60, 72, 48));
+    write("big.bsq", bsqb::build(big));
+    expect_cases({
+        {"mkdir limited && (trap '' XFSZ; ulimit -f 1; \"$M\" -d limited big.bsq); "
+         "echo $?; ls -A limited",
+         "1\n", "limited/big-0.mid: File too large\n", 0},
+    });
     // A FIFO in the way is replaced with -f, not opened (which would wait
     // for a writer).
     expect_cases({

@@ -11,6 +11,7 @@
 #include "model/bsq_file.h"
 #include "timeline/timeline.h"
 
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -19,6 +20,7 @@
 #include <malloc.h>
 #endif
 #include <memory>
+#include <span>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -68,26 +70,42 @@ struct Written {
     unsigned left_out = 0;
 };
 
+// The file's parts in their order: the header, then the track chunks.
+std::vector<std::span<const std::uint8_t>> smf_parts(const std::array<std::uint8_t, 14>& header,
+                                                     const bsq::Conversion& c) {
+    std::vector<std::span<const std::uint8_t>> parts = {header};
+    for (const bsq::SmfTrack& track : c.tracks) {
+        parts.push_back(track.bytes());
+    }
+    return parts;
+}
+
 Written convert_to_file(const bsq::BsqFile& file, const Target& t, bool replace) {
     Written w;
     const bsq::Conversion c = bsq::convert_bseq(file, t.bseq);
     w.tracks = c.tracks.size();
     w.notes = c.note_count;
     w.left_out = c.left_out;
-    // Made whole in memory and handed over in one write, not one a chunk.
-    const std::vector<std::uint8_t> bytes = bsq::smf_file(bsq::ticks_per_quarter, c.tracks);
+    const auto header = bsq::smf_header(bsq::ticks_per_quarter, c.tracks.size());
+    // Handed over in one write, not one a chunk, and not copied into one
+    // buffer first.
     if (bsq::output_file_create(w.out, t.path)) {
-        // A failed write shows when the file is closed.
-        (void)std::fwrite(bytes.data(), 1, bytes.size(), w.out.file);
-        w.ok = bsq::output_file_commit(w.out, replace);
+        if (bsq::output_file_write(w.out, smf_parts(header, c))) {
+            w.ok = bsq::output_file_commit(w.out, replace);
+        } else {
+            bsq::output_file_discard(w.out);
+        }
     }
     return w;
 }
 
 bool write_to_stdout(const bsq::Conversion& c) {
-    const std::vector<std::uint8_t> bytes = bsq::smf_file(bsq::ticks_per_quarter, c.tracks);
+    const auto header = bsq::smf_header(bsq::ticks_per_quarter, c.tracks.size());
     errno = 0;
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size();
+    bool written = true;
+    for (const std::span<const std::uint8_t> part : smf_parts(header, c)) {
+        written = written && std::fwrite(part.data(), 1, part.size(), stdout) == part.size();
+    }
     if (std::fflush(stdout) != 0 || !written) {
         (void)std::fprintf(stderr, "-: %s\n", std::strerror(bsq::last_error_number()));
         return false;

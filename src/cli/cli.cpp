@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace bsq {
@@ -118,6 +119,45 @@ bool output_file_create(OutputFile& out, const std::string& path) {
         (void)unlink(out.temporary.c_str());
         free_slot(out);
         return false;
+    }
+    return true;
+}
+
+bool output_file_write(OutputFile& out, std::span<const std::span<const std::uint8_t>> parts) {
+    errno = 0;
+    if (std::fflush(out.file) != 0) {
+        out.error = last_error_number();
+        return false;
+    }
+    const int fd = fileno(out.file);
+    constexpr std::size_t most = 64; // parts a call, well below IOV_MAX
+    iovec pieces[most];
+    std::size_t next = 0;  // the first part not yet handed over whole
+    std::size_t taken = 0; // of it, the bytes already written
+    while (next < parts.size()) {
+        std::size_t count = 0;
+        for (std::size_t i = next; i < parts.size() && count < most; ++i, ++count) {
+            const std::size_t skip = i == next ? taken : 0;
+            pieces[count] = {const_cast<std::uint8_t*>(parts[i].data()) + skip,
+                             parts[i].size() - skip};
+        }
+        errno = 0;
+        const ssize_t written = writev(fd, pieces, static_cast<int>(count));
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            out.error = last_error_number();
+            return false;
+        }
+        // Passes over the parts written whole, and into the one cut short.
+        auto left = static_cast<std::size_t>(written);
+        while (next < parts.size() && left >= parts[next].size() - taken) {
+            left -= parts[next].size() - taken;
+            taken = 0;
+            ++next;
+        }
+        taken += left;
     }
     return true;
 }

@@ -2,7 +2,9 @@
 // writing an output file so that no run leaves a half-written one.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
+#include <span>
 #include <string>
 
 namespace bsq {
@@ -32,6 +34,10 @@ struct OutputFile {
 // Creates the temporary file for `path`. On failure sets `out.error` and
 // yields false.
 bool output_file_create(OutputFile& out, const std::string& path);
+
+// Writes `parts` to the file one after the other, in as few calls of the
+// system as it takes. On failure sets `out.error` and yields false.
+bool output_file_write(OutputFile& out, std::span<const std::span<const std::uint8_t>> parts);
 
 // Flushes and closes the file and gives it its name: with `replace`, over a
 // file of that name; without, only when there is none (EEXIST, "File

@@ -1,8 +1,8 @@
 #include "midi/smf.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
-#include <memory>
 
 namespace bsq {
 
@@ -184,9 +184,11 @@ SmfTrack smf_track(std::span<const SmfEvent> events, std::uint32_t end_tick,
         bound += is_text(e) ? texts.spans[e.meta].length : 0;
     }
     // Written into a buffer of that size, of which only the part written is
-    // ever touched, and then copied out at its length.
-    const std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[bound]);
-    std::uint8_t* const chunk = buffer.get();
+    // ever touched; the rest is then given back in place, not copied.
+    auto* const chunk = static_cast<std::uint8_t*>(std::malloc(bound));
+    if (chunk == nullptr) {
+        std::abort(); // out of memory, as when a container cannot grow
+    }
     std::uint8_t* at = chunk + 8; // "MTrk" and the length, written when known
     std::uint32_t now = 0;
     for (const SmfEvent& e : events) {
@@ -200,8 +202,18 @@ SmfTrack smf_track(std::span<const SmfEvent> events, std::uint32_t end_tick,
     *at++ = 0x00;
     constexpr std::uint8_t track_chunk[4] = {'M', 'T', 'r', 'k'};
     std::memcpy(chunk, track_chunk, sizeof track_chunk);
-    put_u32(chunk + 4, static_cast<std::uint32_t>(at - chunk - 8));
-    return {{chunk, at}, std::max(end_tick, now)};
+    const auto size = static_cast<std::size_t>(at - chunk);
+    put_u32(chunk + 4, static_cast<std::uint32_t>(size - 8));
+    auto* const fitted = static_cast<std::uint8_t*>(std::realloc(chunk, size));
+    SmfTrack track;
+    track.data.reset(fitted != nullptr ? fitted : chunk);
+    track.size = size;
+    track.end_tick = std::max(end_tick, now);
+    return track;
+}
+
+void SmfTrack::Free::operator()(std::uint8_t* bytes) const {
+    std::free(bytes);
 }
 
 std::array<std::uint8_t, 14> smf_header(std::uint16_t division, std::size_t tracks) {
@@ -217,7 +229,7 @@ std::vector<std::uint8_t> smf_file(std::uint16_t division, const std::vector<Smf
     const std::array<std::uint8_t, 14> header = smf_header(division, tracks.size());
     std::vector<std::uint8_t> file(header.begin(), header.end());
     for (const SmfTrack& track : tracks) {
-        file.insert(file.end(), track.bytes.begin(), track.bytes.end());
+        file.insert(file.end(), track.bytes().begin(), track.bytes().end());
     }
     return file;
 }

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -47,8 +48,16 @@ static_assert(sizeof(SmfEvent) == 12);
 // A track chunk, made: its bytes ("MTrk", its length, its events and its
 // end of track), and the tick of its end.
 struct SmfTrack {
-    std::vector<std::uint8_t> bytes;
+    struct Free {
+        void operator()(std::uint8_t* bytes) const;
+    };
+    std::unique_ptr<std::uint8_t[], Free> data;
+    std::size_t size = 0;
     std::uint32_t end_tick = 0;
+
+    std::span<const std::uint8_t> bytes() const {
+        return {data.get(), size};
+    }
 };
 
 // Channel messages; channel 0..15 (channel 1 of a sequencer is 0).

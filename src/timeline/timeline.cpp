@@ -107,16 +107,16 @@ std::uint32_t sort_events(std::vector<SmfEvent>& events, std::size_t first,
     const std::span<SmfEvent> body(events.data() + first, events.size() - first);
     DigitCounts low{};
     DigitCounts high{};
-    bool in_order = true;
+    unsigned out_of_order = 0; // added up, not tested on each event
     std::uint32_t last = 0;
     for (const SmfEvent& e : body) {
         const std::uint32_t key = order_key(e);
         ++low[key & digit_mask];
         ++high[key >> digit_bits];
-        in_order = in_order && key >= last;
+        out_of_order += key < last ? 1U : 0U;
         last = std::max(last, key);
     }
-    if (!in_order) {
+    if (out_of_order != 0) {
         scratch.resize(body.size());
         counting_pass(body, scratch.data(), 0, low);
         counting_pass(scratch, body.data(), digit_bits, high);
