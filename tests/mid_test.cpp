@@ -154,6 +154,27 @@ TEST_F(Mid, ConductorAndChords) {
     EXPECT_EQ(v.err, "out.mid: 2 tracks, 10 notes, 2 events left out\n");
 }
 
+TEST_F(Mid, EachFileIsTheSameWrittenAloneOrWithTheOthers) {
+    // Written together, the files' words of settings and chords are made
+    // apart from their conversions; each BSEQ has words of its own here.
+    bsqb::Image image;
+    for (std::size_t bseq = 0; bseq < 4; ++bseq) {
+        const auto n = static_cast<unsigned>(bseq);
+        image.tracks[bseq][bsqb::kbd_track] = {bsqb::note(0, 60 + n, 72, 48)};
+        image.tracks[bseq][bsqb::ctrl_track] = {bsqb::control(0, 0, static_cast<std::uint8_t>(n)),
+                                                bsqb::control(10, 96, 1)};
+        image.tracks[bseq][bsqb::chord_track] = {bsqb::chord(0, 1 + n, n, 7, 0),
+                                                 bsqb::chord(192, 13, 5, 5 + n, 0x02)};
+    }
+    write("in.bsq", bsqb::build(image));
+    const Outcome r = run("\"$M\" in.bsq && for n in 0 1 2 3; do "
+                          "\"$M\" -b $n -o - in.bsq | cmp - in-$n.mid || exit 1; done && "
+                          "midicsv in-3.mid | grep -c 'Marker_t\\|Text_t'");
+    EXPECT_EQ(r.out, "4\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+}
+
 TEST_F(Mid, TheExampleConvertsAndReadsBack) {
     const Outcome r = run("\"$M\" \"$SRC/examples/demo.bsq\" && for f in demo-*.mid; do "
                           "midicsv \"$f\" | head -n 1; done");

@@ -12,9 +12,11 @@
 #include "timeline/timeline.h"
 
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <getopt.h>
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -80,9 +82,10 @@ std::vector<std::span<const std::uint8_t>> smf_parts(const std::array<std::uint8
     return parts;
 }
 
-Written convert_to_file(const bsq::BsqFile& file, const Target& t, bool replace) {
+Written convert_to_file(const bsq::BsqFile& file, const Target& t, bool replace,
+                        const std::function<const bsq::SmfTexts&()>& words) {
     Written w;
-    const bsq::Conversion c = bsq::convert_bseq(file, t.bseq);
+    const bsq::Conversion c = bsq::convert_bseq(file, t.bseq, bsq::Keep::midi, words);
     w.tracks = c.tracks.size();
     w.notes = c.note_count;
     w.left_out = c.left_out;
@@ -213,11 +216,28 @@ int main(int argc, char** argv) {
     }
 
     // The BSEQs are converted and written side by side; what became of each
-    // is told afterwards, in their order.
+    // is told afterwards, in their order. The listing's words of their
+    // settings and chords are made one BSEQ after another on one thread (job
+    // 0, taken first, which waits for nothing), and each conversion waits
+    // for its own at the end of its pass.
     bsq::remove_temporary_on_signals();
+    std::vector<bsq::SmfTexts> words(targets.size());
+    std::vector<std::atomic<bool>> words_made(targets.size());
     std::vector<Written> written(targets.size());
-    bsq::for_each_parallel(targets.size(), [&](std::size_t i) {
-        written[i] = convert_to_file(*file, targets[i], replace);
+    bsq::for_each_parallel(targets.size() + 1, [&](std::size_t job) {
+        if (job == 0) {
+            for (std::size_t i = 0; i < targets.size(); ++i) {
+                words[i] = bsq::bseq_words(*file, targets[i].bseq);
+                words_made[i].store(true);
+                words_made[i].notify_all();
+            }
+            return;
+        }
+        const std::size_t i = job - 1;
+        written[i] = convert_to_file(*file, targets[i], replace, [&]() -> const bsq::SmfTexts& {
+            words_made[i].wait(false);
+            return words[i];
+        });
     });
     int status = 0;
     for (const Written& w : written) {

@@ -1,5 +1,6 @@
-// Independent jobs on the machine's processors: bsq2mid converts and writes
-// each BSEQ's file on a thread of its own.
+// Jobs on the machine's processors: bsq2mid converts and writes
+// each BSEQ's file on a thread of its own, and the words of their settings
+// and chords on one more.
 #pragma once
 
 #include <cstddef>
@@ -9,8 +10,11 @@ namespace bsq {
 
 // Runs job(0) to job(count - 1), each once, on up to as many threads as the
 // machine has processors, this one among them, and returns when all are
-// done. The jobs must not share what they write. Should the system give no
-// more threads, the jobs run on those it gave, at least this one.
+// done. The jobs must not share what they write, unless they hand it over:
+// they are started in the order of their numbers, so a job may wait for
+// what a job of a lower number makes, never for a higher one. Should the
+// system give no more threads, the jobs run on those it gave, at least this
+// one.
 void for_each_parallel(std::size_t count, const std::function<void(std::size_t)>& job);
 
 } // namespace bsq

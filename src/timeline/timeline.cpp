@@ -8,7 +8,6 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
-#include <mutex>
 #include <span>
 #include <string>
 #include <utility>
@@ -23,9 +22,6 @@ constexpr std::uint8_t chords_channel = 15;
 bool is_note_track(std::int16_t slot) {
     return slot == kbd_track || (slot >= 3 && slot <= 15);
 }
-
-// Held while listing_words() borrows the listing's output (see name_words).
-std::mutex listing_output;
 
 // The listing's text of an event, less the position before it and the blanks
 // and line end after it: "STYLE: P11", "C Maj  /G".
@@ -42,27 +38,31 @@ SmfText listing_words(SmfTexts& texts, const EventWord& e, std::int16_t track) {
     return texts.add(line.text + start, end - start);
 }
 
-// A setting or chord of the conductor, whose text is made after the pass.
+// The events of the conductor that carry the listing's words: the settings
+// (text events) and the chords (markers). They stand on the control and
+// chord tracks only.
+bool is_worded(EventKind kind) {
+    return kind == EventKind::setting || kind == EventKind::chord;
+}
+
+// A setting or chord of the conductor, whose words it gets after the pass.
 struct Worded {
-    EventWord word;
-    std::int16_t track;
     std::size_t event; // in the conductor's events
     std::size_t mark;  // in the marks; no_mark when they are not kept
 };
 constexpr std::size_t no_mark = SIZE_MAX;
 
-// The listing's words of the conductor's settings (text events) and chords
-// (markers). The listing writes through the one output of the process,
-// which conversions of other BSEQs on other threads want too, so it is taken
-// once for all of them.
-void name_words(Conversion& c, std::vector<SmfEvent>& conductor,
-                const std::vector<Worded>& worded) {
-    const std::lock_guard<std::mutex> lock(listing_output);
-    for (const Worded& w : worded) {
-        const SmfText words = listing_words(c.texts, w.word, w.track);
-        set_text(conductor[w.event], words);
-        if (w.mark != no_mark) {
-            c.marks[w.mark].text = words;
+// Gives the conductor's settings and chords their words, `words` of
+// bseq_words() in the order met.
+void name_words(Conversion& c, std::vector<SmfEvent>& conductor, const std::vector<Worded>& worded,
+                const SmfTexts& words) {
+    const SmfText first = c.texts.append(words);
+    const std::size_t count = std::min(worded.size(), words.spans.size() - 1);
+    for (std::size_t k = 0; k < count; ++k) {
+        const auto text = static_cast<SmfText>(first + k);
+        set_text(conductor[worded[k].event], text);
+        if (worded[k].mark != no_mark) {
+            c.marks[worded[k].mark].text = text;
         }
     }
 }
@@ -404,8 +404,8 @@ void pass_track(Conversion& c, Gathered& g, Workspace& w, const TrackEvents& eve
         case EventKind::setting:
         case EventKind::chord: {
             const bool setting = d.kind == EventKind::setting;
-            g.worded.push_back({e.word, slot, g.conductor.size(),
-                                keep == Keep::picture ? c.marks.size() : no_mark});
+            g.worded.push_back(
+                {g.conductor.size(), keep == Keep::picture ? c.marks.size() : no_mark});
             g.conductor.push_back(setting ? text_event(tick, no_text) : marker(tick, no_text));
             add_mark(c, keep,
                      {setting ? ConductorMark::Kind::setting : ConductorMark::Kind::chord, tick, 0,
@@ -461,7 +461,20 @@ void pass_track(Conversion& c, Gathered& g, Workspace& w, const TrackEvents& eve
 
 } // namespace
 
-Conversion convert_bseq(const BsqFile& file, std::int16_t bseq, Keep keep) {
+SmfTexts bseq_words(const BsqFile& file, std::int16_t bseq) {
+    SmfTexts words;
+    for (const std::int16_t track : {ctrl_track, chord_track}) {
+        for (const TrackEvent& e : file.tracks[bseq][track]) {
+            if (is_worded(decode_event(e.word, track).kind)) {
+                (void)listing_words(words, e.word, track);
+            }
+        }
+    }
+    return words;
+}
+
+Conversion convert_bseq(const BsqFile& file, std::int16_t bseq, Keep keep,
+                        const std::function<const SmfTexts&()>& words) {
     Conversion c;
     c.clock = make_clock(file, bseq);
     const Clock& clock = c.clock;
@@ -511,7 +524,11 @@ Conversion convert_bseq(const BsqFile& file, std::int16_t bseq, Keep keep) {
         }
         pass_track(c, g, w, events, slot, word_le(params.kbd1.program), keep);
     }
-    name_words(c, g.conductor, g.worded);
+    if (words) {
+        name_words(c, g.conductor, g.worded, words());
+    } else {
+        name_words(c, g.conductor, g.worded, bseq_words(file, bseq));
+    }
     c.tracks.insert(c.tracks.begin(), track_chunk(g.conductor, conductor_head, w.scratch, c.texts));
     add_chords_track(c, g.chords, w, keep);
     return c;
