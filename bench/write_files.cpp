@@ -5,8 +5,10 @@
 #include "cli/cli.h"
 #include "cli/parallel.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -18,12 +20,18 @@ int main(int argc, char** argv) {
     const std::string dir = argv[1];
     const std::size_t count = static_cast<std::size_t>(argc - 2);
     std::vector<bsq::OutputFile> outs(count);
-    std::vector<bool> ok(count);
+    // One byte each, not std::vector<bool>, whose bits threads cannot set
+    // side by side.
+    std::vector<unsigned char> ok(count);
     bsq::for_each_parallel(count, [&](std::size_t i) {
-        const std::vector<unsigned char> bytes(std::strtoul(argv[i + 2], nullptr, 10), 0x90);
+        const std::vector<std::uint8_t> bytes(std::strtoul(argv[i + 2], nullptr, 10), 0x90);
+        const std::span<const std::uint8_t> parts[] = {bytes};
         if (bsq::output_file_create(outs[i], dir + "/file-" + std::to_string(i) + ".mid")) {
-            (void)std::fwrite(bytes.data(), 1, bytes.size(), outs[i].file);
-            ok[i] = bsq::output_file_commit(outs[i], true);
+            if (bsq::output_file_write(outs[i], parts)) {
+                ok[i] = bsq::output_file_commit(outs[i], true) ? 1 : 0;
+            } else {
+                bsq::output_file_discard(outs[i]);
+            }
         }
     });
     int status = 0;
