@@ -96,7 +96,10 @@ std::uint8_t* put_event(std::uint8_t* at, const SmfEvent& e, const SmfTexts& tex
     if (is_text(e)) {
         const std::string_view text = texts.view(e.meta);
         at = put_vlq(at, static_cast<std::uint32_t>(text.size()));
-        std::memcpy(at, text.data(), text.size());
+        // Copied with std::copy_n, not memcpy: the checked memcpy of
+        // _FORTIFY_SOURCE=3 would make the compiler track the room left
+        // behind `at` through every event of the chunk.
+        std::copy_n(text.data(), text.size(), at);
         return at + text.size();
     }
     const std::uint8_t count = e.data[0];

@@ -130,6 +130,17 @@ struct Workspace {
     std::vector<SmfEvent> scratch; // for their sort
     std::vector<PlacedNote> notes; // the note track's notes
     std::vector<std::size_t> offs; // per note, its note-off among the events
+
+    // Room made once for the largest note track of `events` events, so that
+    // no track after a smaller one grows the buffers (a copy, and memory
+    // touched again).
+    void make_room(std::size_t events_in_track) {
+        const std::size_t most = 3 + 2 * events_in_track; // name, program, two a note
+        events.reserve(most);
+        scratch.reserve(most);
+        notes.reserve(events_in_track);
+        offs.reserve(events_in_track);
+    }
 };
 
 // The chunk of `events`, whose events from `first` on are made in file
@@ -515,6 +526,11 @@ Conversion convert_bseq(const BsqFile& file, std::int16_t bseq, Keep keep,
     c.texts.spans.reserve(tracks_per_bseq + 2 + worded_count);
     c.texts.bytes.reserve(16 * (tracks_per_bseq + 2 + worded_count));
     Workspace w;
+    std::size_t largest = 0;
+    for (std::int16_t slot = 0; slot < tracks_per_bseq; ++slot) {
+        largest = is_note_track(slot) ? std::max(largest, file.tracks[bseq][slot].size()) : largest;
+    }
+    w.make_room(largest);
 
     for (std::int16_t slot = 0; slot < tracks_per_bseq; ++slot) {
         const TrackEvents& events = file.tracks[bseq][slot];
