@@ -189,40 +189,85 @@ SmfEvent time_signature(std::uint32_t tick, std::uint8_t numerator, std::uint8_t
                 std::uint32_t{numerator} << 24U | std::uint32_t{power} << 16U | 24U << 8U | 8U);
 }
 
-SmfTrack smf_track(std::span<const SmfEvent> events, std::uint32_t end_tick,
-                   const SmfTexts& texts) {
+SmfTrackWriter::SmfTrackWriter(std::size_t events, std::size_t text_bytes)
     // The chunk's head, its events with their texts and its end of track.
-    std::size_t bound = 8 + event_bound * (events.size() + 1);
-    for (const SmfEvent& e : events) {
-        bound += is_text(e) ? texts.spans[e.meta].length : 0;
-    }
-    // Written into a buffer of that size, of which only the part written is
-    // ever touched; the rest is then given back in place, not copied.
-    auto* const chunk = static_cast<std::uint8_t*>(std::malloc(bound));
-    if (chunk == nullptr) {
+    : room_(8 + event_bound * (events + 1) + text_bytes) {
+    // Of this buffer only the part written is ever touched; the rest is
+    // given back in place at the end, not copied.
+    chunk_ = static_cast<std::uint8_t*>(std::malloc(room_));
+    if (chunk_ == nullptr) {
         std::abort(); // out of memory, as when a container cannot grow
     }
-    std::uint8_t* at = chunk + 8; // "MTrk" and the length, written when known
-    std::uint32_t now = 0;
-    for (const SmfEvent& e : events) {
-        at = put_vlq(at, e.tick - now);
-        now = e.tick;
-        at = put_event(at, e, texts);
+    at_ = chunk_ + 8; // "MTrk" and the length, written when known
+}
+
+SmfTrackWriter::~SmfTrackWriter() {
+    std::free(chunk_);
+}
+
+void SmfTrackWriter::make_room(std::size_t bytes) {
+    const auto used = static_cast<std::size_t>(at_ - chunk_);
+    if (room_ - used >= bytes) {
+        return;
     }
-    at = put_vlq(at, end_tick > now ? end_tick - now : 0);
-    *at++ = 0xFF;
-    *at++ = 0x2F;
-    *at++ = 0x00;
+    room_ = std::max(2 * room_, used + bytes);
+    auto* const larger = static_cast<std::uint8_t*>(std::realloc(chunk_, room_));
+    if (larger == nullptr) {
+        std::abort();
+    }
+    chunk_ = larger;
+    at_ = chunk_ + used;
+}
+
+void SmfTrackWriter::add(std::span<const SmfEvent> events, const SmfTexts& texts) {
+    // Room made once for all of them, so that the loop writes unchecked.
+    std::size_t bytes = event_bound * events.size();
+    for (const SmfEvent& e : events) {
+        bytes += is_text(e) ? texts.spans[e.meta].length : 0;
+    }
+    make_room(bytes);
+    for (const SmfEvent& e : events) {
+        at_ = put_vlq(at_, e.tick - now_);
+        now_ = e.tick;
+        at_ = put_event(at_, e, texts);
+    }
+}
+
+void SmfTrackWriter::add(const SmfEvent& e, const SmfTexts& texts) {
+    const std::size_t bytes = event_bound + (is_text(e) ? texts.spans[e.meta].length : 0);
+    if (room_ - static_cast<std::size_t>(at_ - chunk_) < bytes) {
+        make_room(bytes);
+    }
+    at_ = put_vlq(at_, e.tick - now_);
+    now_ = e.tick;
+    at_ = put_event(at_, e, texts);
+}
+
+SmfTrack SmfTrackWriter::finish(std::uint32_t end_tick) {
+    make_room(event_bound);
+    at_ = put_vlq(at_, end_tick > now_ ? end_tick - now_ : 0);
+    *at_++ = 0xFF;
+    *at_++ = 0x2F;
+    *at_++ = 0x00;
     constexpr std::uint8_t track_chunk[4] = {'M', 'T', 'r', 'k'};
-    std::memcpy(chunk, track_chunk, sizeof track_chunk);
-    const auto size = static_cast<std::size_t>(at - chunk);
-    put_u32(chunk + 4, static_cast<std::uint32_t>(size - 8));
-    auto* const fitted = static_cast<std::uint8_t*>(std::realloc(chunk, size));
+    std::memcpy(chunk_, track_chunk, sizeof track_chunk);
+    const auto size = static_cast<std::size_t>(at_ - chunk_);
+    put_u32(chunk_ + 4, static_cast<std::uint32_t>(size - 8));
+    auto* const fitted = static_cast<std::uint8_t*>(std::realloc(chunk_, size));
     SmfTrack track;
-    track.data.reset(fitted != nullptr ? fitted : chunk);
+    track.data.reset(fitted != nullptr ? fitted : chunk_);
     track.size = size;
-    track.end_tick = std::max(end_tick, now);
+    track.end_tick = std::max(end_tick, now_);
+    chunk_ = nullptr;
+    at_ = nullptr;
     return track;
+}
+
+SmfTrack smf_track(std::span<const SmfEvent> events, std::uint32_t end_tick,
+                   const SmfTexts& texts) {
+    SmfTrackWriter chunk(0, 0);
+    chunk.add(events, texts);
+    return chunk.finish(end_tick);
 }
 
 void SmfTrack::Free::operator()(std::uint8_t* bytes) const {

@@ -86,6 +86,30 @@ SmfEvent time_signature(std::uint32_t tick, std::uint8_t numerator, std::uint8_t
 // later.
 SmfTrack smf_track(std::span<const SmfEvent> events, std::uint32_t end_tick, const SmfTexts& texts);
 
+// The same, for events made in order already: written one by one as they
+// are made, so that they need not be kept. Room is made at first for
+// `events` events and `text_bytes` bytes of their texts, and later as needed.
+class SmfTrackWriter {
+  public:
+    SmfTrackWriter(std::size_t events, std::size_t text_bytes);
+    ~SmfTrackWriter();
+    SmfTrackWriter(const SmfTrackWriter&) = delete;
+    SmfTrackWriter& operator=(const SmfTrackWriter&) = delete;
+
+    // Ticks not before the last event's.
+    void add(const SmfEvent& e, const SmfTexts& texts);
+    void add(std::span<const SmfEvent> events, const SmfTexts& texts);
+    SmfTrack finish(std::uint32_t end_tick); // once, at the end
+
+  private:
+    void make_room(std::size_t bytes);
+
+    std::size_t room_;
+    std::uint8_t* chunk_ = nullptr;
+    std::uint8_t* at_ = nullptr;
+    std::uint32_t now_ = 0; // the last event's tick
+};
+
 // The header chunk of a file of `tracks` track chunks: format 1, `division`
 // ticks per quarter note. The track chunks follow it in the file.
 std::array<std::uint8_t, 14> smf_header(std::uint16_t division, std::size_t tracks);

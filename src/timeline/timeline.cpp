@@ -279,51 +279,79 @@ constexpr ChordShape chord_shapes[21] = {{0, {}},
                                          {4, {0, 4, 8, 11}}};
 constexpr std::uint8_t tension_intervals[7] = {13, 14, 15, 17, 18, 20, 21};
 
+// The notes of a chord that sounds from its tick to `end`: the bass, the
+// chord and its tensions; none when it does not sound.
+std::size_t chord_pitches(const ChordAt& ch, std::uint32_t end,
+                          std::uint8_t (&pitches)[1 + 4 + 7]) {
+    const std::uint8_t type = ch.type;
+    if (end <= ch.tick || type == 0 || type > 20) {
+        return 0;
+    }
+    std::size_t count = 0;
+    pitches[count++] = static_cast<std::uint8_t>(36 + ch.bass % 12);
+    const auto root = static_cast<std::uint8_t>(48 + ch.root % 12);
+    for (std::uint8_t k = 0; k < chord_shapes[type].count; ++k) {
+        pitches[count++] = static_cast<std::uint8_t>(root + chord_shapes[type].intervals[k]);
+    }
+    for (unsigned bit = 0; bit < 7; ++bit) {
+        if ((ch.tensions >> bit & 1U) != 0) {
+            pitches[count++] = static_cast<std::uint8_t>(root + tension_intervals[bit]);
+        }
+    }
+    return count;
+}
+
 // CHORDS: each chord from its tick to the next chord's, the last to the end
-// of its bar; none when no chord sounds.
-void add_chords_track(Conversion& c, std::vector<ChordAt>& chords, Workspace& w, Keep keep) {
+// of its bar; none when no chord sounds. A chord's notes go off where the
+// next chord starts, before that one's go on, so the events are made in
+// order and written as they are made.
+void add_chords_track(Conversion& c, std::vector<ChordAt>& chords, Keep keep) {
     const auto by_tick = [](const ChordAt& a, const ChordAt& b) { return a.tick < b.tick; };
     if (!std::is_sorted(chords.begin(), chords.end(), by_tick)) {
         std::stable_sort(chords.begin(), chords.end(), by_tick);
     }
-    std::vector<SmfEvent>& events = w.events;
-    events.clear();
-    events.push_back(track_name(0, c.texts.add("CHORDS", 6)));
-    events.reserve(1 + chords.size() * 2 * 12); // a bass, 4 notes and 7 tensions a chord
+    const auto end_of = [&chords](std::size_t i) {
+        return i + 1 < chords.size() ? chords[i + 1].tick : chords[i].bar_end;
+    };
+    std::uint8_t pitches[1 + 4 + 7];
     std::size_t notes = 0;
     for (std::size_t i = 0; i < chords.size(); ++i) {
+        notes += chord_pitches(chords[i], end_of(i), pitches);
+    }
+    if (notes == 0) {
+        return;
+    }
+    c.note_count += notes;
+    SmfTrackWriter chunk(1 + 2 * notes, 6);
+    chunk.add(track_name(0, c.texts.add("CHORDS", 6)), c.texts);
+    std::uint8_t sounding[1 + 4 + 7];
+    std::size_t sounding_count = 0;
+    std::uint32_t sounding_end = 0;
+    for (std::size_t i = 0; i < chords.size(); ++i) {
         const ChordAt& ch = chords[i];
-        const std::uint32_t end = i + 1 < chords.size() ? chords[i + 1].tick : ch.bar_end;
-        const std::uint8_t type = ch.type;
-        if (end <= ch.tick || type == 0 || type > 20) {
+        const std::uint32_t end = end_of(i);
+        const std::size_t count = chord_pitches(ch, end, pitches);
+        if (count == 0) {
             continue;
         }
-        std::uint8_t pitches[1 + 4 + 7];
-        std::size_t count = 0;
-        pitches[count++] = static_cast<std::uint8_t>(36 + ch.bass % 12);
-        const auto root = static_cast<std::uint8_t>(48 + ch.root % 12);
-        for (std::uint8_t k = 0; k < chord_shapes[type].count; ++k) {
-            pitches[count++] = static_cast<std::uint8_t>(root + chord_shapes[type].intervals[k]);
-        }
-        for (unsigned bit = 0; bit < 7; ++bit) {
-            if ((ch.tensions >> bit & 1U) != 0) {
-                pitches[count++] = static_cast<std::uint8_t>(root + tension_intervals[bit]);
-            }
+        for (std::size_t k = 0; k < sounding_count; ++k) {
+            chunk.add(note_off(sounding_end, chords_channel, sounding[k]), c.texts);
         }
         for (std::size_t k = 0; k < count; ++k) {
             if (keep == Keep::picture) {
                 c.notes.push_back(
                     {chords_slot, chords_channel, pitches[k], 64, ch.tick, end, ch.offset});
             }
-            events.push_back(note_on(ch.tick, chords_channel, pitches[k], 64));
-            events.push_back(note_off(end, chords_channel, pitches[k]));
+            chunk.add(note_on(ch.tick, chords_channel, pitches[k], 64), c.texts);
+            sounding[k] = pitches[k];
         }
-        notes += count;
+        sounding_count = count;
+        sounding_end = end;
     }
-    if (notes > 0) {
-        c.note_count += notes;
-        c.tracks.push_back(track_chunk(events, 1, w.scratch, c.texts));
+    for (std::size_t k = 0; k < sounding_count; ++k) {
+        chunk.add(note_off(sounding_end, chords_channel, sounding[k]), c.texts);
     }
+    c.tracks.push_back(chunk.finish(0));
 }
 
 } // namespace
@@ -546,7 +574,7 @@ Conversion convert_bseq(const BsqFile& file, std::int16_t bseq, Keep keep,
         name_words(c, g.conductor, g.worded, bseq_words(file, bseq));
     }
     c.tracks.insert(c.tracks.begin(), track_chunk(g.conductor, conductor_head, w.scratch, c.texts));
-    add_chords_track(c, g.chords, w, keep);
+    add_chords_track(c, g.chords, keep);
     return c;
 }
 
