@@ -154,6 +154,38 @@ TEST_F(Mid, ConductorAndChords) {
     EXPECT_EQ(v.err, "out.mid: 2 tracks, 10 notes, 2 events left out\n");
 }
 
+TEST_F(Mid, ChordsSoundToTheNextChordInTickOrder) {
+    // Out of file order; "-" and type 25 sound nothing but end the chord
+    // before them; of two chords at one tick the first lasts no time.
+    bsqb::Image image;
+    image.params[0].byte(bsqb::field::beat, meter_4_4);
+    image.tracks[0][bsqb::chord_track] = {
+        bsqb::chord(192, 8, 2, 2, 0), // D m
+        bsqb::chord(0, 1, 0, 0, 0),   // C Maj
+        bsqb::chord(96, 0, 0, 0, 0),  // -
+        bsqb::chord(288, 1, 7, 7, 0), // G Maj, ended at once by G 7
+        bsqb::chord(240, 25, 0, 0, 0),
+        bsqb::chord(288, 13, 7, 7, 0), // G 7, to the end of the bar
+        bsqb::end_track()};
+    // Track 1 is the conductor; CHORDS is the only other.
+    EXPECT_EQ(convert(image, {"Note_on_c", "Note_off_c"}),
+              (std::vector<std::string>{
+                  "2, 0, Note_on_c, 15, 36, 64",   "2, 0, Note_on_c, 15, 48, 64",
+                  "2, 0, Note_on_c, 15, 52, 64",   "2, 0, Note_on_c, 15, 55, 64",
+                  "2, 96, Note_off_c, 15, 36, 0",  "2, 96, Note_off_c, 15, 48, 0",
+                  "2, 96, Note_off_c, 15, 52, 0",  "2, 96, Note_off_c, 15, 55, 0",
+                  "2, 192, Note_on_c, 15, 38, 64", "2, 192, Note_on_c, 15, 50, 64",
+                  "2, 192, Note_on_c, 15, 53, 64", "2, 192, Note_on_c, 15, 57, 64",
+                  "2, 240, Note_off_c, 15, 38, 0", "2, 240, Note_off_c, 15, 50, 0",
+                  "2, 240, Note_off_c, 15, 53, 0", "2, 240, Note_off_c, 15, 57, 0",
+                  "2, 288, Note_on_c, 15, 43, 64", "2, 288, Note_on_c, 15, 55, 64",
+                  "2, 288, Note_on_c, 15, 59, 64", "2, 288, Note_on_c, 15, 62, 64",
+                  "2, 288, Note_on_c, 15, 65, 64", "2, 384, Note_off_c, 15, 43, 0",
+                  "2, 384, Note_off_c, 15, 55, 0", "2, 384, Note_off_c, 15, 59, 0",
+                  "2, 384, Note_off_c, 15, 62, 0", "2, 384, Note_off_c, 15, 65, 0",
+              }));
+}
+
 TEST_F(Mid, EachFileIsTheSameWrittenAloneOrWithTheOthers) {
     // Written together, the files' words of settings and chords are made
     // apart from their conversions; each BSEQ has words of its own here.
