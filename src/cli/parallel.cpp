@@ -34,10 +34,11 @@ struct Jobs {
 
 extern "C" void* run_branch(void* jobs);
 
-// Starts up to two more threads, each of which does the same, then runs jobs
-// and waits for the threads it started. Started so, as a tree, the last
-// thread starts after a few thread starts, not after all of them one by one.
-void branch(Jobs& jobs) {
+// Starts up to two more threads, each of which does the same, then runs
+// `first` if there is one, then jobs, and waits for the threads it started.
+// Started so, as a tree, the last thread starts after a few thread starts,
+// not after all of them one by one.
+void branch(Jobs& jobs, const std::size_t* first = nullptr) {
     pthread_t started[2];
     std::size_t count = 0;
     while (count < 2 && jobs.take_thread()) {
@@ -46,6 +47,9 @@ void branch(Jobs& jobs) {
         if (pthread_create(&started[count], nullptr, run_branch, &jobs) == 0) {
             ++count;
         }
+    }
+    if (first != nullptr) {
+        jobs.job(*first);
     }
     jobs.run();
     for (std::size_t i = 0; i < count; ++i) {
@@ -62,8 +66,15 @@ extern "C" void* run_branch(void* jobs) {
 
 void for_each_parallel(std::size_t count, const std::function<void(std::size_t)>& job) {
     const std::size_t processors = std::max(1U, std::thread::hardware_concurrency());
-    Jobs jobs{job, count, {0}, {std::min(count, processors) - std::min<std::size_t>(count, 1)}};
-    branch(jobs);
+    if (count == 0) {
+        return;
+    }
+    // Job 0 is this thread's, taken before the others start: this thread is
+    // running already, while one just started may still wait for a
+    // processor.
+    constexpr std::size_t first = 0;
+    Jobs jobs{job, count, {first + 1}, {std::min(count, processors) - 1}};
+    branch(jobs, &first);
 }
 
 } // namespace bsq
