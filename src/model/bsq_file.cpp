@@ -22,7 +22,7 @@ bool read_image(BsqFile& file) {
     }
     // The size the stream tells is only a first guess: the file may change.
     std::size_t room = std::min<std::size_t>(static_cast<std::size_t>(size) + 1, most);
-    file.image = std::make_unique_for_overwrite<std::uint8_t[]>(room);
+    file.image.reset(new std::uint8_t[room]); // not cleared: every byte is read into it
     std::size_t filled = 0;
     for (;;) {
         filled += input_read(file.image.get() + filled, room - filled);
@@ -30,7 +30,7 @@ bool read_image(BsqFile& file) {
             break;
         }
         const std::size_t larger = std::min(2 * room, most);
-        auto grown = std::make_unique_for_overwrite<std::uint8_t[]>(larger);
+        std::unique_ptr<std::uint8_t[]> grown(new std::uint8_t[larger]);
         std::memcpy(grown.get(), file.image.get(), filled);
         file.image = std::move(grown);
         room = larger;

@@ -40,7 +40,8 @@ SmfText listing_words(SmfTexts& texts, const EventWord& e, std::int16_t track) {
 
 // The events of the conductor that carry the listing's words: the settings
 // (text events) and the chords (markers). They stand on the control and
-// chord tracks only.
+// chord tracks only, where bseq_words() and the pass meet them in the same
+// order.
 bool is_worded(EventKind kind) {
     return kind == EventKind::setting || kind == EventKind::chord;
 }
@@ -395,8 +396,8 @@ Clock make_clock(const BsqFile& file, std::int16_t bseq) {
 namespace {
 
 // What the pass over a BSEQ's tracks gathers besides the note tracks'
-// chunks: the conductor's events, the settings and chords among them whose
-// words are made after the pass, and the chords that CHORDS sounds.
+// chunks: the conductor's events, the settings and chords among them, which
+// get their words after the pass, and the chords that CHORDS sounds.
 struct Gathered {
     std::vector<SmfEvent> conductor;
     std::vector<Worded> worded;
