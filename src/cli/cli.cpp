@@ -2,6 +2,7 @@
 
 #include "input/input.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -134,7 +135,15 @@ bool output_file_write(OutputFile& out, std::span<const std::span<const std::uin
     iovec pieces[most];
     std::size_t next = 0;  // the first part not yet handed over whole
     std::size_t taken = 0; // of it, the bytes already written
-    while (next < parts.size()) {
+    for (;;) {
+        // Passes over the parts written whole, empty ones among them.
+        while (next < parts.size() && taken == parts[next].size()) {
+            taken = 0;
+            ++next;
+        }
+        if (next == parts.size()) {
+            return true;
+        }
         std::size_t count = 0;
         for (std::size_t i = next; i < parts.size() && count < most; ++i, ++count) {
             const std::size_t skip = i == next ? taken : 0;
@@ -150,16 +159,18 @@ bool output_file_write(OutputFile& out, std::span<const std::span<const std::uin
             out.error = last_error_number();
             return false;
         }
-        // Passes over the parts written whole, and into the one cut short.
+        // Into the parts written, as far as the write went.
         auto left = static_cast<std::size_t>(written);
-        while (next < parts.size() && left >= parts[next].size() - taken) {
-            left -= parts[next].size() - taken;
-            taken = 0;
-            ++next;
+        while (left > 0 && next < parts.size()) {
+            const std::size_t step = std::min(left, parts[next].size() - taken);
+            left -= step;
+            taken += step;
+            if (taken == parts[next].size()) {
+                taken = 0;
+                ++next;
+            }
         }
-        taken += left;
     }
-    return true;
 }
 
 bool output_file_commit(OutputFile& out, bool replace) {
