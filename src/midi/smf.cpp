@@ -227,9 +227,7 @@ void SmfTrackWriter::add(std::span<const SmfEvent> events, const SmfTexts& texts
     }
     make_room(bytes);
     for (const SmfEvent& e : events) {
-        at_ = put_vlq(at_, e.tick - now_);
-        now_ = e.tick;
-        at_ = put_event(at_, e, texts);
+        put(e, texts);
     }
 }
 
@@ -238,6 +236,10 @@ void SmfTrackWriter::add(const SmfEvent& e, const SmfTexts& texts) {
     if (room_ - static_cast<std::size_t>(at_ - chunk_) < bytes) {
         make_room(bytes);
     }
+    put(e, texts);
+}
+
+void SmfTrackWriter::put(const SmfEvent& e, const SmfTexts& texts) {
     at_ = put_vlq(at_, e.tick - now_);
     now_ = e.tick;
     at_ = put_event(at_, e, texts);

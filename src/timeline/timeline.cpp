@@ -101,10 +101,8 @@ void counting_pass(std::span<const SmfEvent> from, SmfEvent* to, unsigned shift,
 // The events of a track chunk from `first` on, made in file order, put in
 // order of their keys, and in the order made at equal keys: a counting pass
 // on the low digit of the keys, then one on the high digit. Keys already in
-// order, as a file's events mostly are, are left as they come. Yields the
-// highest tick.
-std::uint32_t sort_events(std::vector<SmfEvent>& events, std::size_t first,
-                          std::vector<SmfEvent>& scratch) {
+// order, as a file's events mostly are, are left as they come.
+void sort_events(std::vector<SmfEvent>& events, std::size_t first, std::vector<SmfEvent>& scratch) {
     const std::span<SmfEvent> body(events.data() + first, events.size() - first);
     DigitCounts low{};
     DigitCounts high{};
@@ -122,7 +120,6 @@ std::uint32_t sort_events(std::vector<SmfEvent>& events, std::size_t first,
         counting_pass(body, scratch.data(), 0, low);
         counting_pass(scratch, body.data(), digit_bits, high);
     }
-    return last >> 1U;
 }
 
 // What a conversion uses track after track, kept for the next.
@@ -145,14 +142,12 @@ struct Workspace {
 };
 
 // The chunk of `events`, whose events from `first` on are made in file
-// order.
+// order; those before, at tick 0, stay first. Sorted, the last event has the
+// highest tick, where the chunk's end of track follows.
 SmfTrack track_chunk(std::vector<SmfEvent>& events, std::size_t first,
                      std::vector<SmfEvent>& scratch, const SmfTexts& texts) {
-    std::uint32_t end_tick = sort_events(events, first, scratch);
-    for (std::size_t i = 0; i < first; ++i) {
-        end_tick = std::max(end_tick, events[i].tick);
-    }
-    return smf_track(events, end_tick, texts);
+    sort_events(events, first, scratch);
+    return smf_track(events, 0, texts);
 }
 
 // A program word as MIDI: bank select MSB (controller 0) from bits 8 and 9,
@@ -427,7 +422,6 @@ void pass_track(Conversion& c, Gathered& g, Workspace& w, const TrackEvents& eve
         }
     }
     const std::size_t head = midi.size();
-    midi.reserve(notes_here ? head + 2 * events.size() : 0);
     NotePlacer placer(w);
     for (const TrackEvent& e : events) {
         const DecodedEvent d = decode_event(e.word, slot);
