@@ -14,11 +14,13 @@ bsq::EventWord event_of(const bsqb::Event& e) {
 
 void describe(benchmark::State& state, bsqb::Event event, std::int16_t track) {
     const bsq::EventWord e = event_of(event);
-    bsq::output_open(nullptr);
+    static char buffer[bsq::output_buffer_size];
+    bsq::Output out;
+    bsq::output_open(out, buffer, nullptr);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(bsq::describe_event(e, track));
+        benchmark::DoNotOptimize(bsq::describe_event(out, e, track));
     }
-    bsq::output_close();
+    bsq::output_close(out);
 }
 
 void note(benchmark::State& s) {

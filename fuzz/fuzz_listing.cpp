@@ -3,15 +3,15 @@
 // an output that discards everything, and converts every used BSEQ to a
 // Standard MIDI File in memory, which must parse; then opens it as the page
 // does, and makes the roll of every BSEQ.
+#include "conversion/conversion.h"
+#include "document/document.h"
 #include "driver/report.h"
-#include "input/input.h"
-#include "input/memory_file.h"
 #include "midi/smf.h"
 #include "model/bsq_file.h"
+#include "model/input.h"
+#include "model/memory_file.h"
 #include "output/output.h"
-#include "timeline/timeline.h"
 #include "web/bsqview.h"
-#include "json/json.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -21,16 +21,20 @@
 
 namespace {
 
+// Runs `pass` on the input, with an output that discards everything.
 template <typename Pass> void run_on(const std::uint8_t* data, std::size_t size, Pass pass) {
-    std::FILE* input = bsq::open_memory_file(data, size);
-    if (input == nullptr) {
+    std::FILE* stream = bsq::open_memory_file(data, size);
+    if (stream == nullptr) {
         std::abort();
     }
-    bsq::input_open(input, "fuzz.bsq");
-    bsq::output_open(nullptr);
-    pass();
-    bsq::output_close();
-    (void)std::fclose(input);
+    static bsq::Input input;
+    static char buffer[bsq::output_buffer_size];
+    bsq::input_open(input, stream, "fuzz.bsq");
+    bsq::Output out;
+    bsq::output_open(out, buffer, nullptr);
+    pass(input, out);
+    bsq::output_close(out);
+    (void)std::fclose(stream);
 }
 
 // True when `smf` is a header chunk and whole track chunks, each a run of
@@ -87,15 +91,15 @@ bool smf_parses(const std::vector<std::uint8_t>& smf) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    run_on(data, size, [] { bsq::dump_bsq_file(); });
-    run_on(data, size, [] { bsq::write_bsq_json(); });
-    run_on(data, size, [] {
+    run_on(data, size, [](bsq::Input& in, bsq::Output& out) { bsq::dump_bsq_file(in, out); });
+    run_on(data, size, [](bsq::Input& in, bsq::Output& out) { bsq::write_bsq_json(in, out); });
+    run_on(data, size, [](bsq::Input& in, bsq::Output&) {
         auto file = std::make_unique<bsq::BsqFile>();
-        if (bsq::read_bsq_file(*file) != bsq::DumpResult::listed || !file->has_directory) {
+        if (bsq::read_bsq_file(in, *file) != bsq::ReadStatus::ok || !file->has_directory) {
             return;
         }
         for (std::int16_t bseq = 0; bseq < bsq::bseq_count; ++bseq) {
-            if (bsq::bseq_is_unused(file->directory, bseq) != 0) {
+            if (bsq::bseq_is_unused(file->directory, bseq)) {
                 continue;
             }
             const bsq::Conversion c = bsq::convert_bseq(*file, bseq);

@@ -58,7 +58,7 @@ TEST(Driver, TitleHeadingsAndTableHeader) {
     image.params[3].bytes[0] = 0;
     image.params[3].bytes[1] = 'x'; // after a zero byte: not shown
     const auto listing = list_image(bsqb::build(image), "dir/my file.bsq");
-    EXPECT_EQ(listing.result, bsq::DumpResult::listed);
+    EXPECT_EQ(listing.result, bsq::ReadStatus::ok);
     EXPECT_EQ(listing.err, "");
     EXPECT_EQ(listing.out.substr(0, 45), "\nKORG BACKINGSEQUENCE file dir/my file.bsq\n\n\n");
     const std::string out = listing.out;
@@ -214,7 +214,7 @@ TEST(Driver, ShortFilesEndTheListingSilently) {
     // Cut inside BSEQ 4's parameter block: BSEQ 0 to 3, nothing else.
     const Bytes in_block_4(whole.begin(), whole.begin() + 16 + 195 * 4 + 100);
     const auto cut4 = list_image(in_block_4);
-    EXPECT_EQ(cut4.result, bsq::DumpResult::listed);
+    EXPECT_EQ(cut4.result, bsq::ReadStatus::ok);
     EXPECT_EQ(cut4.err, "");
     EXPECT_NE(cut4.out.find("\nBSEQ3 "), std::string::npos);
     EXPECT_EQ(cut4.out.find("\nBSEQ4 "), std::string::npos);
@@ -224,7 +224,7 @@ TEST(Driver, ShortFilesEndTheListingSilently) {
     // Cut inside the directory: the ten blocks and no table.
     const Bytes in_directory(whole.begin(), whole.begin() + 2307);
     const auto cutd = list_image(in_directory);
-    EXPECT_EQ(cutd.result, bsq::DumpResult::listed);
+    EXPECT_EQ(cutd.result, bsq::ReadStatus::ok);
     EXPECT_EQ(test::lines_of(cutd.out).size(), 3 + 10 * 45U);
     EXPECT_EQ(cutd.out.find("KBD  CTRL"), std::string::npos);
 
@@ -243,7 +243,7 @@ TEST(Driver, NotABsqFile) {
         {}, {'K', 'O'}, Bytes{'K', 'O', 'R', 'G', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, lower};
     for (const Bytes& bytes : cases) {
         const auto listing = list_image(bytes, "x.bsq");
-        EXPECT_EQ(listing.result, bsq::DumpResult::not_bsq) << bytes.size();
+        EXPECT_EQ(listing.result, bsq::ReadStatus::not_bsq) << bytes.size();
         EXPECT_EQ(listing.out, "");
         EXPECT_EQ(listing.err, "x.bsq is not a KORG bsq file\n");
     }
@@ -257,7 +257,7 @@ TEST(Driver, AReadErrorIsReportedAfterWhatWasListed) {
     test::Faults faults;
     faults.fail_reads_at = 2308 + 8; // two events, then the error
     const auto listing = list_image(file, "bad.bsq", faults);
-    EXPECT_EQ(listing.result, bsq::DumpResult::read_failed);
+    EXPECT_EQ(listing.result, bsq::ReadStatus::read_failed);
     EXPECT_EQ(listing.err, "bad.bsq: Input/output error\n");
     EXPECT_EQ(tracks_of(listing.out), "BSEQ 0  Track KBD TRACK\n"
                                       "0904:    1.00 C4   V072  0.48\n"
@@ -265,7 +265,7 @@ TEST(Driver, AReadErrorIsReportedAfterWhatWasListed) {
 
     faults.fail_reads_at = 1000; // inside BSEQ 5's block
     const auto in_block = list_image(file, "bad.bsq", faults);
-    EXPECT_EQ(in_block.result, bsq::DumpResult::read_failed);
+    EXPECT_EQ(in_block.result, bsq::ReadStatus::read_failed);
     EXPECT_EQ(in_block.err, "bad.bsq: Input/output error\n");
     EXPECT_EQ(test::lines_of(in_block.out).size(), 3 + 5 * 45U);
 }
@@ -274,7 +274,7 @@ TEST(Driver, AStreamThatCannotBePositionedIsReported) {
     test::Faults faults;
     faults.unseekable = true;
     const auto listing = list_image(bsqb::build(Image{}), "/dev/stdin", faults);
-    EXPECT_EQ(listing.result, bsq::DumpResult::read_failed);
+    EXPECT_EQ(listing.result, bsq::ReadStatus::read_failed);
     EXPECT_EQ(listing.err, "/dev/stdin: Illegal seek\n");
     EXPECT_EQ(listing.out, "");
 }

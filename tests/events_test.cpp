@@ -205,7 +205,7 @@ TEST(Reader, OffsetsCountOnAndEndTrackStopsTheTrack) {
     EXPECT_EQ(listing.out, "FFFC:    1.00 C4   V072  0.48\n"
                            "10000: TEMPO 120\n"
                            "10004: END TRACK 0\n");
-    EXPECT_EQ(listing.result, -1);
+    EXPECT_TRUE(listing.ended);
 }
 
 TEST(Reader, ACutLastEventIsDroppedAndTheResultIsZero) {
@@ -214,7 +214,7 @@ TEST(Reader, ACutLastEventIsDroppedAndTheResultIsZero) {
         bytes.resize(4 + cut);
         const auto listing = test::list_track(bytes, 0, kbd);
         EXPECT_EQ(listing.out, "0000:    1.00 CTRL 007 100\n") << cut;
-        EXPECT_EQ(listing.result, 0);
+        EXPECT_FALSE(listing.ended);
     }
 }
 

@@ -32,7 +32,8 @@ const char* printf_arg(const char* v) {
 template <bsq::Format F, typename... Args> void expect_as_printf(Args... args) {
     char expected[512];
     std::snprintf(expected, sizeof expected, F.text, printf_arg(args)...);
-    EXPECT_EQ(test::capture([&] { bsq::put<F>(args...); }), expected) << F.text;
+    EXPECT_EQ(test::capture([&](bsq::Output& out) { bsq::put<F>(out, args...); }), expected)
+        << F.text;
 }
 #pragma GCC diagnostic pop
 
@@ -67,7 +68,9 @@ TEST(Format, TextConversions) {
     }
     // A name of ten characters without a terminator is cut at the precision.
     const char ten[10] = {'S', 'w', 'i', 'n', 'g', 'T', 'e', 'n', '1', '0'};
-    EXPECT_EQ(test::capture([&] { bsq::put<"\nBSEQ%d %10.10s\n">(std::int16_t{1}, ten); }),
+    EXPECT_EQ(test::capture([&](bsq::Output& out) {
+                  bsq::put<"\nBSEQ%d %10.10s\n">(out, std::int16_t{1}, ten);
+              }),
               "\nBSEQ1 SwingTen10\n");
 }
 
@@ -80,14 +83,16 @@ TEST(Format, LiteralsAndPercent) {
 
 TEST(Format, LongTextsAndManyLinesPassThroughTheBufferWhole) {
     const std::string long_text(200000, 'x');
-    EXPECT_EQ(test::capture([&] { bsq::put<"<%s>">(long_text.c_str()); }), "<" + long_text + ">");
+    EXPECT_EQ(test::capture([&](bsq::Output& out) { bsq::put<"<%s>">(out, long_text.c_str()); }),
+              "<" + long_text + ">");
     std::string expected;
     for (int i = 0; i < 20000; ++i) {
         expected += "   1.00 C4   V072  0.48\n";
     }
-    EXPECT_EQ(test::capture([] {
+    EXPECT_EQ(test::capture([](bsq::Output& out) {
                   for (int i = 0; i < 20000; ++i) {
-                      bsq::put<"  %5s %-3s  V%03d  %s\n">("1.00", "C4", std::int16_t{72}, "0.48");
+                      bsq::put<"  %5s %-3s  V%03d  %s\n">(out, "1.00", "C4", std::int16_t{72},
+                                                          "0.48");
                   }
               }),
               expected);

@@ -1,8 +1,8 @@
 // The whole-file model of the converters: where each track's events end.
 #include "support.h"
 
-#include "input/input.h"
 #include "model/bsq_file.h"
+#include "model/input.h"
 
 #include <gtest/gtest.h>
 
@@ -13,9 +13,10 @@ namespace {
 // The file read as the converters read it.
 std::unique_ptr<bsq::BsqFile> read_image(const bsqb::Bytes& bytes) {
     std::FILE* stream = test::open_bytes(bytes);
-    bsq::input_open(stream, "test.bsq");
+    auto input = std::make_unique<bsq::Input>();
+    bsq::input_open(*input, stream, "test.bsq");
     auto file = std::make_unique<bsq::BsqFile>();
-    EXPECT_EQ(bsq::read_bsq_file(*file), bsq::DumpResult::listed);
+    EXPECT_EQ(bsq::read_bsq_file(*input, *file), bsq::ReadStatus::ok);
     (void)std::fclose(stream);
     return file;
 }

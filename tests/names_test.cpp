@@ -3,16 +3,26 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 namespace {
 
 using namespace bsq;
 
+// A formatter's result of either kind, as a string.
+std::string text(const char* t) {
+    return t;
+}
+template <std::size_t Size> std::string text(const Text<Size>& t) {
+    EXPECT_EQ(t.length, std::strlen(t.c_str())) << "the length is the text's";
+    return std::string(t.view());
+}
+
 TEST(PitchNames, PitchClassesInGermanNamingWithSharps) {
     const char* expected[12] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "H"};
     for (std::int16_t i = 0; i < 12; ++i) {
-        EXPECT_STREQ(pitch_class_name(i), expected[i]) << i;
+        EXPECT_EQ(text(pitch_class_name(i)), expected[i]) << i;
     }
     struct Case {
         std::int16_t value;
@@ -27,7 +37,7 @@ TEST(PitchNames, PitchClassesInGermanNamingWithSharps) {
                           {-11, "?"},
                           {32767, "G"},
                           {-32768, "?"}}) {
-        EXPECT_STREQ(pitch_class_name(c.value), c.text) << c.value;
+        EXPECT_EQ(text(pitch_class_name(c.value)), c.text) << c.value;
     }
 }
 
@@ -51,7 +61,7 @@ TEST(PitchNames, NoteNames) {
                           {-13, -1, "?-2"},
                           {32766, 0, "F#2730"},
                           {-32768, -1, "?-2731"}}) {
-        EXPECT_STREQ(note_name(c.value, c.offset), c.text) << c.value << " " << c.offset;
+        EXPECT_EQ(text(note_name(c.value, c.offset)), c.text) << c.value << " " << c.offset;
     }
 }
 
@@ -72,10 +82,10 @@ TEST(TimeNames, PositionsCountBeatsFromOneAndDurationsFromZero) {
                           {510, "TIE", "TIE"},
                           {511, "6.31", "5.31"},
                           {65535, "683.63", "682.63"}}) {
-        EXPECT_EQ(std::string(position_text(c.value)), c.position) << c.value;
-        EXPECT_EQ(std::string(duration_text(c.value)), c.duration) << c.value;
-        EXPECT_STREQ(beat_tick_text(c.value, true), c.position);
-        EXPECT_STREQ(beat_tick_text(c.value, false), c.duration);
+        EXPECT_EQ(text(position_text(c.value)), c.position) << c.value;
+        EXPECT_EQ(text(duration_text(c.value)), c.duration) << c.value;
+        EXPECT_EQ(text(beat_tick_text(c.value, true)), c.position);
+        EXPECT_EQ(text(beat_tick_text(c.value, false)), c.duration);
     }
 }
 
@@ -103,15 +113,21 @@ TEST(SoundNames, ProgramsByBankBits) {
                           {0x240, "??1"},
                           {0x300, "??1"},
                           {0x347, "??8"}}) {
-        EXPECT_STREQ(program_name(c.number), c.text) << c.number;
+        EXPECT_EQ(text(program_name(c.number)), c.text) << c.number;
     }
 }
 
-TEST(SoundNames, UnnamedBankDoesNotDependOnTheCallBefore) {
-    program_name(0x02C); // A65
-    EXPECT_STREQ(program_name(0x240), "??1");
-    program_name(512); // Dr1
-    EXPECT_STREQ(program_name(0x347), "??8");
+TEST(SoundNames, ResultsStandSideBySide) {
+    // Each result keeps its own text: an unnamed bank takes nothing of the
+    // name made before it.
+    const ShortText a65 = program_name(0x02C);
+    const ShortText unnamed = program_name(0x240);
+    const ShortText drums = program_name(512);
+    const ShortText last = program_name(0x347);
+    EXPECT_EQ(text(a65), "A65");
+    EXPECT_EQ(text(unnamed), "??1");
+    EXPECT_EQ(text(drums), "Dr1");
+    EXPECT_EQ(text(last), "??8");
 }
 
 TEST(SoundNames, Styles) {
@@ -129,14 +145,15 @@ TEST(SoundNames, Styles) {
                           {55, "C4"},
                           {56, "style??"},
                           {255, "style??"}}) {
-        EXPECT_STREQ(style_name(c.number), c.text) << int{c.number};
+        EXPECT_EQ(text(style_name(c.number)), c.text) << int{c.number};
     }
 }
 
-TEST(SoundNames, UnnamedStyleLeavesTheStyleBufferAsItWas) {
-    const char* text = style_name(8);
-    style_name(56);
-    EXPECT_STREQ(text, "P21");
+TEST(SoundNames, AStyleNameStaysAsItWasAfterAnUnnamedOne) {
+    const ShortText p21 = style_name(8);
+    const ShortText unnamed = style_name(56);
+    EXPECT_EQ(text(p21), "P21");
+    EXPECT_EQ(text(unnamed), "style??");
 }
 
 TEST(SoundNames, Arrangements) {
@@ -154,7 +171,7 @@ TEST(SoundNames, Arrangements) {
                           {127, "@8"},
                           {128, "A1"},
                           {255, "P8"}}) {
-        EXPECT_STREQ(arrangement_name(c.number), c.text) << int{c.number};
+        EXPECT_EQ(text(arrangement_name(c.number)), c.text) << int{c.number};
     }
 }
 
@@ -162,26 +179,26 @@ TEST(SoundNames, TableNamesAndTheirFallbacks) {
     const char* elements[] = {"Var1",   "Var2",    "Var3",    "Var4",  "Intro1",
                               "Intro2", "Ending1", "Ending2", "Fill1", "Fill2"};
     for (std::uint16_t i = 0; i < 10; ++i) {
-        EXPECT_STREQ(style_element_name(i), elements[i]);
+        EXPECT_EQ(text(style_element_name(i)), elements[i]);
     }
-    EXPECT_STREQ(style_element_name(10), "styelement???");
-    EXPECT_STREQ(style_element_name(0xFFFF), "styelement???");
-    EXPECT_STREQ(keyboard_assign_name(0), "SINGLE");
-    EXPECT_STREQ(keyboard_assign_name(1), "LAYER");
-    EXPECT_STREQ(keyboard_assign_name(2), "SPLIT");
-    EXPECT_STREQ(keyboard_assign_name(3), "M. DRUMS");
-    EXPECT_STREQ(keyboard_assign_name(4), "???");
-    EXPECT_STREQ(chord_scan_name(0), "OFF");
-    EXPECT_STREQ(chord_scan_name(1), "LOWER");
-    EXPECT_STREQ(chord_scan_name(2), "UPPER");
-    EXPECT_STREQ(chord_scan_name(3), "FULL");
-    EXPECT_STREQ(chord_scan_name(4), "scan???");
+    EXPECT_EQ(text(style_element_name(10)), "styelement???");
+    EXPECT_EQ(text(style_element_name(0xFFFF)), "styelement???");
+    EXPECT_EQ(text(keyboard_assign_name(0)), "SINGLE");
+    EXPECT_EQ(text(keyboard_assign_name(1)), "LAYER");
+    EXPECT_EQ(text(keyboard_assign_name(2)), "SPLIT");
+    EXPECT_EQ(text(keyboard_assign_name(3)), "M. DRUMS");
+    EXPECT_EQ(text(keyboard_assign_name(4)), "???");
+    EXPECT_EQ(text(chord_scan_name(0)), "OFF");
+    EXPECT_EQ(text(chord_scan_name(1)), "LOWER");
+    EXPECT_EQ(text(chord_scan_name(2)), "UPPER");
+    EXPECT_EQ(text(chord_scan_name(3)), "FULL");
+    EXPECT_EQ(text(chord_scan_name(4)), "scan???");
 }
 
 TEST(SettingNames, SwitchesAndTrackStatus) {
-    EXPECT_STREQ(on_off_name(0), "OFF");
-    EXPECT_STREQ(on_off_name(1), "ON ");
-    EXPECT_STREQ(on_off_name(255), "ON ");
+    EXPECT_EQ(text(on_off_name(0)), "OFF");
+    EXPECT_EQ(text(on_off_name(1)), "ON ");
+    EXPECT_EQ(text(on_off_name(255)), "ON ");
     struct Case {
         std::uint16_t bits;
         const char* text;
@@ -198,7 +215,7 @@ TEST(SettingNames, SwitchesAndTrackStatus) {
                           {11, "BOTH"},
                           {12, "MUTE"},
                           {0xF9, "INT"}}) {
-        EXPECT_STREQ(track_status_name(c.bits), c.text) << c.bits;
+        EXPECT_EQ(text(track_status_name(c.bits)), c.text) << c.bits;
     }
 }
 
@@ -220,7 +237,7 @@ TEST(SettingNames, Pans) {
                           {115, "???"},
                           {254, "???"},
                           {255, "OFF"}}) {
-        EXPECT_STREQ(pan_name(c.value), c.text) << c.value;
+        EXPECT_EQ(text(pan_name(c.value)), c.text) << c.value;
     }
 }
 
@@ -238,7 +255,7 @@ TEST(SettingNames, SendLevelsUseTheCharactersAfterNine) {
                           {0xF0, "C=?  D=0"},
                           {0xBC, "C=;  D=<"},
                           {0xDE, "C==  D=>"}}) {
-        EXPECT_STREQ(send_levels_text(c.value), c.text) << c.value;
+        EXPECT_EQ(text(send_levels_text(c.value)), c.text) << c.value;
     }
 }
 
@@ -261,10 +278,10 @@ TEST(SettingNames, TimeSignatures) {
                           {63, "16/16"},
                           {64, "?/?"},
                           {255, "?/?"}}) {
-        EXPECT_STREQ(beat_name(c.code), c.text) << c.code;
+        EXPECT_EQ(text(beat_name(c.code)), c.text) << c.code;
     }
-    EXPECT_STREQ(beat_name(19), "4/4");
-    EXPECT_STREQ(beat_name(0), "?/?"); // whatever was built before
+    EXPECT_EQ(text(beat_name(19)), "4/4");
+    EXPECT_EQ(text(beat_name(0)), "?/?");
 }
 
 TEST(ChordNames, ChordTypes) {
@@ -272,29 +289,29 @@ TEST(ChordNames, ChordTypes) {
                            "M7sus4", "m",     "m6",  "m7",    "m7b5", "mM7",  "7",
                            "7b5",    "7sus4", "dim", "dimM7", "aug",  "aug7", "augM7"};
     for (std::uint16_t t = 0; t < 21; ++t) {
-        EXPECT_STREQ(chord_type_name(t), types[t]) << t;
+        EXPECT_EQ(text(chord_type_name(t)), types[t]) << t;
     }
     for (std::uint16_t t : {std::uint16_t{21}, std::uint16_t{31}, std::uint16_t{0xFFFF}}) {
-        EXPECT_STREQ(chord_type_name(t), "Chord???");
+        EXPECT_EQ(text(chord_type_name(t)), "Chord???");
     }
 }
 
 TEST(ChordNames, TensionsInBitOrderEachWithItsBlank) {
-    EXPECT_STREQ(tension_text(0x00), "");
-    EXPECT_STREQ(tension_text(0x80), "");
-    EXPECT_STREQ(tension_text(0x02), "9 ");
-    EXPECT_STREQ(tension_text(0x0A), "9 11 ");
-    EXPECT_STREQ(tension_text(0x7F), "b9 9 #9 11 #11 b13 13 ");
-    EXPECT_STREQ(tension_text(0xFF), "b9 9 #9 11 #11 b13 13 ");
+    EXPECT_EQ(text(tension_text(0x00)), "");
+    EXPECT_EQ(text(tension_text(0x80)), "");
+    EXPECT_EQ(text(tension_text(0x02)), "9 ");
+    EXPECT_EQ(text(tension_text(0x0A)), "9 11 ");
+    EXPECT_EQ(text(tension_text(0x7F)), "b9 9 #9 11 #11 b13 13 ");
+    EXPECT_EQ(text(tension_text(0xFF)), "b9 9 #9 11 #11 b13 13 ");
 }
 
 TEST(ChordNames, RootTypeTensionsAndBass) {
-    EXPECT_STREQ(chord_name(1, 0x00, 7, 0), "C Maj  /G");
-    EXPECT_STREQ(chord_name(13, 0x02, 3, 9), "A 7 9  /D#");
-    EXPECT_STREQ(chord_name(10, 0x0A, 6, 6), "F# m7 9 11  /F#");
-    EXPECT_STREQ(chord_name(8, 0x00, 13, 12), "C m  /C#"); // nibbles 12..15 modulo 12
-    EXPECT_STREQ(chord_name(8, 0x00, 15, 14), "D m  /D#");
-    const std::string longest(chord_name(31, 0xFF, 15, 3));
+    EXPECT_EQ(text(chord_name(1, 0x00, 7, 0)), "C Maj  /G");
+    EXPECT_EQ(text(chord_name(13, 0x02, 3, 9)), "A 7 9  /D#");
+    EXPECT_EQ(text(chord_name(10, 0x0A, 6, 6)), "F# m7 9 11  /F#");
+    EXPECT_EQ(text(chord_name(8, 0x00, 13, 12)), "C m  /C#"); // nibbles 12..15 modulo 12
+    EXPECT_EQ(text(chord_name(8, 0x00, 15, 14)), "D m  /D#");
+    const std::string longest = text(chord_name(31, 0xFF, 15, 3));
     EXPECT_EQ(longest, "D# Chord??? b9 9 #9 11 #11 b13 13  /D#");
     EXPECT_EQ(longest.size(), 38U);
 }

@@ -14,7 +14,8 @@ namespace field = bsqb::field;
 std::vector<std::string> listing_of(const bsqb::Params& block) {
     bsq::BseqParams params;
     std::memcpy(&params, block.bytes.data(), sizeof params);
-    return test::lines_of(test::capture([&params] { bsq::list_bseq_params(params); }));
+    return test::lines_of(
+        test::capture([&params](bsq::Output& out) { bsq::list_bseq_params(out, params); }));
 }
 
 const std::vector<std::string> zero_record = {

@@ -1,11 +1,12 @@
 #include "support.h"
 
-#include "input/input.h"
+#include "model/input.h"
 #include "output/output.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 
 namespace test {
 
@@ -13,13 +14,15 @@ std::FILE* open_bytes(const bsqb::Bytes& bytes, Faults faults) {
     return bsq::open_memory_copy(bytes, faults);
 }
 
-std::string capture(const std::function<void()>& fn) {
+std::string capture(const std::function<void(bsq::Output&)>& fn) {
     char* data = nullptr;
     size_t size = 0;
     std::FILE* sink = open_memstream(&data, &size);
-    bsq::output_open(sink);
-    fn();
-    const int error = bsq::output_close();
+    static char buffer[bsq::output_buffer_size];
+    bsq::Output out;
+    bsq::output_open(out, buffer, sink);
+    fn(out);
+    const int error = bsq::output_close(out);
     std::fclose(sink);
     std::string text(data, size);
     std::free(data);
@@ -28,25 +31,28 @@ std::string capture(const std::function<void()>& fn) {
 }
 
 Listing list_image(const bsqb::Bytes& bytes, const char* name, Faults faults) {
-    std::FILE* input = open_bytes(bytes, faults);
-    bsq::input_open(input, name);
+    std::FILE* stream = open_bytes(bytes, faults);
+    auto input = std::make_unique<bsq::Input>();
+    bsq::input_open(*input, stream, name);
     Listing listing{};
     testing::internal::CaptureStderr();
-    listing.out = capture([&listing] { listing.result = bsq::dump_bsq_file(); });
+    listing.out =
+        capture([&](bsq::Output& out) { listing.result = bsq::dump_bsq_file(*input, out); });
     listing.err = testing::internal::GetCapturedStderr();
-    std::fclose(input);
+    std::fclose(stream);
     return listing;
 }
 
 TrackListing list_track(const bsqb::Bytes& bytes, std::uint32_t start, std::int16_t track) {
-    std::FILE* input = open_bytes(bytes);
-    bsq::input_open(input, "track");
+    std::FILE* stream = open_bytes(bytes);
+    auto input = std::make_unique<bsq::Input>();
+    bsq::input_open(*input, stream, "track");
     TrackListing listing{};
-    listing.out = capture([&listing, start, track] {
-        bsq::input_seek(start);
-        listing.result = bsq::list_track_events(track);
+    listing.out = capture([&](bsq::Output& out) {
+        bsq::input_seek(*input, start);
+        listing.ended = bsq::list_track_events(*input, out, track);
     });
-    std::fclose(input);
+    std::fclose(stream);
     return listing;
 }
 

@@ -4,7 +4,8 @@
 #include "bsq_builder.h"
 #include "driver/report.h"
 #include "events/events.h"
-#include "input/memory_file.h"
+#include "model/memory_file.h"
+#include "output/output.h"
 
 #include <cstdio>
 #include <functional>
@@ -18,13 +19,13 @@ using Faults = bsq::MemoryFileFaults;
 // A read stream over a copy of `bytes`; fclose releases it.
 std::FILE* open_bytes(const bsqb::Bytes& bytes, Faults faults = {});
 
-// What `fn` writes to the run-wide output.
-std::string capture(const std::function<void()>& fn);
+// What `fn` writes to the output it is given.
+std::string capture(const std::function<void(bsq::Output&)>& fn);
 
 struct Listing {
     std::string out;
     std::string err;
-    bsq::DumpResult result;
+    bsq::ReadStatus result;
 };
 
 // Lists a whole file image as the program does, named `name`.
@@ -32,7 +33,7 @@ Listing list_image(const bsqb::Bytes& bytes, const char* name = "test.bsq", Faul
 
 struct TrackListing {
     std::string out;
-    int result; // what list_track_events yields
+    bool ended; // what list_track_events yields: END TRACK ended the track
 };
 
 // Lists one track of `bytes` from `start`, as the driver does after

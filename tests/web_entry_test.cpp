@@ -32,7 +32,7 @@ TEST(WebEntry, EveryCutOfTheExampleIsListedAsBsqlistListsIt) {
             standard_error_of([&] { status = bsqview_open(cut.data(), cut.size(), "demo.bsq"); });
         ASSERT_EQ(listing(), expected.out) << size << " bytes";
         ASSERT_EQ(err, expected.err) << size << " bytes";
-        ASSERT_EQ(status, expected.result == bsq::DumpResult::listed ? 0 : 1) << size;
+        ASSERT_EQ(status, expected.result == bsq::ReadStatus::ok ? 0 : 1) << size;
         const std::string bseqs = bsqview_bseqs();
         ASSERT_EQ(bseqs.front(), '[');
         ASSERT_EQ(bseqs.back(), ']');

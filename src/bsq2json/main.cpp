@@ -5,9 +5,9 @@
 // a BSQ file, cannot be read or positioned, or the document cannot be
 // written; 2 after a usage error.
 #include "cli/cli.h"
-#include "input/input.h"
+#include "document/document.h"
+#include "model/input.h"
 #include "output/output.h"
-#include "json/json.h"
 
 #include <cstdio>
 #include <cstring>
@@ -45,8 +45,8 @@ int main(int argc, char** argv) {
         return bsq::usage_error(usage);
     }
     const char* name = argv[optind];
-    std::FILE* input = bsq::open_input(name);
-    if (input == nullptr) {
+    std::FILE* file = bsq::open_input(name);
+    if (file == nullptr) {
         return 1;
     }
     const bool to_stdout = out_path == "-";
@@ -55,23 +55,26 @@ int main(int argc, char** argv) {
         bsq::remove_temporary_on_signals();
         if (!bsq::output_file_create(out, out_path)) {
             bsq::report_output_error(out);
-            (void)std::fclose(input);
+            (void)std::fclose(file);
             return 1;
         }
     }
-    bsq::input_open(input, name);
-    bsq::output_open(to_stdout ? stdout : out.file);
-    const bsq::DumpResult result = bsq::write_bsq_json();
-    (void)std::fclose(input);
-    const int write_error = bsq::output_close();
+    bsq::Input input;
+    bsq::input_open(input, file, name);
+    char document_buffer[bsq::output_buffer_size];
+    bsq::Output document;
+    bsq::output_open(document, document_buffer, to_stdout ? stdout : out.file);
+    const bsq::ReadStatus result = bsq::write_bsq_json(input, document);
+    (void)std::fclose(file);
+    const int write_error = bsq::output_close(document);
     if (to_stdout) {
         if (write_error != 0) {
             (void)std::fprintf(stderr, "write error: %s\n", std::strerror(write_error));
             return 1;
         }
-        return result == bsq::DumpResult::listed ? 0 : 1;
+        return result == bsq::ReadStatus::ok ? 0 : 1;
     }
-    if (result != bsq::DumpResult::listed) {
+    if (result != bsq::ReadStatus::ok) {
         bsq::output_file_discard(out);
         return 1;
     }

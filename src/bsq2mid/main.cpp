@@ -6,17 +6,15 @@
 // written; 2 after a usage error.
 #include "cli/cli.h"
 #include "cli/parallel.h"
-#include "input/input.h"
+#include "conversion/conversion.h"
 #include "midi/smf.h"
 #include "model/bsq_file.h"
-#include "timeline/timeline.h"
+#include "output/output.h"
 
 #include <array>
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <functional>
 #include <getopt.h>
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -82,10 +80,9 @@ std::vector<std::span<const std::uint8_t>> smf_parts(const std::array<std::uint8
     return parts;
 }
 
-Written convert_to_file(const bsq::BsqFile& file, const Target& t, bool replace,
-                        const std::function<const bsq::SmfTexts&()>& words) {
+Written convert_to_file(const bsq::BsqFile& file, const Target& t, bool replace) {
     Written w;
-    const bsq::Conversion c = bsq::convert_bseq(file, t.bseq, bsq::Keep::midi, words);
+    const bsq::Conversion c = bsq::convert_bseq(file, t.bseq, bsq::Keep::midi);
     w.tracks = c.tracks.size();
     w.notes = c.note_count;
     w.left_out = c.left_out;
@@ -163,15 +160,16 @@ int main(int argc, char** argv) {
         return bsq::usage_error(usage);
     }
     const char* name = argv[optind];
-    std::FILE* input = bsq::open_input(name);
-    if (input == nullptr) {
+    std::FILE* stream = bsq::open_input(name);
+    if (stream == nullptr) {
         return 1;
     }
-    bsq::input_open(input, name);
+    auto input = std::make_unique<bsq::Input>();
+    bsq::input_open(*input, stream, name);
     auto file = std::make_unique<bsq::BsqFile>();
-    const bsq::DumpResult read = bsq::read_bsq_file(*file);
-    (void)std::fclose(input);
-    if (read != bsq::DumpResult::listed) {
+    const bsq::ReadStatus read = bsq::read_bsq_file(*input, *file);
+    (void)std::fclose(stream);
+    if (read != bsq::ReadStatus::ok) {
         return 1;
     }
     if (!file->has_directory) {
@@ -182,7 +180,7 @@ int main(int argc, char** argv) {
     std::vector<Target> targets;
     const std::string folder = dir.empty() ? "" : dir + (dir.back() == '/' ? "" : "/");
     for (std::int16_t bseq = 0; bseq < bsq::bseq_count; ++bseq) {
-        if ((only < 0 || only == bseq) && bsq::bseq_is_unused(file->directory, bseq) == 0) {
+        if ((only < 0 || only == bseq) && !bsq::bseq_is_unused(file->directory, bseq)) {
             targets.push_back({bseq, out_path.empty() ? folder + stem_of(name) + "-" +
                                                             std::to_string(bseq) + ".mid"
                                                       : out_path});
@@ -216,28 +214,11 @@ int main(int argc, char** argv) {
     }
 
     // The BSEQs are converted and written side by side; what became of each
-    // is told afterwards, in their order. The listing's words of their
-    // settings and chords are made one BSEQ after another on one thread (job
-    // 0, taken first, which waits for nothing), and each conversion waits
-    // for its own at the end of its pass.
+    // is told afterwards, in their order.
     bsq::remove_temporary_on_signals();
-    std::vector<bsq::SmfTexts> words(targets.size());
-    std::vector<std::atomic<bool>> words_made(targets.size());
     std::vector<Written> written(targets.size());
-    bsq::for_each_parallel(targets.size() + 1, [&](std::size_t job) {
-        if (job == 0) {
-            for (std::size_t i = 0; i < targets.size(); ++i) {
-                words[i] = bsq::bseq_words(*file, targets[i].bseq);
-                words_made[i].store(true);
-                words_made[i].notify_all();
-            }
-            return;
-        }
-        const std::size_t i = job - 1;
-        written[i] = convert_to_file(*file, targets[i], replace, [&]() -> const bsq::SmfTexts& {
-            words_made[i].wait(false);
-            return words[i];
-        });
+    bsq::for_each_parallel(targets.size(), [&](std::size_t i) {
+        written[i] = convert_to_file(*file, targets[i], replace);
     });
     int status = 0;
     for (const Written& w : written) {

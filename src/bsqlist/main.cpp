@@ -5,7 +5,7 @@
 // positioned, or the listing cannot be written; 2 without an argument.
 #include "cli/cli.h"
 #include "driver/report.h"
-#include "input/input.h"
+#include "model/input.h"
 #include "output/output.h"
 
 #include <cstdio>
@@ -20,14 +20,18 @@ int main(int argc, char** argv) {
     if (file == nullptr) {
         return 1;
     }
-    bsq::input_open(file, name);
-    bsq::output_open(stdout);
-    const bsq::DumpResult result = bsq::dump_bsq_file();
+    // The file being read and the listing being written, for the whole run.
+    bsq::Input input;
+    bsq::input_open(input, file, name);
+    char listing_buffer[bsq::output_buffer_size];
+    bsq::Output out;
+    bsq::output_open(out, listing_buffer, stdout);
+    const bsq::ReadStatus result = bsq::dump_bsq_file(input, out);
     (void)std::fclose(file); // only read: a failure to close it changes nothing
-    const int write_error = bsq::output_close();
+    const int write_error = bsq::output_close(out);
     if (write_error != 0) {
         (void)std::fprintf(stderr, "write error: %s\n", std::strerror(write_error));
         return 1;
     }
-    return result == bsq::DumpResult::listed ? 0 : 1;
+    return result == bsq::ReadStatus::ok ? 0 : 1;
 }

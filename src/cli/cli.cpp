@@ -1,6 +1,6 @@
 #include "cli/cli.h"
 
-#include "input/input.h"
+#include "output/output.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,7 +1,6 @@
 #include "driver/report.h"
 
 #include "events/events.h"
-#include "input/input.h"
 #include "names/names.h"
 #include "output/format.h"
 #include "params/params.h"
@@ -10,69 +9,69 @@ namespace bsq {
 
 namespace {
 
-// The driver's buffers, each overwritten in place by the next read.
-BsqHeader header_buffer;
-BseqParams params_buffer;
-TrackDirectory directory_buffer;
-
-void write_offset_table(const TrackDirectory& directory) {
-    put<"      KBD  CTRL CHORD                         ET1  ET2  ET3  ET4  ET5  ET6  ET7  ET8  TEMPO\n">();
+void write_offset_table(Output& out, const TrackDirectory& directory) {
+    put<"      KBD  CTRL CHORD                         ET1  ET2  ET3  ET4  ET5  ET6  ET7  ET8  TEMPO\n">(
+        out);
     for (std::int16_t bseq = 0; bseq < bseq_count; ++bseq) {
-        put<"BSEQ%d ">(bseq);
+        put<"BSEQ%d ">(out, bseq);
         for (std::int16_t track = 0; track < tracks_per_bseq; ++track) {
-            if (track_is_empty(directory, bseq, track) != 0) {
-                put<"  -  ">();
+            if (track_is_empty(directory, bseq, track)) {
+                put<"  -  ">(out);
             } else {
-                put<"%04lX ">(track_start_offset(directory, bseq, track));
+                put<"%04lX ">(out, track_start_offset(directory, bseq, track));
             }
         }
-        put<"\n">();
+        put<"\n">(out);
     }
-    put<"\n">();
+    put<"\n">(out);
 }
 
 } // namespace
 
-DumpResult dump_bsq_file() {
-    if (check_header(header_buffer) == 0) {
-        return report_not_bsq();
+ReadStatus dump_bsq_file(Input& in, Output& out) {
+    // Each region is read into its buffer here, and the next overwrites it.
+    BsqHeader header;
+    if (!check_header(in, header)) {
+        return report_not_bsq(in);
     }
-    put<"\nKORG BACKINGSEQUENCE file %s\n\n">(input_name());
+    put<"\nKORG BACKINGSEQUENCE file %s\n\n">(out, in.name);
 
+    BseqParams params;
     for (std::int16_t bseq = 0; bseq < bseq_count; ++bseq) {
-        if (input_read(&params_buffer, sizeof params_buffer) < sizeof params_buffer) {
-            return end_of_input();
+        if (input_read(in, &params, sizeof params) < sizeof params) {
+            return end_of_input(in);
         }
-        put<"\nBSEQ%d %10.10s\n">(bseq, params_buffer.name);
-        list_bseq_params(params_buffer);
+        put<"\nBSEQ%d %10.10s\n">(out, bseq, params.name);
+        list_bseq_params(out, params);
     }
 
-    if (input_read(&directory_buffer, sizeof directory_buffer) < sizeof directory_buffer) {
-        return end_of_input();
+    TrackDirectory directory;
+    if (input_read(in, &directory, sizeof directory) < sizeof directory) {
+        return end_of_input(in);
     }
-    write_offset_table(directory_buffer);
+    write_offset_table(out, directory);
 
     for (std::int16_t bseq = 0; bseq < bseq_count; ++bseq) {
-        if (bseq_is_unused(directory_buffer, bseq) != 0) {
-            put<"BSEQ %d not used\n">(bseq);
+        if (bseq_is_unused(directory, bseq)) {
+            put<"BSEQ %d not used\n">(out, bseq);
             continue;
         }
         for (std::int16_t track = 0; track < tracks_per_bseq; ++track) {
-            if (track_is_empty(directory_buffer, bseq, track) != 0) {
+            if (track_is_empty(directory, bseq, track)) {
                 continue;
             }
-            put<"BSEQ %d  Track %s\n">(bseq, track_name(track));
-            if (!input_seek(track_start_offset(directory_buffer, bseq, track))) {
-                return report_read_error();
+            put<"BSEQ %d  Track %s\n">(out, bseq, track_name(track));
+            if (!input_seek(in, track_start_offset(directory, bseq, track))) {
+                return report_read_error(in);
             }
-            list_track_events(track);
-            if (input_error() != 0) {
-                return report_read_error();
+            list_track_events(in, out, track);
+            if (in.error != 0) {
+                return report_read_error(in);
             }
-            put<"\n">();
+            put<"\n">(out);
         }
     }
-    return DumpResult::listed;
+    return ReadStatus::ok;
 }
 
 } // namespace bsq

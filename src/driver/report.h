@@ -2,12 +2,13 @@
 // whole listing.
 #pragma once
 
+#include "model/input.h"
 #include "model/reading.h"
+#include "output/output.h"
 
 namespace bsq {
 
-// Lists the run-wide input stream to the run-wide output; messages go to
-// standard error.
-DumpResult dump_bsq_file();
+// Lists the file of `in` to `out`; messages go to standard error.
+ReadStatus dump_bsq_file(Input& in, Output& out);
 
 } // namespace bsq

@@ -6,11 +6,11 @@
 
 namespace bsq {
 
-Verdict describe_chord_event(const EventWord& e) {
+Verdict describe_chord_event(Output& out, const EventWord& e) {
     const DecodedEvent c = decode_chord(e);
-    const char* name = chord_name(c.chord_type, c.tensions, c.bass, c.root);
-    put<"  %5s %s\n">(position_text(c.time), name);
-    return recognised;
+    const ChordText name = chord_name(c.chord_type, c.tensions, c.bass, c.root);
+    put<"  %5s %s\n">(out, position_text(c.time), name);
+    return Verdict::recognised;
 }
 
 } // namespace bsq

@@ -2,38 +2,40 @@
 #pragma once
 
 #include "model/event.h"
+#include "model/input.h"
+#include "output/output.h"
 
 #include <cstdint>
 
 namespace bsq {
 
 // What a describer makes of an event.
-enum Verdict : std::int8_t {
+enum class Verdict : std::int8_t {
     end_of_track = -1,  // printed, and the track ends with it
     not_recognised = 0, // the reader prints the raw bytes
     recognised = 1,
 };
 
 // Lists events from the input's current position up to an END TRACK event
-// (yields -1) or the end of the input (yields 0).
-int list_track_events(std::int16_t track);
+// (yields true) or the end of the input (yields false).
+bool list_track_events(Input& in, Output& out, std::int16_t track);
 
 // Writes the whole line of one event standing at `offset` of the file: the
 // offset, the describer's text, and the raw bytes of an event that no
 // describer recognises. Yields the describer's verdict.
-Verdict list_event(std::uint32_t offset, const EventWord& e, std::int16_t track);
+Verdict list_event(Output& out, std::uint32_t offset, const EventWord& e, std::int16_t track);
 
 // The same line without its offset prefix.
-Verdict write_event_text(const EventWord& e, std::int16_t track);
+Verdict write_event_text(Output& out, const EventWord& e, std::int16_t track);
 
 // Chooses the describer by event class and track (see model/event.h), and
 // yields its verdict. The describers write the rest of the event's line
 // after its offset prefix.
-Verdict describe_event(const EventWord& e, std::int16_t track);
+Verdict describe_event(Output& out, const EventWord& e, std::int16_t track);
 
-Verdict describe_general_event(const EventWord& e);
-Verdict describe_note_event(const EventWord& e);
-Verdict describe_control_event(const EventWord& e);
-Verdict describe_chord_event(const EventWord& e);
+Verdict describe_general_event(Output& out, const EventWord& e);
+Verdict describe_note_event(Output& out, const EventWord& e);
+Verdict describe_control_event(Output& out, const EventWord& e);
+Verdict describe_chord_event(Output& out, const EventWord& e);
 
 } // namespace bsq

@@ -118,16 +118,6 @@ SmfText SmfTexts::add(const char* text, std::size_t length) {
     return static_cast<SmfText>(spans.size() - 1);
 }
 
-SmfText SmfTexts::append(const SmfTexts& other) {
-    const auto first = static_cast<SmfText>(spans.size());
-    const auto shift = static_cast<std::uint32_t>(bytes.size());
-    bytes += other.bytes;
-    for (std::size_t i = 1; i < other.spans.size(); ++i) {
-        spans.push_back({other.spans[i].start + shift, other.spans[i].length});
-    }
-    return first;
-}
-
 std::string_view SmfTexts::view(SmfText text) const {
     const Span span = spans[text];
     return {bytes.data() + span.start, span.length};

@@ -26,9 +26,6 @@ struct SmfTexts {
     std::vector<Span> spans = {{0, 0}}; // by text number
 
     SmfText add(const char* text, std::size_t length);
-    // Adds the texts of `other` after these, in its order; yields the number
-    // here of its text 1.
-    SmfText append(const SmfTexts& other);
     std::string_view view(SmfText text) const;
 };
 

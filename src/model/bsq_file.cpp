@@ -1,7 +1,5 @@
 #include "model/bsq_file.h"
 
-#include "input/input.h"
-
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -14,10 +12,10 @@ namespace {
 
 // The whole input, from its first byte, into `file.image`: false after a
 // read error. Offsets are 32 bits wide, so at most 4 GiB - 1 of it.
-bool read_image(BsqFile& file) {
+bool read_image(Input& in, BsqFile& file) {
     constexpr std::size_t most = std::numeric_limits<std::uint32_t>::max();
     std::uint64_t size = 0;
-    if (!input_size(size) || !input_seek(0)) {
+    if (!input_size(in, size) || !input_seek(in, 0)) {
         return false;
     }
     // The size the stream tells is only a first guess: the file may change.
@@ -25,7 +23,7 @@ bool read_image(BsqFile& file) {
     file.image.reset(new std::uint8_t[room]); // not cleared: every byte is read into it
     std::size_t filled = 0;
     for (;;) {
-        filled += input_read(file.image.get() + filled, room - filled);
+        filled += input_read(in, file.image.get() + filled, room - filled);
         if (filled < room || room == most) {
             break;
         }
@@ -36,7 +34,7 @@ bool read_image(BsqFile& file) {
         room = larger;
     }
     file.image_size = filled;
-    return input_error() == 0;
+    return in.error == 0;
 }
 
 // The number of events of a track from `first`, up to and with END TRACK, or
@@ -79,28 +77,28 @@ TrackEvents track_at(const BsqFile& file, std::uint32_t start) {
 
 } // namespace
 
-DumpResult read_bsq_file(BsqFile& file) {
-    if (check_header(file.header) == 0) {
-        return report_not_bsq();
+ReadStatus read_bsq_file(Input& in, BsqFile& file) {
+    if (!check_header(in, file.header)) {
+        return report_not_bsq(in);
     }
-    if (!read_fixed_regions(file)) {
-        return report_read_error();
+    if (!read_fixed_regions(in, file)) {
+        return report_read_error(in);
     }
     if (!file.has_directory) {
-        return DumpResult::listed; // a file cut short: the caller tells
+        return ReadStatus::ok; // a file cut short: the caller tells
     }
-    if (!read_image(file)) {
-        return report_read_error();
+    if (!read_image(in, file)) {
+        return report_read_error(in);
     }
     for (std::int16_t bseq = 0; bseq < bseq_count; ++bseq) {
         for (std::int16_t track = 0; track < tracks_per_bseq; ++track) {
-            if (track_is_empty(file.directory, bseq, track) == 0) {
+            if (!track_is_empty(file.directory, bseq, track)) {
                 file.tracks[bseq][track] =
                     track_at(file, track_start_offset(file.directory, bseq, track));
             }
         }
     }
-    return DumpResult::listed;
+    return ReadStatus::ok;
 }
 
 } // namespace bsq

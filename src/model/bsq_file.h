@@ -72,9 +72,8 @@ struct BsqFile : FixedRegions {
     BsqFile& operator=(const BsqFile&) = delete;
 };
 
-// Reads the run-wide input whole. A failure is reported as the listing
-// reports it; a file that ends early is no failure (see `blocks` and
-// `has_directory`).
-DumpResult read_bsq_file(BsqFile& file);
+// Reads the input whole. A failure is reported as the listing reports it; a
+// file that ends early is no failure (see `blocks` and `has_directory`).
+ReadStatus read_bsq_file(Input& in, BsqFile& file);
 
 } // namespace bsq

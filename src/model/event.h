@@ -32,6 +32,18 @@ constexpr std::int16_t kbd_track = 0;
 constexpr std::int16_t ctrl_track = 1;
 constexpr std::int16_t chord_track = 2;
 
+// Times and note lengths count 96 ticks to the beat. A time field of 510
+// continues a note that a TIE length held to the end of the bar before; a
+// length of 254 or 510 holds a note to the end of its bar. The listing shows
+// both as "TIE".
+constexpr std::uint16_t ticks_per_beat = 96;
+constexpr std::uint16_t tie_time = 510;
+constexpr std::uint16_t tie_length = 254; // a tie as a note length only; 510 is one too
+
+constexpr bool is_tie_length(std::uint16_t length) {
+    return length == tie_length || length == tie_time;
+}
+
 constexpr std::uint16_t event_time(const EventWord& e) {
     return static_cast<std::uint16_t>(e.b0 | (e.b1 & 1U) << 8U);
 }
@@ -234,6 +246,11 @@ constexpr DecodedEvent decode_control(const EventWord& e) {
     }
     return d;
 }
+
+// Chord types 0..20 have a name (and, for bsq2mid, notes); 21..31 have
+// neither. Each of b3's bits 0..6 adds a tension.
+constexpr std::uint8_t chord_type_count = 21;
+constexpr unsigned chord_tension_count = 7;
 
 // A class 3 event of the chord track: b1 bits 1-5 the type, b2 the root (low
 // nibble) and bass (high nibble), b3 the tensions.

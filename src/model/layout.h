@@ -66,12 +66,12 @@ constexpr std::uint32_t track_start_offset(const TrackDirectory& directory, std:
     return event_area_start + paragraph_size * distance;
 }
 
-// 1 when the track holds no events: its entry is not below the entry of the
-// slot that follows it. BSEQ 9's tempo track has no following slot and is
-// always empty.
-int track_is_empty(const TrackDirectory& directory, std::int16_t bseq, std::int16_t track);
+// True when the track holds no events: its entry is not below the entry of
+// the slot that follows it. BSEQ 9's tempo track has no following slot and
+// is always empty.
+bool track_is_empty(const TrackDirectory& directory, std::int16_t bseq, std::int16_t track);
 
-// 1 when all 17 tracks of the BSEQ are empty or the number is not 0..9.
-int bseq_is_unused(const TrackDirectory& directory, std::int16_t bseq);
+// True when all 17 tracks of the BSEQ are empty or the number is not 0..9.
+bool bseq_is_unused(const TrackDirectory& directory, std::int16_t bseq);
 
 } // namespace bsq

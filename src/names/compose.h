@@ -2,7 +2,7 @@
 // the names of small value ranges can be made once, into constexpr tables.
 #pragma once
 
-#include "output/short_text.h"
+#include "output/text.h"
 
 #include <array>
 #include <cstddef>
@@ -22,20 +22,39 @@ constexpr std::uint8_t text_length(const Text8& text) {
     return length;
 }
 
-// A table's names with their lengths, as put() takes them.
-template <std::size_t N> struct NameTable {
-    std::array<Text8, N> texts{};
-    std::array<std::uint8_t, N> lengths{};
+// The length of a text written into a Text, up to its NUL.
+template <std::size_t Size> constexpr std::uint8_t text_length(const Text<Size>& text) {
+    std::uint8_t length = 0;
+    while (length < Text<Size>::most && text.chars[length] != '\0') {
+        ++length;
+    }
+    return length;
+}
 
-    constexpr explicit NameTable(const std::array<Text8, N>& made) : texts(made) {
+// A table's names as put() takes them, with their lengths.
+template <std::size_t N> struct NameTable {
+    std::array<ShortText, N> texts{};
+
+    constexpr explicit NameTable(const std::array<Text8, N>& made) {
         for (std::size_t i = 0; i < N; ++i) {
-            lengths[i] = text_length(texts[i]);
+            for (std::size_t k = 0; k < made[i].size(); ++k) {
+                texts[i].chars[k] = made[i][k];
+            }
+            texts[i].length = text_length(made[i]);
         }
     }
-    constexpr ShortText operator[](std::size_t i) const {
-        return {texts[i].data(), lengths[i]};
+    constexpr const ShortText& operator[](std::size_t i) const {
+        return texts[i];
     }
 };
+
+// Ends a Text whose characters were written up to `end`: its NUL and its
+// length.
+template <std::size_t Size> constexpr Text<Size> finish_text(Text<Size>& text, char* end) {
+    *end = '\0';
+    text.length = static_cast<std::uint8_t>(end - text.chars);
+    return text;
+}
 
 // Copies `text` (without its NUL) to `at`; returns the end.
 constexpr char* put_text(char* at, const char* text) {

@@ -1,17 +1,14 @@
 // The value formatters: small pure functions that turn raw numbers of a BSQ
 // file into the names the listing shows.
 //
-// Every formatter returns NUL-terminated text that the caller only reads
-// (the busiest return it as a ShortText, which also carries its length and
-// turns into a plain const char* where one is wanted):
-// either a constant, valid for the whole run, or text in a static buffer of
-// the formatter, valid until the next call of a formatter that writes the same
-// buffer. pitch_class_name's text is also overwritten by note_name, and
-// position_text and duration_text share one buffer. A caller prints or copies
-// a result before it asks the same formatter for another.
+// Every formatter returns NUL-terminated text that the caller only reads:
+// either a constant, valid for the whole run, or a Text (output/text.h) that
+// holds its characters and their length itself. No formatter keeps any state,
+// so two results of one formatter can stand side by side in one line, and
+// threads format at once without a care.
 #pragma once
 
-#include "output/short_text.h"
+#include "output/text.h"
 
 #include <cstdint>
 
@@ -44,11 +41,11 @@ ShortText duration_text(std::uint16_t length);
 ShortText program_name(std::uint16_t number);
 
 // P11..P68, U1..U4, C1..C4, otherwise "style??".
-const char* style_name(std::uint8_t number);
+ShortText style_name(std::uint8_t number);
 
 // Two characters: code 49 + number / 8, then "1" + number % 8 (11..88 for
 // 0..63, characters past "8" above).
-const char* arrangement_name(std::uint8_t number);
+ShortText arrangement_name(std::uint8_t number);
 
 const char* style_element_name(std::uint16_t number); // "Var1".."Fill2"
 const char* keyboard_assign_name(std::uint16_t mode); // "SINGLE".."M. DRUMS"
@@ -59,7 +56,7 @@ const char* chord_scan_name(std::uint16_t mode);      // "OFF".."FULL"
 ShortText on_off_name(std::uint16_t value);        // "OFF" for 0, else "ON "
 const char* track_status_name(std::uint16_t bits); // "MUTE", "OFF", "INT", "EXT", "BOTH"
 const char* pan_name(std::uint16_t value);         // L15..L01, CNT, R01..R15, PRG, OFF
-const char* send_levels_text(std::uint16_t value); // "C=3  D=5" for 0x35
+ShortText send_levels_text(std::uint16_t value);   // "C=3  D=5" for 0x35
 ShortText beat_name(std::uint16_t code);           // 1/4..9/4, 1/8..16/8, 1/16..16/16
 
 // ---- tracks ----------------------------------------------------------------
@@ -70,11 +67,17 @@ const char* track_name(std::int16_t track);
 
 // ---- chords ----------------------------------------------------------------
 
+// The tensions' texts, all seven: 22 characters.
+using TensionText = Text<24>;
+// The longest chord name: a two-character root and bass, "Chord???" and all
+// seven tensions: 2 + 1 + 8 + 1 + 22 + 1 + 1 + 2 = 38 characters.
+using ChordText = Text<40>;
+
 const char* chord_type_name(std::uint16_t type); // "-", "Maj", ... or "Chord???"
-const char* tension_text(std::uint8_t flags);    // "b9 9 " ... one text per set bit 0..6
+TensionText tension_text(std::uint8_t flags);    // "b9 9 " ... one text per set bit 0..6
 
 // Root, type, tensions, a blank, "/" and the bass, e.g. "C Maj  /G".
-ShortText chord_name(std::uint8_t type, std::uint8_t tension_flags, std::uint8_t bass,
+ChordText chord_name(std::uint8_t type, std::uint8_t tension_flags, std::uint8_t bass,
                      std::uint8_t root);
 
 } // namespace bsq

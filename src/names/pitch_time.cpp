@@ -6,6 +6,7 @@
 // values are built on each call.
 #include "names/names.h"
 
+#include "model/event.h"
 #include "names/compose.h"
 
 #include <cstring>
@@ -19,16 +20,6 @@ constexpr const char* pitch_class_texts[12] = {"C",  "C#", "D",  "D#", "E",  "F"
                                                "F#", "G",  "G#", "A",  "A#", "H"};
 
 constexpr const char* tie_text = "TIE";
-constexpr std::uint16_t ticks_per_beat = 96;
-constexpr std::uint16_t tie_value = 510;
-constexpr std::uint16_t tie_length = 254; // a tie as a note length only
-
-char pitch_class_buffer[3];
-// Longest note text: a two-character pitch class and an octave of "-32768";
-// room for reading it in whole 8-byte blocks.
-char note_buffer[16];
-// Longest beat.tick text over the 16-bit range: "683.63".
-char beat_tick_buffer[8];
 
 // The pitch class of `value`; the remainder of the truncating division has
 // the sign of value, and a negative one has no name.
@@ -46,7 +37,7 @@ constexpr void make_note(char* at, int value, int octave_offset) {
 
 // "TIE", or beat and tick as "%d.%02d", NUL-terminated.
 constexpr void make_beat_tick(char* at, std::uint16_t value, bool from_one) {
-    if (value == tie_value || (value == tie_length && !from_one)) {
+    if (value == tie_time || (value == tie_length && !from_one)) {
         *put_text(at, tie_text) = '\0';
         return;
     }
@@ -83,27 +74,27 @@ constexpr std::array<Text8, note_values> make_note_table() {
 
 constexpr NameTable<note_values> note_table(make_note_table());
 
-ShortText text_in(const char* buffer) {
-    return {buffer, static_cast<std::uint8_t>(std::strlen(buffer))};
-}
-
 // The values that no table holds, made on each call; kept out of line so
-// that the table lookups stay small enough to be inlined.
+// that the table lookups stay small enough to be inlined. The longest: a
+// two-character pitch class and an octave of "-32768", and "683.63".
 [[gnu::noinline]] ShortText made_note_name(std::int16_t value, std::int16_t octave_offset) {
-    make_note(note_buffer, value, octave_offset);
-    return text_in(note_buffer);
+    ShortText name;
+    make_note(name.chars, value, octave_offset);
+    name.length = text_length(name);
+    return name;
 }
 
 [[gnu::noinline]] ShortText made_beat_tick_text(std::uint16_t value, bool from_one) {
-    make_beat_tick(beat_tick_buffer, value, from_one);
-    return text_in(beat_tick_buffer);
+    ShortText text;
+    make_beat_tick(text.chars, value, from_one);
+    text.length = text_length(text);
+    return text;
 }
 
 } // namespace
 
 const char* pitch_class_name(std::int16_t value) {
-    *put_text(pitch_class_buffer, pitch_class_text(value)) = '\0';
-    return pitch_class_buffer;
+    return pitch_class_text(value);
 }
 
 ShortText note_name(std::int16_t value, std::int16_t octave_offset) {

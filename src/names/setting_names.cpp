@@ -9,9 +9,6 @@ namespace bsq {
 
 namespace {
 
-// The fixed characters stay; each call replaces the two level characters.
-char send_levels_buffer[] = "C=?  D=?";
-
 // Pan code 15 is the centre, with 15 steps on either side; 31 and 255 have
 // names of their own.
 constexpr std::uint16_t pan_centre = 15;
@@ -59,15 +56,14 @@ constexpr std::array<Text8, beat_codes> make_beat_table() {
 
 constexpr NameTable<beat_codes> beat_table(make_beat_table());
 
-// The switch texts, each in 8 readable bytes.
-constexpr Text8 on_text = {'O', 'N', ' '};
-constexpr Text8 off_text = {'O', 'F', 'F'};
-constexpr Text8 no_beat_text = {'?', '/', '?'};
+constexpr ShortText on_text = text_of("ON ");
+constexpr ShortText off_text = text_of("OFF");
+constexpr ShortText no_beat_text = text_of("?/?");
 
 } // namespace
 
 ShortText on_off_name(std::uint16_t value) {
-    return {value == 0 ? off_text.data() : on_text.data(), 3};
+    return value == 0 ? off_text : on_text;
 }
 
 const char* track_status_name(std::uint16_t bits) {
@@ -85,11 +81,12 @@ const char* pan_name(std::uint16_t value) {
     return value == 255 ? "OFF" : "???"; // 32..254 have no name
 }
 
-const char* send_levels_text(std::uint16_t value) {
+ShortText send_levels_text(std::uint16_t value) {
     // Each level 0..15 is the character 48 + level: 0..9, then ":" .. "?".
-    send_levels_buffer[2] = static_cast<char>('0' + ((value >> 4U) & 15U));
-    send_levels_buffer[7] = static_cast<char>('0' + (value & 15U));
-    return send_levels_buffer;
+    ShortText text = text_of("C=?  D=?");
+    text.chars[2] = static_cast<char>('0' + ((value >> 4U) & 15U));
+    text.chars[7] = static_cast<char>('0' + (value & 15U));
+    return text;
 }
 
 const char* track_name(std::int16_t track) {
@@ -104,7 +101,7 @@ const char* track_name(std::int16_t track) {
 }
 
 ShortText beat_name(std::uint16_t code) {
-    return code < beat_codes ? beat_table[code] : ShortText{no_beat_text.data(), 3};
+    return code < beat_codes ? beat_table[code] : no_beat_text;
 }
 
 } // namespace bsq

@@ -2,13 +2,11 @@
 // style elements, keyboard assignment modes and chord scan modes.
 #include "names/names.h"
 
+#include "names/compose.h"
+
 namespace bsq {
 
 namespace {
-
-char program_buffer[8]; // three characters, read in one 8-byte block
-char style_buffer[3 + 1];
-char arrangement_buffer[2 + 1];
 
 constexpr const char* style_element_texts[] = {"Var1",   "Var2",    "Var3",    "Var4",  "Intro1",
                                                "Intro2", "Ending1", "Ending2", "Fill1", "Fill2"};
@@ -28,52 +26,55 @@ const char* table_text(const char* const (&texts)[N], std::uint16_t value, const
 } // namespace
 
 ShortText program_name(std::uint16_t number) {
+    ShortText name;
     // Bits 6, 8 and 9 choose the bank; bits 7 and 10..15 play no part.
     switch (number & 0x340U) {
-    case 0x000: program_buffer[0] = 'A'; break;
-    case 0x040: program_buffer[0] = 'B'; break;
-    case 0x100: program_buffer[0] = 'C'; break;
-    case 0x140: program_buffer[0] = 'D'; break;
+    case 0x000: name.chars[0] = 'A'; break;
+    case 0x040: name.chars[0] = 'B'; break;
+    case 0x100: name.chars[0] = 'C'; break;
+    case 0x140: name.chars[0] = 'D'; break;
     case 0x200: // drum kits Dr1..Dr8
-        program_buffer[0] = 'D';
-        program_buffer[1] = 'r';
+        name.chars[0] = 'D';
+        name.chars[1] = 'r';
         break;
     default: // 0x240, 0x300, 0x340 name no bank
-        program_buffer[0] = '?';
-        program_buffer[1] = '?';
+        name.chars[0] = '?';
+        name.chars[1] = '?';
         break;
     }
     if ((number & 0x200U) == 0) {
-        program_buffer[1] = digit_of(number >> 3U);
+        name.chars[1] = digit_of(number >> 3U);
     }
-    program_buffer[2] = digit_of(number);
-    program_buffer[3] = '\0';
-    return {program_buffer, 3};
+    name.chars[2] = digit_of(number);
+    name.length = 3;
+    return name;
 }
 
-const char* style_name(std::uint8_t number) {
+ShortText style_name(std::uint8_t number) {
+    ShortText name;
     if (number < 48) { // preset styles P11..P68
-        style_buffer[0] = 'P';
-        style_buffer[1] = digit_of(number / 8U);
-        style_buffer[2] = digit_of(number);
-        style_buffer[3] = '\0';
+        name.chars[0] = 'P';
+        name.chars[1] = digit_of(number / 8U);
+        name.chars[2] = digit_of(number);
+        name.length = 3;
     } else if (number < 56) { // user styles U1..U4, card styles C1..C4
-        style_buffer[0] = number < 52 ? 'U' : 'C';
-        style_buffer[1] = digit_of(number - (number < 52 ? 48U : 52U));
-        style_buffer[2] = '\0';
+        name.chars[0] = number < 52 ? 'U' : 'C';
+        name.chars[1] = digit_of(number - (number < 52 ? 48U : 52U));
+        name.length = 2;
     } else {
-        return "style??";
+        name = text_of("style??");
     }
-    return style_buffer;
+    return name;
 }
 
-const char* arrangement_name(std::uint8_t number) {
+ShortText arrangement_name(std::uint8_t number) {
     // No range check: from 64 on, the first character runs on past "8"
     // in character-code order ("9", ":", ... "@", "A" .. "P").
-    arrangement_buffer[0] = static_cast<char>('1' + number / 8U);
-    arrangement_buffer[1] = digit_of(number);
-    arrangement_buffer[2] = '\0';
-    return arrangement_buffer;
+    ShortText name;
+    name.chars[0] = static_cast<char>('1' + number / 8U);
+    name.chars[1] = digit_of(number);
+    name.length = 2;
+    return name;
 }
 
 const char* style_element_name(std::uint16_t number) {

@@ -1,5 +1,5 @@
-// Formatted output: put<"FORMAT">(args...) writes a printf format string with
-// its arguments to the run-wide output, exactly as printf would.
+// Formatted output: put<"FORMAT">(out, args...) writes a printf format string
+// with its arguments to the output `out`, exactly as printf would.
 //
 // The format is a template argument. It is read at compile time into a short
 // plan of literal pieces and conversions, and put() expands into straight-line
@@ -9,13 +9,13 @@
 //
 //   "%d"              a std::int16_t
 //   "%u", "%X", "%lX" a std::uint8_t (a byte) or a std::uint32_t (a file offset)
-//   "%s"              a text (const char* or char*), or a ShortText
+//   "%s"              a text (const char* or char*), or a Text (output/text.h)
 //
 // with the flags '-' and '0', a field width, a precision for "%s", and "%%".
 #pragma once
 
 #include "output/output.h"
-#include "output/short_text.h"
+#include "output/text.h"
 
 #include <array>
 #include <bit>
@@ -41,7 +41,7 @@ template <typename T> consteval ArgKind arg_kind() {
     } else if constexpr (std::is_same_v<T, std::uint8_t> || std::is_same_v<T, std::uint32_t>) {
         return ArgKind::unsigned32;
     } else if constexpr (std::is_same_v<T, const char*> || std::is_same_v<T, char*> ||
-                         std::is_same_v<T, ShortText>) {
+                         is_text_v<T>) {
         return ArgKind::text;
     } else {
         return ArgKind::other;
@@ -171,9 +171,9 @@ template <typename... Args> consteval bool arguments_fit(const FormatPlan& plan)
 // each.
 
 // Makes room for `count` characters, at most the whole buffer.
-inline void make_room(OutputCursor& c, std::size_t count) {
+inline void make_room(Output& out, OutputCursor& c, std::size_t count) {
     if (static_cast<std::size_t>(c.end - c.at) < count) {
-        output_drain(c);
+        output_drain(out, c);
     }
 }
 
@@ -210,17 +210,18 @@ constexpr std::size_t fill_overshoot = 8;
     return f.left ? write_fill(at, ' ', pad) : at;
 }
 
-// "%s" of a ShortText (not cut at a precision): 8 bytes at a time.
-[[gnu::always_inline]] inline char* write_short_text(char* at, ShortText text,
+// "%s" of a Text (not cut at a precision): 8 bytes at a time.
+template <std::size_t Size>
+[[gnu::always_inline]] inline char* write_short_text(char* at, const Text<Size>& text,
                                                      const FormatStep& f) {
     const std::size_t length = text.length;
     const std::size_t pad = f.width > length ? f.width - length : 0;
     if (!f.left) {
         at = write_fill(at, ' ', pad);
     }
-    std::memcpy(at, text.text, 8);
+    std::memcpy(at, text.chars, 8);
     for (std::size_t done = 8; done <= length; done += 8) { // names of 8 or more characters
-        std::memcpy(at + done, text.text + done, 8);
+        std::memcpy(at + done, text.chars + done, 8);
     }
     at += length;
     return f.left ? write_fill(at, ' ', pad) : at;
@@ -366,8 +367,8 @@ template <FormatStep S, typename... Args>
         return std::size_t{S.length} + format_block;
     } else if constexpr (S.kind == FormatStep::Kind::text) {
         const auto& text = nth_argument<S.argument>(args...);
-        if constexpr (std::is_same_v<std::decay_t<decltype(text)>, ShortText>) {
-            static_assert(!S.has_precision, "a ShortText is printed whole");
+        if constexpr (is_text_v<std::decay_t<decltype(text)>>) {
+            static_assert(!S.has_precision, "a Text is printed whole");
             return std::size_t{S.width} + text.length + 8 + fill_overshoot;
         } else {
             return std::size_t{S.width} + text_length(text, S) + fill_overshoot;
@@ -383,7 +384,7 @@ template <FormatStep S, typename... Args>
         return write_literal(at, format + S.start, S.length);
     } else if constexpr (S.kind == FormatStep::Kind::text) {
         const auto& text = nth_argument<S.argument>(args...);
-        if constexpr (std::is_same_v<std::decay_t<decltype(text)>, ShortText>) {
+        if constexpr (is_text_v<std::decay_t<decltype(text)>>) {
             return write_short_text(at, text, S);
         } else {
             return write_text(at, text, text_length(text, S), S);
@@ -394,58 +395,63 @@ template <FormatStep S, typename... Args>
 }
 
 // A text too long for the buffer, in parts of a buffer's half each.
-inline void write_long_text(OutputCursor& c, const char* text, const FormatStep& f) {
+inline void write_long_text(Output& out, OutputCursor& c, const char* text, const FormatStep& f) {
     const std::size_t length = text_length(text, f);
     const std::size_t pad = f.width > length ? f.width - length : 0;
     if (!f.left) {
-        make_room(c, pad + fill_overshoot);
+        make_room(out, c, pad + fill_overshoot);
         c.at = write_fill(c.at, ' ', pad);
     }
     constexpr std::size_t part = output_buffer_size / 2;
     for (std::size_t done = 0; done < length; done += part) {
         const std::size_t now = length - done < part ? length - done : part;
-        make_room(c, now);
+        make_room(out, c, now);
         std::memcpy(c.at, text + done, now);
         c.at += now;
     }
     if (f.left) {
-        make_room(c, pad + fill_overshoot);
+        make_room(out, c, pad + fill_overshoot);
         c.at = write_fill(c.at, ' ', pad);
     }
 }
 
 // Each piece with room made for it alone.
 template <FormatStep S, typename... Args>
-inline void write_step_with_room(OutputCursor& c, const char* format, const Args&... args) {
+inline void write_step_with_room(Output& out, OutputCursor& c, const char* format,
+                                 const Args&... args) {
     const std::size_t bound = step_bound<S>(args...);
     if constexpr (S.kind == FormatStep::Kind::text) {
-        if (bound > output_buffer_size) {
-            write_long_text(c, nth_argument<S.argument>(args...), S);
-            return;
+        if constexpr (!is_text_v<std::decay_t<decltype(nth_argument<S.argument>(args...))>>) {
+            if (bound > output_buffer_size) { // only a plain text can be so long
+                write_long_text(out, c, nth_argument<S.argument>(args...), S);
+                return;
+            }
         }
     }
-    make_room(c, bound);
+    make_room(out, c, bound);
     c.at = write_step<S>(c.at, format, args...);
 }
 
 template <Format F, std::size_t... I, typename... Args>
-inline void write_steps(OutputCursor& c, std::index_sequence<I...>, const Args&... args) {
+inline void write_steps(Output& out, OutputCursor& c, std::index_sequence<I...>,
+                        const Args&... args) {
     const std::size_t bound = (std::size_t{0} + ... + step_bound<plan_of<F>.steps[I]>(args...));
     if (bound <= output_buffer_size) {
-        make_room(c, bound);
+        make_room(out, c, bound);
         char* at = c.at;
         ((at = write_step<plan_of<F>.steps[I]>(at, F.text, args...)), ...);
         c.at = at;
     } else {
-        (write_step_with_room<plan_of<F>.steps[I]>(c, F.text, args...), ...);
+        (write_step_with_room<plan_of<F>.steps[I]>(out, c, F.text, args...), ...);
     }
 }
 
-template <Format F, typename... Args> void put(Args... args) {
-    static_assert(arguments_fit<Args...>(plan_of<F>), "the arguments do not fit the conversions");
-    OutputCursor c = output_cursor();
-    write_steps<F>(c, std::make_index_sequence<plan_of<F>.step_count>{}, args...);
-    output_advance(c);
+template <Format F, typename... Args> void put(Output& out, const Args&... args) {
+    static_assert(arguments_fit<std::decay_t<Args>...>(plan_of<F>),
+                  "the arguments do not fit the conversions");
+    OutputCursor c{out.at, out.end};
+    write_steps<F>(out, c, std::make_index_sequence<plan_of<F>.step_count>{}, args...);
+    out.at = c.at;
 }
 
 } // namespace bsq

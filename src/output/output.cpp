@@ -1,7 +1,5 @@
 #include "output/output.h"
 
-#include "input/input.h"
-
 #include <cerrno>
 #include <cstring>
 
@@ -9,87 +7,66 @@ namespace bsq {
 
 namespace {
 
-struct OutputState {
-    std::FILE* sink = nullptr;
-    int error = 0;
-    char* capture = nullptr; // the text of the Capture in force, or nullptr
-    char buffer[output_buffer_size];
-};
-
-OutputState output;
-
-// Makes the free part [at, end).
-void set_free(OutputCursor free) {
-    output_at = free.at;
-    output_end = free.end;
-}
-
-// The whole buffer, empty.
-constexpr OutputCursor empty_buffer() noexcept {
-    return {output.buffer, output.buffer + sizeof output.buffer};
-}
-
 // Hands the written part of the buffer to the sink and empties the buffer.
-void output_flush_buffer() {
-    const auto length = static_cast<std::size_t>(output_at - output.buffer);
-    if (output.sink != nullptr && output.error == 0 && length > 0) {
+void output_flush_buffer(Output& out) {
+    const auto length = static_cast<std::size_t>(out.at - out.start);
+    if (out.sink != nullptr && out.error == 0 && length > 0) {
         errno = 0;
-        if (std::fwrite(output.buffer, 1, length, output.sink) != length) {
-            output.error = last_error_number();
+        if (std::fwrite(out.start, 1, length, out.sink) != length) {
+            out.error = last_error_number();
         }
     }
-    set_free(empty_buffer());
+    out.at = out.start;
 }
 
 } // namespace
 
-constinit char* output_at = empty_buffer().at;
-constinit char* output_end = empty_buffer().end;
-
-void output_open(std::FILE* sink) {
-    output.sink = sink;
-    output.error = 0;
-    output.capture = nullptr;
-    set_free(empty_buffer());
+int last_error_number() {
+    return errno != 0 ? errno : EIO;
 }
 
-int output_close() {
-    output_flush_buffer();
-    if (output.sink != nullptr) {
+void output_open(Output& out, std::span<char> buffer, std::FILE* sink) {
+    out.start = buffer.data();
+    out.at = buffer.data();
+    out.end = buffer.data() + buffer.size();
+    out.sink = sink;
+    out.error = 0;
+    out.wraps = false;
+}
+
+int output_close(Output& out) {
+    output_flush_buffer(out);
+    if (out.sink != nullptr) {
         errno = 0;
-        if (std::fflush(output.sink) != 0 && output.error == 0) {
-            output.error = last_error_number();
+        if (std::fflush(out.sink) != 0 && out.error == 0) {
+            out.error = last_error_number();
         }
-        if (std::ferror(output.sink) != 0 && output.error == 0) {
-            output.error = EIO;
+        if (std::ferror(out.sink) != 0 && out.error == 0) {
+            out.error = EIO;
         }
     }
-    return output.error;
+    return out.error;
 }
 
-void output_drain(OutputCursor& cursor) {
-    if (output.capture != nullptr) {
-        // A capture that runs out of room starts again at its beginning.
-        cursor = {output.capture, output.capture + capture_size - 1};
-        return;
+void output_drain(Output& out, OutputCursor& cursor) {
+    if (!out.wraps) {
+        output_advance(out, cursor);
+        output_flush_buffer(out);
     }
-    output_advance(cursor);
-    output_flush_buffer();
-    cursor = output_cursor();
+    // A capture that runs out of room starts again at its beginning.
+    cursor = {out.start, out.end};
 }
 
-void output_capture(Capture& capture) {
-    capture.saved = output_cursor();
-    output.capture = capture.text;
+void capture_open(Capture& capture) {
     // One character stays free for the NUL.
-    set_free({capture.text, capture.text + capture_size - 1});
+    output_open(capture.out, {capture.text, capture_size - 1}, nullptr);
+    capture.out.wraps = true;
 }
 
-std::size_t output_release(Capture& capture) {
-    const auto length = static_cast<std::size_t>(output_at - capture.text);
+std::size_t capture_close(Capture& capture) {
+    const auto length = static_cast<std::size_t>(capture.out.at - capture.text);
     capture.text[length] = '\0';
-    output.capture = nullptr;
-    set_free(capture.saved);
+    capture.out.at = capture.text;
     return length;
 }
 

@@ -3,8 +3,6 @@
 #include "names/names.h"
 #include "output/format.h"
 
-#include <cstring>
-
 namespace bsq {
 
 namespace {
@@ -23,57 +21,55 @@ constexpr std::int16_t plus(std::int16_t value, std::int16_t offset) {
 
 } // namespace
 
-void list_bseq_params(const BseqParams& params) {
+void list_bseq_params(Output& out, const BseqParams& params) {
     const auto chords = [&params](ChordSwitch which) {
         return on_off_name(chord_switch(params, which));
     };
 
-    put<"Arrangement %s  ">(program_name(word_le(params.arrangement)));
-    put<"Style %s Variation %d\n">(program_name(word_le(params.style)), shown_variation(params));
-    put<"Tempo %d  Keyboardassign %s\n">(tempo_bpm(params.tempo),
+    put<"Arrangement %s  ">(out, program_name(word_le(params.arrangement)));
+    put<"Style %s Variation %d\n">(out, program_name(word_le(params.style)),
+                                   shown_variation(params));
+    put<"Tempo %d  Keyboardassign %s\n">(out, tempo_bpm(params.tempo),
                                          keyboard_assign_name(params.keyboard_assign));
     put<"Chord scan low: %s  Chord scan high: %s Bass Inversion: %s\n">(
-        chords(ChordSwitch::scan_low), chords(ChordSwitch::scan_high),
+        out, chords(ChordSwitch::scan_low), chords(ChordSwitch::scan_high),
         chords(ChordSwitch::bass_inversion));
-    put<"Chord hold: %s  Chord latch: %s\n">(chords(ChordSwitch::hold), chords(ChordSwitch::latch));
-    list_kbd_part(0, params.kbd1);
-    list_kbd_part(1, params.kbd2);
+    put<"Chord hold: %s  Chord latch: %s\n">(out, chords(ChordSwitch::hold),
+                                             chords(ChordSwitch::latch));
+    list_kbd_part(out, 0, params.kbd1);
+    list_kbd_part(out, 1, params.kbd2);
     // The track switches test the whole byte; dynamic velocity only bit 0.
-    put<"TRACK STATUS  Keyboard:%s  Control:%s Chord:%s\n">(on_off_name(params.keyboard_track_on),
-                                                            on_off_name(params.control_track_on),
-                                                            on_off_name(params.chord_track_on));
+    put<"TRACK STATUS  Keyboard:%s  Control:%s Chord:%s\n">(
+        out, on_off_name(params.keyboard_track_on), on_off_name(params.control_track_on),
+        on_off_name(params.chord_track_on));
     put<"AutoTempo:%d  Beat:%s Splitpoint:%s\n">(
-        tempo_bpm(params.auto_tempo), beat_name(params.beat), note_name(params.splitpoint, 2));
-    put<"Transpose:%d DynamicVelocity:%s\n">(widen(params.transpose),
+        out, tempo_bpm(params.auto_tempo), beat_name(params.beat), note_name(params.splitpoint, 2));
+    put<"Transpose:%d DynamicVelocity:%s\n">(out, widen(params.transpose),
                                              on_off_name(dynamic_velocity_on(params)));
-    put<"Next BSQ: %d  AutoStart:%s\n">(widen(params.next_bsq), on_off_name(params.auto_start));
+    put<"Next BSQ: %d  AutoStart:%s\n">(out, widen(params.next_bsq),
+                                        on_off_name(params.auto_start));
     for (std::int16_t i = 0; i < track_control_count; ++i) {
-        list_track_control(i, params.track_control[i]);
+        list_track_control(out, i, params.track_control[i]);
     }
-    put<"EFFECT PARAMETERS (not visible)\n">();
+    put<"EFFECT PARAMETERS (not visible)\n">(out);
 }
 
-void list_kbd_part(std::int16_t index, const KbdPart& part) {
-    put<"KBD%d   Program: %s  Octave: %d\n">(plus(index, 1), program_name(word_le(part.program)),
-                                             shown_octave(part));
+void list_kbd_part(Output& out, std::int16_t index, const KbdPart& part) {
+    put<"KBD%d   Program: %s  Octave: %d\n">(
+        out, plus(index, 1), program_name(word_le(part.program)), shown_octave(part));
 }
 
-void list_track_control(std::int16_t index, const TrackControl& record) {
-    put<"TRACK %d CONTROL DATA\n">(plus(index, 1));
+void list_track_control(Output& out, std::int16_t index, const TrackControl& record) {
+    put<"TRACK %d CONTROL DATA\n">(out, plus(index, 1));
     put<"Program:%s  Volume:%d Pan:%s CD SendLevel:%s Track Status:%s\n">(
-        program_name(word_le(record.program)), widen(record.volume), pan_name(record.pan),
+        out, program_name(word_le(record.program)), widen(record.volume), pan_name(record.pan),
         send_levels_text(record.send_levels), track_status_name(record.track_status));
     put<"Bendrange:%d Transpose:%d Detune:%d Protect:%s\n">(
-        widen(record.bendrange), widen(record.transpose), widen(record.detune),
+        out, widen(record.bendrange), widen(record.transpose), widen(record.detune),
         on_off_name(record.protect));
-    // note_name has one buffer: the low key's name is copied before the high
-    // key's is made.
-    char key_low[sizeof "C#-32768"];
-    std::strncpy(key_low, note_name(record.key_low, -1), sizeof key_low - 1);
-    key_low[sizeof key_low - 1] = '\0';
-    put<"Channel:%d Velocity:%d-%d Keys:%s-%s\n">(widen(record.channel), widen(record.velocity_low),
-                                                  widen(record.velocity_high), key_low,
-                                                  note_name(record.key_high, -1));
+    put<"Channel:%d Velocity:%d-%d Keys:%s-%s\n">(
+        out, widen(record.channel), widen(record.velocity_low), widen(record.velocity_high),
+        note_name(record.key_low, -1), note_name(record.key_high, -1));
 }
 
 } // namespace bsq

@@ -1,4 +1,6 @@
-#include "input/input.h"
+#include "model/input.h"
+
+#include "output/output.h"
 
 #include <cerrno>
 #include <cstring>
@@ -7,23 +9,9 @@ namespace bsq {
 
 namespace {
 
-struct InputState {
-    std::FILE* file = nullptr;
-    const char* name = "";
-    // buffer[begin, end) holds the file's bytes from offset `window` + begin on.
-    std::uint32_t window = 0;
-    std::size_t begin = 0;
-    std::size_t end = 0;
-    bool at_end = false;
-    int error = 0;
-    unsigned char buffer[64 * 1024];
-};
-
-InputState input;
-
 // Reads the next block of the file into the buffer; false when nothing more
 // can be read.
-bool input_fill() {
+bool input_fill(Input& input) {
     if (input.at_end || input.error != 0 || input.file == nullptr) {
         return false;
     }
@@ -43,7 +31,7 @@ bool input_fill() {
 
 // Reads up to `count` bytes straight into `dest`, past the buffer, which
 // holds nothing unread: a large read is not copied twice.
-std::size_t input_read_through(unsigned char* dest, std::size_t count) {
+std::size_t input_read_through(Input& input, unsigned char* dest, std::size_t count) {
     if (input.at_end || input.error != 0 || input.file == nullptr) {
         return 0;
     }
@@ -65,11 +53,7 @@ std::size_t input_read_through(unsigned char* dest, std::size_t count) {
 
 } // namespace
 
-int last_error_number() {
-    return errno != 0 ? errno : EIO;
-}
-
-void input_open(std::FILE* file, const char* name) {
+void input_open(Input& input, std::FILE* file, const char* name) {
     input.file = file;
     input.name = name;
     input.window = 0;
@@ -79,11 +63,7 @@ void input_open(std::FILE* file, const char* name) {
     input.error = 0;
 }
 
-const char* input_name() {
-    return input.name;
-}
-
-bool input_seek(std::uint32_t offset) {
+bool input_seek(Input& input, std::uint32_t offset) {
     // A position inside the bytes already buffered needs no call of the
     // host; bytes read before a read error are still listed.
     if (input.end > 0 && offset >= input.window && offset - input.window <= input.end) {
@@ -105,23 +85,14 @@ bool input_seek(std::uint32_t offset) {
     return true;
 }
 
-std::size_t input_buffered(const unsigned char*& bytes) {
-    bytes = input.buffer + input.begin;
-    return input.end - input.begin;
-}
-
-void input_skip(std::size_t count) {
-    input.begin += count < input.end - input.begin ? count : input.end - input.begin;
-}
-
-std::size_t input_read(void* dest, std::size_t count) {
+std::size_t input_read(Input& input, void* dest, std::size_t count) {
     auto* out = static_cast<unsigned char*>(dest);
     std::size_t done = 0;
     while (done < count) {
         if (input.begin == input.end && count - done >= sizeof input.buffer) {
-            return done + input_read_through(out + done, count - done);
+            return done + input_read_through(input, out + done, count - done);
         }
-        if (input.begin == input.end && !input_fill()) {
+        if (input.begin == input.end && !input_fill(input)) {
             break;
         }
         std::size_t take = input.end - input.begin;
@@ -135,11 +106,7 @@ std::size_t input_read(void* dest, std::size_t count) {
     return done;
 }
 
-std::uint32_t input_offset() {
-    return input.window + static_cast<std::uint32_t>(input.begin);
-}
-
-bool input_size(std::uint64_t& size) {
+bool input_size(Input& input, std::uint64_t& size) {
     if (input.error != 0) {
         return false;
     }
@@ -158,10 +125,6 @@ bool input_size(std::uint64_t& size) {
     }
     size = static_cast<std::uint64_t>(end);
     return true;
-}
-
-int input_error() {
-    return input.error;
 }
 
 } // namespace bsq

@@ -1,4 +1,4 @@
-#include "timeline/timeline.h"
+#include "conversion/conversion.h"
 
 #include "events/events.h"
 #include "names/names.h"
@@ -16,7 +16,6 @@ namespace bsq {
 
 namespace {
 
-constexpr std::uint16_t tie_time = 510;
 constexpr std::uint8_t chords_channel = 15;
 
 bool is_note_track(std::int16_t slot) {
@@ -25,47 +24,16 @@ bool is_note_track(std::int16_t slot) {
 
 // The listing's text of an event, less the position before it and the blanks
 // and line end after it: "STYLE: P11", "C Maj  /G".
-SmfText listing_words(SmfTexts& texts, const EventWord& e, std::int16_t track) {
-    Capture line;
-    output_capture(line);
-    write_event_text(e, track);
-    std::size_t end = output_release(line);
+SmfText listing_words(Capture& line, SmfTexts& texts, const EventWord& e, std::int16_t track) {
+    capture_open(line);
+    write_event_text(line.out, e, track);
+    std::size_t end = capture_close(line);
     constexpr std::size_t position_part = 8; // "  %5s "
     const std::size_t start = std::min(end, position_part);
     while (end > start && (line.text[end - 1] == ' ' || line.text[end - 1] == '\n')) {
         --end;
     }
     return texts.add(line.text + start, end - start);
-}
-
-// The events of the conductor that carry the listing's words: the settings
-// (text events) and the chords (markers). They stand on the control and
-// chord tracks only, where bseq_words() and the pass meet them in the same
-// order.
-bool is_worded(EventKind kind) {
-    return kind == EventKind::setting || kind == EventKind::chord;
-}
-
-// A setting or chord of the conductor, whose words it gets after the pass.
-struct Worded {
-    std::size_t event; // in the conductor's events
-    std::size_t mark;  // in the marks; no_mark when they are not kept
-};
-constexpr std::size_t no_mark = SIZE_MAX;
-
-// Gives the conductor's settings and chords their words, `words` of
-// bseq_words() in the order met.
-void name_words(Conversion& c, std::vector<SmfEvent>& conductor, const std::vector<Worded>& worded,
-                const SmfTexts& words) {
-    const SmfText first = c.texts.append(words);
-    const std::size_t count = std::min(worded.size(), words.spans.size() - 1);
-    for (std::size_t k = 0; k < count; ++k) {
-        const auto text = static_cast<SmfText>(first + k);
-        set_text(conductor[worded[k].event], text);
-        if (worded[k].mark != no_mark) {
-            c.marks[worded[k].mark].text = text;
-        }
-    }
 }
 
 SmfText add_text(SmfTexts& texts, const std::string& text) {
@@ -210,9 +178,8 @@ struct NotePlacer {
     }
 
     void place(const DecodedEvent& d, const TrackClock& at, std::uint32_t start, PlacedNote note) {
-        const bool tie_length = d.length == 254 || d.length == 510;
-        std::uint32_t end =
-            tie_length ? at.bar_end() : start + std::max<std::uint32_t>(d.length, 1);
+        const bool tied = is_tie_length(d.length);
+        std::uint32_t end = tied ? at.bar_end() : start + std::max<std::uint32_t>(d.length, 1);
         if (end <= start) {
             end = start + 1; // a TIE length placed past the end of its bar
         }
@@ -231,7 +198,7 @@ struct NotePlacer {
             offs.push_back(events.size());
             events.push_back(note_off(end, note.channel, note.pitch));
         }
-        if (tie_length && end == at.bar_end()) {
+        if (tied && end == at.bar_end()) {
             held[d.note] = index;
         }
     }
@@ -395,8 +362,8 @@ namespace {
 // get their words after the pass, and the chords that CHORDS sounds.
 struct Gathered {
     std::vector<SmfEvent> conductor;
-    std::vector<Worded> worded;
     std::vector<ChordAt> chords;
+    Capture line; // for the listing's words of settings and chords
 };
 
 void add_mark(Conversion& c, Keep keep, const ConductorMark& m) {
@@ -438,12 +405,11 @@ void pass_track(Conversion& c, Gathered& g, Workspace& w, const TrackEvents& eve
         case EventKind::setting:
         case EventKind::chord: {
             const bool setting = d.kind == EventKind::setting;
-            g.worded.push_back(
-                {g.conductor.size(), keep == Keep::picture ? c.marks.size() : no_mark});
-            g.conductor.push_back(setting ? text_event(tick, no_text) : marker(tick, no_text));
+            const SmfText words = listing_words(g.line, c.texts, e.word, slot);
+            g.conductor.push_back(setting ? text_event(tick, words) : marker(tick, words));
             add_mark(c, keep,
                      {setting ? ConductorMark::Kind::setting : ConductorMark::Kind::chord, tick, 0,
-                      no_text, e.offset});
+                      words, e.offset});
             if (!setting) {
                 g.chords.push_back(
                     {tick, at.bar_end(), e.offset, d.chord_type, d.root, d.bass, d.tensions});
@@ -495,20 +461,7 @@ void pass_track(Conversion& c, Gathered& g, Workspace& w, const TrackEvents& eve
 
 } // namespace
 
-SmfTexts bseq_words(const BsqFile& file, std::int16_t bseq) {
-    SmfTexts words;
-    for (const std::int16_t track : {ctrl_track, chord_track}) {
-        for (const TrackEvent& e : file.tracks[bseq][track]) {
-            if (is_worded(decode_event(e.word, track).kind)) {
-                (void)listing_words(words, e.word, track);
-            }
-        }
-    }
-    return words;
-}
-
-Conversion convert_bseq(const BsqFile& file, std::int16_t bseq, Keep keep,
-                        const std::function<const SmfTexts&()>& words) {
+Conversion convert_bseq(const BsqFile& file, std::int16_t bseq, Keep keep) {
     Conversion c;
     c.clock = make_clock(file, bseq);
     const Clock& clock = c.clock;
@@ -544,7 +497,6 @@ Conversion convert_bseq(const BsqFile& file, std::int16_t bseq, Keep keep,
     const std::size_t worded_count =
         file.tracks[bseq][ctrl_track].size() + file.tracks[bseq][chord_track].size();
     g.conductor.reserve(g.conductor.size() + bar_numbers + worded_count);
-    g.worded.reserve(worded_count);
     g.chords.reserve(file.tracks[bseq][chord_track].size());
     c.texts.spans.reserve(tracks_per_bseq + 2 + worded_count);
     c.texts.bytes.reserve(16 * (tracks_per_bseq + 2 + worded_count));
@@ -558,15 +510,10 @@ Conversion convert_bseq(const BsqFile& file, std::int16_t bseq, Keep keep,
     for (std::int16_t slot = 0; slot < tracks_per_bseq; ++slot) {
         const TrackEvents& events = file.tracks[bseq][slot];
         if (events.empty() &&
-            !(is_note_track(slot) && track_is_empty(file.directory, bseq, slot) == 0)) {
+            !(is_note_track(slot) && !track_is_empty(file.directory, bseq, slot))) {
             continue;
         }
         pass_track(c, g, w, events, slot, word_le(params.kbd1.program), keep);
-    }
-    if (words) {
-        name_words(c, g.conductor, g.worded, words());
-    } else {
-        name_words(c, g.conductor, g.worded, bseq_words(file, bseq));
     }
     c.tracks.insert(c.tracks.begin(), track_chunk(g.conductor, conductor_head, w.scratch, c.texts));
     add_chords_track(c, g.chords, keep);

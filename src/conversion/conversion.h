@@ -8,14 +8,13 @@
 #include "model/bsq_file.h"
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
 namespace bsq {
 
-constexpr std::uint16_t ticks_per_quarter = 96;
-constexpr std::uint16_t bar_numbers = 512; // a BAR's time field has 9 bits
+constexpr std::uint16_t ticks_per_quarter = ticks_per_beat; // the division of the files
+constexpr std::uint16_t bar_numbers = 512;                  // a BAR's time field has 9 bits
 
 struct Clock {
     Meter meter[bar_numbers];
@@ -64,18 +63,8 @@ struct Conversion {
 // the conductor's marks for a picture of the BSEQ.
 enum class Keep : std::uint8_t { midi, picture };
 
-// The listing's words of a BSEQ's settings and chords, in the order its
-// conversion meets them (the control track's settings, then the chord
-// track's chords, each in file order): text 1 is the first. The listing
-// makes them through the one output of the process, so no two threads make
-// them at once.
-SmfTexts bseq_words(const BsqFile& file, std::int16_t bseq);
-
-// The MIDI tracks of a BSEQ. The words of its settings and chords are asked
-// of `words` at the end of the pass, which yields bseq_words() of the BSEQ,
-// made elsewhere; without it the conversion makes them itself.
-Conversion convert_bseq(const BsqFile& file, std::int16_t bseq, Keep keep = Keep::midi,
-                        const std::function<const SmfTexts&()>& words = {});
+// The MIDI tracks of a BSEQ.
+Conversion convert_bseq(const BsqFile& file, std::int16_t bseq, Keep keep = Keep::midi);
 
 // The sequence name: the BSEQ's name before its first NUL, less trailing
 // blanks; "BSEQ N" when nothing is left.

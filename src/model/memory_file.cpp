@@ -1,4 +1,4 @@
-#include "input/memory_file.h"
+#include "model/memory_file.h"
 
 #include <algorithm>
 #include <cerrno>

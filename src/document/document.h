@@ -9,28 +9,29 @@
 //
 // Each event is an object on a line of its own, with its decoded fields and
 // its listing line as "text". docs/bsq2json.schema.json describes it all.
-// The file is read once, front to back, through the run-wide input; memory
-// does not grow with the file.
+// The file is read once, front to back; memory does not grow with the file.
 #pragma once
 
+#include "model/input.h"
 #include "model/reading.h"
+#include "output/output.h"
 
 #include <cstddef>
 
 namespace bsq {
 
-// Writes the document of the run-wide input to the run-wide output. Failures
-// are reported on standard error as the listing reports them; after a read
-// error the document is still closed, so what was written parses.
-DumpResult write_bsq_json();
+// Writes the document of the file of `in` to `out`. Failures are reported on
+// standard error as the listing reports them; after a read error the
+// document is still closed, so what was written parses.
+ReadStatus write_bsq_json(Input& in, Output& out);
 
 // Writes `count` bytes as the inside of a JSON string: '"' and '\' escaped,
 // and each byte below 0x20 or from 0x80 on as \u00XX, the byte read as
 // Latin-1. With `keep_utf8`, well-formed UTF-8 sequences are kept as they
 // are and only the other bytes are escaped so.
-void put_json_chars(const char* bytes, std::size_t count, bool keep_utf8);
+void put_json_chars(Output& out, const char* bytes, std::size_t count, bool keep_utf8);
 
 // The same bytes as a JSON string, in its quotes.
-void put_json_string(const char* bytes, std::size_t count, bool keep_utf8);
+void put_json_string(Output& out, const char* bytes, std::size_t count, bool keep_utf8);
 
 } // namespace bsq
