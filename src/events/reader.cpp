@@ -29,8 +29,16 @@ Verdict list_event(Output& out, std::uint32_t offset, const EventWord& e, std::i
 }
 
 bool list_track_events(Input& in, Output& out, std::int16_t track) {
-    return read_events(in, [&out, track](std::uint32_t offset, const EventWord& e) {
-        return list_event(out, offset, e, track) == Verdict::end_of_track;
+    // The events follow each other, 4 bytes apart: the offset's digits are
+    // made for the first and counted up from there.
+    HexDigits at = hex_digits(input_offset(in));
+    return read_events(in, [&out, &at, track](std::uint32_t offset, const EventWord& e) {
+        if (at.value != offset) {
+            at = hex_digits(offset);
+        }
+        put<"%04lX: ">(out, at);
+        hex_digits_add(at, sizeof e);
+        return write_event_text(out, e, track) == Verdict::end_of_track;
     });
 }
 

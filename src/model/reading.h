@@ -55,26 +55,34 @@ bool read_fixed_regions(Input& in, FixedRegions& regions);
 // dropped. The events already buffered are taken straight from the buffer.
 // Yields true when on_event ended the track.
 template <typename OnEvent> bool read_events(Input& in, OnEvent&& on_event) {
-    EventWord e;
     for (;;) {
         const unsigned char* bytes = nullptr;
-        const std::size_t buffered = input_buffered(in, bytes);
+        std::size_t count = input_buffered(in, bytes);
         const std::uint32_t offset = input_offset(in);
-        std::size_t used = 0;
-        for (; used + sizeof e <= buffered; used += sizeof e) {
-            std::memcpy(&e, bytes + used, sizeof e);
-            if (on_event(offset + static_cast<std::uint32_t>(used), e)) {
-                input_skip(in, used + sizeof e);
-                return true;
+        // An event that runs past the end of the buffer, or the next event
+        // when none is buffered, comes through a read, which refills the
+        // buffer.
+        unsigned char one[sizeof(EventWord)];
+        const bool read_one = count < sizeof one;
+        if (read_one) {
+            if (input_read(in, one, sizeof one) < sizeof one) {
+                return false;
             }
+            bytes = one;
+            count = sizeof one;
         }
-        input_skip(in, used);
-        // One event through a read, which refills the buffer.
-        const std::uint32_t next = input_offset(in);
-        if (input_read(in, &e, sizeof e) < sizeof e) {
-            return false;
+        std::size_t used = 0;
+        bool ended = false;
+        while (!ended && used + sizeof(EventWord) <= count) {
+            EventWord e;
+            std::memcpy(&e, bytes + used, sizeof e);
+            ended = on_event(offset + static_cast<std::uint32_t>(used), e);
+            used += sizeof e;
         }
-        if (on_event(next, e)) {
+        if (!read_one) {
+            input_skip(in, used);
+        }
+        if (ended) {
             return true;
         }
     }

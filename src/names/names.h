@@ -3,9 +3,10 @@
 //
 // Every formatter returns NUL-terminated text that the caller only reads:
 // either a constant, valid for the whole run, or a Text (output/text.h) that
-// holds its characters and their length itself. No formatter keeps any state,
-// so two results of one formatter can stand side by side in one line, and
-// threads format at once without a care.
+// holds its characters and their length itself. No formatter keeps state
+// between calls, so two results of one formatter can stand side by side in
+// one line, and threads format at once (the one exception, for values that
+// no event holds, is told at position_text).
 #pragma once
 
 #include "output/text.h"
@@ -28,11 +29,15 @@ ShortText note_name(std::int16_t value, std::int16_t octave_offset);
 // is set and from 0 otherwise; "TIE" for 510, and for 254 when counted from 0.
 ShortText beat_tick_text(std::uint16_t value, bool from_one);
 
-// An event's time field as beat and tick: beat_tick_text(time, true).
-ShortText position_text(std::uint16_t time);
+// An event's time field as beat and tick: beat_tick_text(time, true). For
+// the 9-bit values of every time field a constant, made at compile time;
+// for larger ones, text in a buffer of the calling thread, valid until its
+// next call of position_text or duration_text.
+const ShortText& position_text(std::uint16_t time);
 
-// A note's length as beats and ticks: beat_tick_text(length, false).
-ShortText duration_text(std::uint16_t length);
+// A note's length as beats and ticks: beat_tick_text(length, false), as
+// position_text gives it.
+const ShortText& duration_text(std::uint16_t length);
 
 // ---- sounds, styles and arrangements ---------------------------------------
 

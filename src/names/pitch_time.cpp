@@ -111,12 +111,20 @@ ShortText beat_tick_text(std::uint16_t value, bool from_one) {
     return made_beat_tick_text(value, from_one);
 }
 
-ShortText position_text(std::uint16_t time) {
-    return beat_tick_text(time, true);
+// Beyond the 9 bits of every time field and length (no event has such a
+// value), the text is made into a buffer of the calling thread's.
+[[gnu::noinline]] const ShortText& made_beat_tick_in_buffer(std::uint16_t value, bool from_one) {
+    thread_local ShortText buffer;
+    buffer = made_beat_tick_text(value, from_one);
+    return buffer;
 }
 
-ShortText duration_text(std::uint16_t length) {
-    return beat_tick_text(length, false);
+const ShortText& position_text(std::uint16_t time) {
+    return time < time_values ? position_table[time] : made_beat_tick_in_buffer(time, true);
+}
+
+const ShortText& duration_text(std::uint16_t length) {
+    return length < time_values ? duration_table[length] : made_beat_tick_in_buffer(length, false);
 }
 
 } // namespace bsq

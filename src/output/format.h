@@ -10,6 +10,7 @@
 //   "%d"              a std::int16_t
 //   "%u", "%X", "%lX" a std::uint8_t (a byte) or a std::uint32_t (a file offset)
 //   "%s"              a text (const char* or char*), or a Text (output/text.h)
+//   "%X", "%lX"       also a HexDigits: a number whose digits are made already
 //
 // with the flags '-' and '0', a field width, a precision for "%s", and "%%".
 #pragma once
@@ -27,10 +28,22 @@
 
 namespace bsq {
 
+// A number's hexadecimal digits, made once and kept up to date as the number
+// grows, for a column of numbers that rise by small steps (the file offsets
+// of a track's events). The eight digits stand zero-padded at the start of
+// `chars`; the rest stays zero, so that 8 bytes can be read from any digit
+// on.
+struct HexDigits {
+    std::uint32_t value = 0;
+    std::uint8_t count = 1; // digits without leading zeros, at least 1
+    char chars[16] = {};
+};
+
 // The kinds of argument that the conversions take.
 enum class ArgKind : std::uint8_t {
     signed16,   // "%d": std::int16_t
     unsigned32, // "%u", "%X", "%lX": std::uint8_t or std::uint32_t
+    hex_digits, // "%X", "%lX": HexDigits
     text,       // "%s": const char* or char* (a record's name field decays to it)
     other,      // any other type, which no conversion takes
 };
@@ -40,6 +53,8 @@ template <typename T> consteval ArgKind arg_kind() {
         return ArgKind::signed16;
     } else if constexpr (std::is_same_v<T, std::uint8_t> || std::is_same_v<T, std::uint32_t>) {
         return ArgKind::unsigned32;
+    } else if constexpr (std::is_same_v<T, HexDigits>) {
+        return ArgKind::hex_digits;
     } else if constexpr (std::is_same_v<T, const char*> || std::is_same_v<T, char*> ||
                          is_text_v<T>) {
         return ArgKind::text;
@@ -68,6 +83,7 @@ struct FormatPlan {
     FormatStep steps[max_format_steps] = {};
     std::size_t step_count = 0;
     ArgKind wanted[max_format_steps] = {}; // per conversion, in order
+    bool hex[max_format_steps] = {};       // per conversion: "%X" or "%lX"
     std::size_t conversion_count = 0;
 };
 
@@ -131,6 +147,7 @@ consteval FormatPlan plan_format(const char* format) {
         }
         ++i;
         step.argument = static_cast<std::uint8_t>(plan.conversion_count);
+        plan.hex[plan.conversion_count] = step.kind == FormatStep::Kind::hex;
         plan.wanted[plan.conversion_count++] = step.kind == FormatStep::Kind::text ? ArgKind::text
                                                : step.kind == FormatStep::Kind::decimal
                                                    ? ArgKind::signed16
@@ -149,7 +166,8 @@ template <typename... Args> consteval bool arguments_fit(const FormatPlan& plan)
         return false;
     }
     for (std::size_t i = 0; i < sizeof...(Args); ++i) {
-        if (given[i] != plan.wanted[i]) {
+        const bool hex_digits = given[i] == ArgKind::hex_digits && plan.hex[i];
+        if (given[i] != plan.wanted[i] && !hex_digits) {
             return false;
         }
     }
@@ -210,7 +228,9 @@ constexpr std::size_t fill_overshoot = 8;
     return f.left ? write_fill(at, ' ', pad) : at;
 }
 
-// "%s" of a Text (not cut at a precision): 8 bytes at a time.
+// "%s" of a Text (not cut at a precision): the whole of its storage in one
+// move, of which the characters past its length are written over by what
+// follows.
 template <std::size_t Size>
 [[gnu::always_inline]] inline char* write_short_text(char* at, const Text<Size>& text,
                                                      const FormatStep& f) {
@@ -219,10 +239,7 @@ template <std::size_t Size>
     if (!f.left) {
         at = write_fill(at, ' ', pad);
     }
-    std::memcpy(at, text.chars, 8);
-    for (std::size_t done = 8; done <= length; done += 8) { // names of 8 or more characters
-        std::memcpy(at + done, text.chars + done, 8);
-    }
+    std::memcpy(at, &text, Size);
     at += length;
     return f.left ? write_fill(at, ' ', pad) : at;
 }
@@ -289,6 +306,40 @@ inline constexpr std::array<char, 4000> digit_triples = make_digit_triples();
     } else {
         *--end = "0123456789ABCDEF"[magnitude];
     }
+}
+
+// The hexadecimal digits of `value`.
+inline HexDigits hex_digits(std::uint32_t value) {
+    HexDigits h;
+    h.value = value;
+    for (std::size_t pair = 0; pair < 4; ++pair) {
+        const std::uint32_t byte = value >> (24U - 8U * pair) & 0xFFU;
+        std::memcpy(h.chars + 2 * pair, hex_pairs.data() + std::size_t{2} * byte, 2);
+    }
+    h.count = static_cast<std::uint8_t>(digit_count(value, true));
+    return h;
+}
+
+// Adds `step` (below 256) to the number: when its lowest byte does not
+// overflow, only its last two digits change.
+inline void hex_digits_add(HexDigits& h, std::uint8_t step) {
+    const std::uint32_t value = h.value + step;
+    const std::uint32_t low = value & 0xFFU;
+    if (low >= step && value >= 0x100U) {
+        h.value = value;
+        std::memcpy(h.chars + 6, hex_pairs.data() + std::size_t{2} * low, 2);
+    } else {
+        h = hex_digits(value);
+    }
+}
+
+// "%0NX" or "%0NlX" of digits made already: as many as the number has, or
+// the width asks.
+[[gnu::always_inline]] inline char* write_hex_digits(char* at, const HexDigits& h,
+                                                     const FormatStep& f) {
+    const std::size_t count = h.count > f.width ? h.count : f.width;
+    std::memcpy(at, h.chars + 8 - count, 8);
+    return at + count;
 }
 
 // The most characters a number conversion writes: a sign and ten digits, or
@@ -367,9 +418,10 @@ template <FormatStep S, typename... Args>
         return std::size_t{S.length} + format_block;
     } else if constexpr (S.kind == FormatStep::Kind::text) {
         const auto& text = nth_argument<S.argument>(args...);
-        if constexpr (is_text_v<std::decay_t<decltype(text)>>) {
+        using T = std::decay_t<decltype(text)>;
+        if constexpr (is_text_v<T>) {
             static_assert(!S.has_precision, "a Text is printed whole");
-            return std::size_t{S.width} + text.length + 8 + fill_overshoot;
+            return std::size_t{S.width} + sizeof(T) + fill_overshoot;
         } else {
             return std::size_t{S.width} + text_length(text, S) + fill_overshoot;
         }
@@ -389,6 +441,10 @@ template <FormatStep S, typename... Args>
         } else {
             return write_text(at, text, text_length(text, S), S);
         }
+    } else if constexpr (std::is_same_v<std::decay_t<decltype(nth_argument<S.argument>(args...))>,
+                                        HexDigits>) {
+        static_assert(S.zero_pad && !S.left && S.width <= 8, "digits made are zero-padded");
+        return write_hex_digits(at, nth_argument<S.argument>(args...), S);
     } else {
         return write_number(at, static_cast<std::int32_t>(nth_argument<S.argument>(args...)), S);
     }
@@ -433,8 +489,8 @@ inline void write_step_with_room(Output& out, OutputCursor& c, const char* forma
 }
 
 template <Format F, std::size_t... I, typename... Args>
-inline void write_steps(Output& out, OutputCursor& c, std::index_sequence<I...>,
-                        const Args&... args) {
+[[gnu::always_inline]] inline void write_steps(Output& out, OutputCursor& c,
+                                               std::index_sequence<I...>, const Args&... args) {
     const std::size_t bound = (std::size_t{0} + ... + step_bound<plan_of<F>.steps[I]>(args...));
     if (bound <= output_buffer_size) {
         make_room(out, c, bound);
@@ -446,7 +502,8 @@ inline void write_steps(Output& out, OutputCursor& c, std::index_sequence<I...>,
     }
 }
 
-template <Format F, typename... Args> void put(Output& out, const Args&... args) {
+template <Format F, typename... Args>
+[[gnu::always_inline]] inline void put(Output& out, const Args&... args) {
     static_assert(arguments_fit<std::decay_t<Args>...>(plan_of<F>),
                   "the arguments do not fit the conversions");
     OutputCursor c{out.at, out.end};
