@@ -59,6 +59,34 @@ TEST(Format, HexConversions) {
     }
 }
 
+TEST(Format, UnsignedConversionsAtEveryNumberOfDigits) {
+    for (unsigned v = 0; v < 1100; ++v) {
+        expect_as_printf<"%u">(static_cast<std::uint32_t>(v));
+    }
+    for (std::uint32_t power = 10; power <= 1000000000U; power *= 10) {
+        for (const std::uint32_t v : {power - 1, power, power + 1}) {
+            expect_as_printf<"%u|%X">(v, v);
+        }
+    }
+    expect_as_printf<"%u|%X">(0xFFFFFFFFU, 0xFFFFFFFFU);
+}
+
+TEST(Format, OffsetDigitsCountedUpAreTheOffsetsDigits) {
+    // From below, across and far past every place where a carry runs
+    // through the digits or their number grows.
+    for (const std::uint32_t start : {0U, 0xF0U, 0x8FCU, 0xFFF0U, 0xFFFF00U, 0xFFFFFF00U}) {
+        bsq::HexDigits digits = bsq::hex_digits(start);
+        for (std::uint32_t offset = start; offset - start < 0x400U && offset >= start;
+             offset += 4) {
+            char expected[16];
+            std::snprintf(expected, sizeof expected, "%04X: ", offset);
+            ASSERT_EQ(test::capture([&](bsq::Output& out) { bsq::put<"%04lX: ">(out, digits); }),
+                      expected);
+            bsq::hex_digits_add(digits, 4);
+        }
+    }
+}
+
 TEST(Format, TextConversions) {
     for (const char* text :
          {"", "C", "C4", "C#4", "C#-1", "TIE", "6.31", "Chord???", "SwingTen10x"}) {

@@ -267,8 +267,8 @@ inline constexpr std::array<char, 512> hex_pairs = make_hex_pairs();
 
 // "000" to "999", four bytes each: "%03d" of the small numbers that most
 // fields hold (velocities, controllers, tempos) in one move.
-consteval std::array<char, 4000> make_digit_triples() {
-    std::array<char, 4000> triples{};
+consteval std::array<char, 4004> make_digit_triples() {
+    std::array<char, 4004> triples{}; // and room to read 4 bytes from any digit
     for (std::size_t n = 0; n < 1000; ++n) {
         triples[4 * n] = static_cast<char>('0' + n / 100);
         triples[4 * n + 1] = static_cast<char>('0' + n / 10 % 10);
@@ -276,18 +276,20 @@ consteval std::array<char, 4000> make_digit_triples() {
     }
     return triples;
 }
-inline constexpr std::array<char, 4000> digit_triples = make_digit_triples();
+inline constexpr std::array<char, 4004> digit_triples = make_digit_triples();
 
 // How many digits `magnitude` has in base 10 or 16.
 [[gnu::always_inline]] inline std::size_t digit_count(std::uint32_t magnitude, bool hex) {
     if (hex) {
         return (static_cast<std::size_t>(std::bit_width(magnitude | 1U)) + 3) / 4;
     }
-    std::size_t count = 1;
-    for (std::uint32_t rest = magnitude; rest >= 10U; rest /= 10U) {
-        ++count;
-    }
-    return count;
+    // From the number of bits: log10(2) is about 1233 / 4096, which gives
+    // the count or one less, and one comparison tells which.
+    constexpr std::uint32_t powers_of_ten[10] = {1,      10,      100,      1000,      10000,
+                                                 100000, 1000000, 10000000, 100000000, 1000000000};
+    const std::uint32_t number = magnitude | 1U;
+    const auto low = static_cast<std::size_t>((std::bit_width(number) * 1233U) >> 12U);
+    return low + (number >= powers_of_ten[low] ? 1U : 0U);
 }
 
 // Writes the digits of `magnitude`, two at a time, so that the last one
@@ -356,6 +358,15 @@ constexpr std::size_t number_bound(const FormatStep& f) {
         std::memcpy(at, digit_triples.data() + std::size_t{4} * static_cast<std::size_t>(number),
                     4);
         return at + 3;
+    }
+    if (f.kind == FormatStep::Kind::unsigned_decimal && f.width == 0 &&
+        static_cast<std::uint32_t>(number) < 1000U) {
+        // The small numbers of most fields (bytes, times): their last digits
+        // of a triple, moved whole.
+        const auto value = static_cast<std::uint32_t>(number);
+        const std::size_t count = value < 10U ? 1 : value < 100U ? 2 : 3;
+        std::memcpy(at, digit_triples.data() + std::size_t{4} * value + (3 - count), 4);
+        return at + count;
     }
     const bool hex = f.kind == FormatStep::Kind::hex;
     if (hex && f.zero_pad && !f.left && f.width <= 6 &&
