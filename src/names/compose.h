@@ -10,6 +10,10 @@
 
 namespace bsq {
 
+// German note naming, sharps only: 11 is H.
+constexpr const char* pitch_class_texts[12] = {"C",  "C#", "D",  "D#", "E",  "F",
+                                               "F#", "G",  "G#", "A",  "A#", "H"};
+
 // A name of up to 7 characters and its NUL.
 using Text8 = std::array<char, 8>;
 

@@ -15,10 +15,6 @@ namespace bsq {
 
 namespace {
 
-// German note naming, sharps only: 11 is H.
-constexpr const char* pitch_class_texts[12] = {"C",  "C#", "D",  "D#", "E",  "F",
-                                               "F#", "G",  "G#", "A",  "A#", "H"};
-
 constexpr const char* tie_text = "TIE";
 
 // The pitch class of `value`; the remainder of the truncating division has
