@@ -1,11 +1,15 @@
 #!/usr/bin/python3
-"""Reads bsq2json's documents with Python's own json module and checks them
-against bsqlist's listing of the same file.
+"""Reads bsq2json's documents, and the texts of the page's entry, with
+Python's own json module and checks them against bsqlist's listing of the
+same file.
 
   json_check.py agree BSQLIST BSQ2JSON FILE...   the events and tracks agree
   json_check.py parse BSQ2JSON FILE...           each document parses (a file
                                                  that is refused gives none)
   json_check.py schema BSQ2JSON SCHEMA FILE...   each document fits the schema
+  json_check.py page DIVISION CHORDS_SLOT        the page entry's texts, on
+                                                 standard input, agree with
+                                                 its listing (see page())
 
 Prints one line per fault and exits 1 when there is any; prints "ok" and
 exits 0 otherwise.
@@ -102,6 +106,96 @@ def agree(bsqlist, bsq2json, path):
                     fault(f"{path}: event at {e['offset']} misplaced")
 
 
+def parsed(where, text):
+    """The JSON value of `text`, and whether it parsed."""
+    try:
+        return True, json.loads(text.decode("utf-8"))
+    except (UnicodeDecodeError, json.JSONDecodeError) as error:
+        fault(f"{where}: does not parse: {error}")
+        return False, None
+
+
+def page_roll(where, roll, offsets, division, chords_slot):
+    """A roll of the page: its notes and marks stand on events that the
+    listing shows in the BSEQ's tracks, each note on the channel of its
+    track, CHORDS in its slot, and each bar as long as the meter standing at
+    its start makes it at `division` ticks to a quarter."""
+    if not isinstance(roll, dict) or set(roll) != {"end", "bars", "tracks", "notes", "marks"}:
+        fault(f"{where}: the roll is {str(roll)[:60]}")
+        return
+    channels = {t["slot"]: t["channel"] for t in roll["tracks"]}
+    chords = [t["slot"] for t in roll["tracks"] if t["name"] == "CHORDS"]
+    if chords not in ([], [chords_slot]) or (chords_slot in channels) != (chords != []):
+        fault(f"{where}: CHORDS is not slot {chords_slot}: {roll['tracks']}")
+    for slot, channel, _, _, start, end, offset in roll["notes"]:
+        if channels.get(slot) != channel or offset not in offsets or not start <= end <= roll["end"]:
+            fault(f"{where}: note {[slot, channel, start, end, offset]} not in its track or its listing")
+            break
+    for mark in roll["marks"]:
+        if mark["offset"] != 0 and mark["offset"] not in offsets:
+            fault(f"{where}: {mark} not in the listing")
+            break
+    meters = [(m["tick"], m["value"]) for m in roll["marks"] if m["kind"] == "meter"]
+    bars = roll["bars"]
+    if bars[:1] != [0] or not meters or meters[0][0] != 0:
+        fault(f"{where}: bars {bars[:4]}, meters {meters[:4]} do not start at 0")
+        return
+    for start, following in zip(bars, bars[1:]):
+        meter = [value for tick, value in meters if tick <= start][-1]
+        if following - start != 4 * division * (meter >> 8) // (meter & 255):
+            fault(f"{where}: the bar at {start} in {meter >> 8}/{meter & 255} ends at {following}")
+            break
+
+
+def page_file(name, known, listing, bseqs_text, rolls, division, chords_slot):
+    """The texts of the page's entry for one file: the list of BSEQs calls
+    used those that the listing's directory shows used (and those `known`,
+    when given), and there is a roll for each of them and for no other."""
+    tracks, unused = listed_tracks(listing.decode("latin-1"))
+    has_table = b"\n      KBD" in listing
+    ok, bseqs = parsed(f"{name}: the BSEQs", bseqs_text)
+    if not ok:
+        return
+    if not isinstance(bseqs, list) or [b.get("number") for b in bseqs] != list(range(10)) or any(
+            set(b) != {"number", "name", "used"} or not isinstance(b["name"], str)
+            or not isinstance(b["used"], bool) for b in bseqs):
+        fault(f"{name}: the BSEQs are {str(bseqs)[:80]}")
+        return
+    used = {b["number"] for b in bseqs if b["used"]}
+    listed = set(range(10)) - unused if has_table else set()
+    if used != listed:
+        fault(f"{name}: used {sorted(used)}, the listing's directory {sorted(listed)}")
+    if known is not None and used != set(known):
+        fault(f"{name}: used {sorted(used)}, the file's {sorted(known)}")
+    offsets = {}
+    for bseq, _, events in tracks:
+        offsets.setdefault(bseq, set()).update(offset for offset, _ in events)
+    for n, text in enumerate(rolls):
+        ok, roll = parsed(f"{name}: BSEQ {n}", text)
+        if ok and (roll is None) == (n in used):
+            fault(f"{name}: BSEQ {n} has {'no' if roll is None else 'a'} roll")
+        elif ok and roll is not None:
+            page_roll(f"{name}: BSEQ {n}", roll, offsets.get(n, set()), division, chords_slot)
+
+
+def page(division, chords_slot):
+    """Reads, from standard input, for each file that the page's entry
+    opened: a line "NAME USED", USED the BSEQs known to be used as a JSON
+    list or "-", then the entry's listing, its list of BSEQs and its rolls of
+    BSEQs 0 to 9, each text as a line with its length and then its bytes."""
+    stream = sys.stdin.buffer
+
+    def text():
+        return stream.read(int(stream.readline()))
+
+    while header := stream.readline():
+        name, known = header.decode().split(" ", 1)
+        listing, bseqs = text(), text()
+        rolls = [text() for _ in range(10)]
+        page_file(name, None if known.strip() == "-" else json.loads(known), listing, bseqs, rolls,
+                  division, chords_slot)
+
+
 def main():
     mode, args = sys.argv[1], sys.argv[2:]
     if mode == "agree":
@@ -110,6 +204,8 @@ def main():
     elif mode == "parse":
         for path in args[1:]:
             document(args[0], path, refusal_allowed=True)
+    elif mode == "page":
+        page(int(args[0]), int(args[1]))
     elif mode == "schema":
         import jsonschema
         with open(args[1], encoding="utf-8") as f:

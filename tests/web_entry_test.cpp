@@ -1,13 +1,21 @@
 // The page's entry into the core, run natively: it lists what bsqlist
 // lists, says what bsqlist says, and gives a roll for each used BSEQ of
-// every cut of the example, whole or not.
+// every cut of the example, whole or not. Its JSON texts are read by
+// Python's own json module (tests/json_check.py page), which holds them
+// against the listing.
 #include "demo_image.h"
 #include "support.h"
 #include "web/bsqview.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -22,38 +30,88 @@ std::string listing() {
     return {bsqview_listing(), bsqview_listing_size()};
 }
 
-TEST(WebEntry, EveryCutOfTheExampleIsListedAsBsqlistListsIt) {
-    const bsqb::Bytes whole = bsqb::build(bsqb::demo_image());
-    for (std::size_t size = 0; size <= whole.size(); ++size) {
-        const bsqb::Bytes cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(size));
-        const test::Listing expected = test::list_image(cut, "demo.bsq");
-        int status = -1;
-        const std::string err =
-            standard_error_of([&] { status = bsqview_open(cut.data(), cut.size(), "demo.bsq"); });
-        ASSERT_EQ(listing(), expected.out) << size << " bytes";
-        ASSERT_EQ(err, expected.err) << size << " bytes";
-        ASSERT_EQ(status, expected.result == bsq::ReadStatus::ok ? 0 : 1) << size;
-        const std::string bseqs = bsqview_bseqs();
-        ASSERT_EQ(bseqs.front(), '[');
-        ASSERT_EQ(bseqs.back(), ']');
-        // A roll for each BSEQ that the list calls used, and for no other.
-        std::size_t used = 0;
-        for (std::size_t at = 0; (at = bseqs.find("\"used\": true", at)) != std::string::npos;
-             ++at) {
-            ++used;
-        }
-        std::size_t rolls = 0;
-        for (int n = 0; n < 10; ++n) {
-            const std::string roll = bsqview_bseq(n);
-            if (roll != "null") {
-                ++rolls;
-                ASSERT_EQ(roll.rfind("{\"end\": ", 0), 0U) << size << " bytes, BSEQ " << n;
-                ASSERT_EQ(roll.substr(roll.size() - 3), "]}\n") << size << " bytes, BSEQ " << n;
+void hand_text(std::FILE* check, const char* bytes, std::size_t size) {
+    (void)std::fprintf(check, "%zu\n", size);
+    (void)std::fwrite(bytes, 1, size, check);
+}
+
+// Hands the entry's texts for the file it has open, named `name`, to the
+// check; `used` lists the BSEQs known to be used ("[0, 1]"), or is "-".
+void hand_opened(std::FILE* check, const std::string& name, const std::string& used) {
+    (void)std::fprintf(check, "%s %s\n", name.c_str(), used.c_str());
+    hand_text(check, bsqview_listing(), bsqview_listing_size());
+    const std::string bseqs = bsqview_bseqs();
+    hand_text(check, bseqs.data(), bseqs.size());
+    for (int n = 0; n < 10; ++n) {
+        const std::string roll = bsqview_bseq(n);
+        hand_text(check, roll.data(), roll.size());
+    }
+}
+
+// Runs json_check.py's page check on what `hand` writes to it, with the
+// entry's division and CHORDS slot; yields what it prints ("ok\n" when
+// everything agrees) and, after a failed run, its exit status.
+template <typename Hand> std::string page_check(Hand&& hand) {
+    char out[] = "/tmp/bsqlist-page-check-XXXXXX";
+    const int fd = mkstemp(out);
+    if (fd < 0 || close(fd) != 0) {
+        return "no scratch file";
+    }
+    const std::string command = "/usr/bin/python3 '" BSQLIST_SOURCE_DIR
+                                "/tests/json_check.py' page " +
+                                std::to_string(bsqview_division()) + " " +
+                                std::to_string(bsqview_chords_slot()) + " >" + out + " 2>&1";
+    // A check that stops early closes the pipe: the writes fail, and the
+    // status says why.
+    const auto previous = std::signal(SIGPIPE, SIG_IGN);
+    std::FILE* check = popen(command.c_str(), "w");
+    if (check != nullptr) {
+        hand(check);
+    }
+    const int status = check != nullptr ? pclose(check) : -1;
+    (void)std::signal(SIGPIPE, previous);
+    std::ifstream printed(out, std::ios::binary);
+    std::ostringstream text;
+    text << printed.rdbuf();
+    (void)unlink(out);
+    return text.str() + (status == 0 ? "" : "exit status " + std::to_string(status) + "\n");
+}
+
+// The BSEQs of an image that hold events, as a JSON list.
+std::string bseqs_with_events(const bsqb::Image& image) {
+    std::string list = "[";
+    for (std::size_t n = 0; n < image.tracks.size(); ++n) {
+        for (const std::vector<bsqb::Event>& track : image.tracks[n]) {
+            if (!track.empty()) {
+                list += (list.size() > 1 ? ", " : "") + std::to_string(n);
+                break;
             }
         }
-        ASSERT_EQ(rolls, used) << size << " bytes";
-        ASSERT_EQ(used, size == whole.size() ? 3U : used) << "the example uses BSEQs 0, 1 and 5";
     }
+    return list + "]";
+}
+
+TEST(WebEntry, EveryCutOfTheExampleIsListedAsBsqlistListsIt) {
+    const bsqb::Image image = bsqb::demo_image();
+    const bsqb::Bytes whole = bsqb::build(image);
+    const std::string used = bseqs_with_events(image);
+    ASSERT_EQ(used, "[0, 1, 5]") << "the example uses BSEQs 0, 1 and 5";
+    const std::string printed = page_check([&](std::FILE* check) {
+        for (std::size_t size = 0; size <= whole.size(); ++size) {
+            const bsqb::Bytes cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(size));
+            const test::Listing expected = test::list_image(cut, "demo.bsq");
+            int status = -1;
+            const std::string err = standard_error_of(
+                [&] { status = bsqview_open(cut.data(), cut.size(), "demo.bsq"); });
+            ASSERT_EQ(listing(), expected.out) << size << " bytes";
+            ASSERT_EQ(err, expected.err) << size << " bytes";
+            ASSERT_EQ(status, expected.result == bsq::ReadStatus::ok ? 0 : 1) << size;
+            // The list of BSEQs and a roll for each used one, and for no
+            // other, as the listing's directory has them.
+            hand_opened(check, "cut-" + std::to_string(size), size == whole.size() ? used : "-");
+        }
+    });
+    EXPECT_EQ(printed, "ok\n");
 }
 
 TEST(WebEntry, NotABsqFileGivesBsqlistsMessageAndNoBseq) {
@@ -66,8 +124,7 @@ TEST(WebEntry, NotABsqFileGivesBsqlistsMessageAndNoBseq) {
     EXPECT_EQ(status, 1);
     EXPECT_EQ(err, "notes.txt is not a KORG bsq file\n");
     EXPECT_EQ(listing(), "");
-    EXPECT_EQ(std::string(bsqview_bseqs()).find("\"used\": true"), std::string::npos);
-    EXPECT_STREQ(bsqview_bseq(0), "null");
+    EXPECT_EQ(page_check([](std::FILE* check) { hand_opened(check, "notes.txt", "[]"); }), "ok\n");
     EXPECT_STREQ(bsqview_bseq(-1), "null");
     EXPECT_STREQ(bsqview_bseq(10), "null");
 }

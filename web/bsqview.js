@@ -6,8 +6,6 @@
 
 (function() {
 const $ = (id) => document.getElementById(id);
-const ticksPerQuarter = 96;
-const chordsSlot = 17;
 // An event's line in the listing starts with its file offset in hex.
 const eventLine = /^([0-9A-F]{4,8}):/;
 const lineHeight =
@@ -17,10 +15,20 @@ const lineHeight =
 
 let messages = [];  // what the core wrote on standard error during a call
 let core = null;    // the core, once it is ready
-const coreReady = createBsqCore({
-  print: () => {},
-  printErr: (line) => messages.push(line),
-});
+// The core's facts, read from it once it is ready: the ticks to a quarter of
+// a BSEQ's clock, and the slot of the CHORDS track in a roll's data.
+let ticksPerQuarter = 0;
+let chordsSlot = -1;
+
+function takeCore(ready) {
+  core = ready;
+  ticksPerQuarter = ready._bsqview_division();
+  chordsSlot = ready._bsqview_chords_slot();
+  return ready;
+}
+
+const coreReady =
+    createBsqCore({print: () => {}, printErr: (line) => messages.push(line)}).then(takeCore);
 
 // The listing's bytes are shown one character each, as a terminal would
 // show them (names may hold any byte).
@@ -287,7 +295,7 @@ const canvas = $('roll');
 const context = canvas.getContext('2d');
 const tooltip = $('tooltip');
 const band = 46;   // bar numbers, meters and tempos; chords; settings
-let scale = 0.25;  // pixels per tick: a 4/4 bar is 96 pixels
+let scale = 0.25;  // pixels per tick: a 4/4 bar is as many pixels as a quarter has ticks
 
 function colourOf(index) {
   return `hsl(${(index * 137.5 + 200) % 360} 70% 45%)`;
@@ -832,8 +840,7 @@ window.bsqview = {
   timings: () => state.timings,
 };
 
-coreReady.then((ready) => {
-  core = ready;
+coreReady.then(() => {
   document.body.dataset.core = 'ready';
   layoutRoll();
   drawRoll();

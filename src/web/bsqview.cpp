@@ -212,3 +212,11 @@ BSQVIEW_EXPORT const char* bsqview_bseq(int n) {
         opened.bseq, [n](bsq::Output& out) { write_bseq(out, static_cast<std::int16_t>(n)); });
     return made ? opened.bseq.bytes : "null";
 }
+
+BSQVIEW_EXPORT int bsqview_division() {
+    return bsq::ticks_per_quarter;
+}
+
+BSQVIEW_EXPORT int bsqview_chords_slot() {
+    return bsq::chords_slot;
+}

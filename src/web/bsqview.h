@@ -27,4 +27,10 @@ const char* bsqview_bseqs();
 //    "marks": [{"kind", "tick", "value", "text", "offset"}, ...]}
 // Channels count from 1, as a sequencer shows them.
 const char* bsqview_bseq(int n);
+
+// The page's facts from the core: the ticks to a quarter of every BSEQ's
+// clock (the MIDI files' division), and the slot of the CHORDS track among
+// a roll's "slot" numbers.
+int bsqview_division();
+int bsqview_chords_slot();
 }

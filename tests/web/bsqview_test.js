@@ -209,6 +209,26 @@ test('a note and its event line: hover shows it, a click on one highlights the o
       `${other_hex}: ${other.track}, ${other.pitch}, ticks ${other.start}\u2013${other.end}`);
 });
 
+test('the CHORDS track, unchecked, is not under the pointer', async () => {
+  await page.evaluate(() => bsqview.show(0));
+  const notes = await page.evaluate(() => bsqview.notes(0));
+  const index = notes.findIndex(
+      (a) => a.track === 'CHORDS' && a.end - a.start >= 24 &&
+          !notes.some((b) => b !== a && b.pitch === a.pitch && b.start < a.end && b.end > a.start));
+  assert.ok(index >= 0);
+  const box = await page.evaluate((i) => bsqview.noteBox(i), index);
+  const tip = async () => {
+    await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+    return page.$eval('#tooltip', (t) => (t.hidden ? '' : t.textContent));
+  };
+  const hex = offset_hex(notes[index].offset);
+  assert.ok((await tip()).startsWith(`CHORDS: ${hex}:`));
+  await page.click('#chords');
+  assert.equal(await tip(), '');
+  await page.click('#chords');
+  assert.ok((await tip()).startsWith(`CHORDS: ${hex}:`));
+});
+
 test('a file dropped on the page is opened', async () => {
   const bytes = [...fs.readFileSync(path.join(source, 'examples/demo.bsq'))];
   await page.evaluate((data) => {
