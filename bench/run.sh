@@ -3,9 +3,10 @@
 #   (a) full.bsq: about 1 MiB, 169 tracks, each ending with END TRACK
 #   (b) no_end.bsq: the same without END TRACK, so every track is listed
 #       on to the end of the file
-# and prints the median time ratio bsqlist / xxd on (a), the output size and
+# and prints the median time ratio bsqlist / xxd on (a), beside the ratio for
+# merely writing as many bytes (the machine's limit), the output size and
 # time of (b) with its cost per output byte against (a)'s, the peak resident
-# memory on (a), (b) and a 16-byte file, the same ratio and memory for
+# memory on (a), (b) and a 16-byte file, the same ratios and memory for
 # bsq2json on (a), and the ratio for bsq2mid writing every used BSEQ of (a),
 # beside the ratio for writing files of those sizes alone, the same way.
 #
@@ -73,6 +74,14 @@ read -r -a mid_sizes <<<"$(stat -c %s "$work"/mid/*.mid | tr '\n' ' ')"
 write_sizes() { "$build/write_files" "$work/floor" "${mid_sizes[@]}"; }
 ratio_to_xxd floor_ratio t_floor write_sizes
 bytes_a=$("$bsqlist" "$full" | wc -c)
+bytes_json=$("$bsq2json" "$full" | wc -c)
+# The machine's limit: merely writing as many bytes as the listing and the
+# document, in the 64 KiB blocks that the tools write, with a program start.
+write_alone() { dd if=/dev/zero of=/dev/null bs=65536 count=$((($1 + 65535) / 65536)) status=none; }
+probe_listing() { write_alone "$bytes_a"; }
+probe_json() { write_alone "$bytes_json"; }
+ratio_to_xxd probe_ratio t_probe probe_listing
+ratio_to_xxd probe_json_ratio t_probe_json probe_json
 
 b_times=()
 for ((p = 0; p < 3; p++)); do
@@ -89,13 +98,17 @@ peak() { /usr/bin/time -f %M "${2:-$bsqlist}" "$1" 2>&1 >/dev/null | tail -n 1; 
 echo "(a) $(basename "$full"): $(stat -c %s "$full") bytes in, $bytes_a bytes out"
 printf '    bsqlist %.1f ms per run; median ratio bsqlist / xxd over %d pairs: %s\n' \
     "$(awk -v t="$t_a" 'BEGIN { print t / 1e6 }')" "$pairs" "$ratio"
+printf '    merely writing that many bytes: %.1f ms per run; ratio to xxd: %s\n' \
+    "$(awk -v t="$t_probe" 'BEGIN { print t / 1e6 }')" "$probe_ratio"
 echo "(b) $(basename "$no_end"): $bytes_b bytes out"
 printf '    bsqlist %.2f s; cost per output byte, (b) / (a): %.2f\n' \
     "$(awk -v t="$t_b" 'BEGIN { print t / 1e9 }')" \
     "$(awk -v ta="$t_a" -v ba="$bytes_a" -v tb="$t_b" -v bb="$bytes_b" 'BEGIN { print (tb / bb) / (ta / ba) }')"
 echo "peak resident memory (KiB): 16-byte file $(peak "$work/tiny.bsq"), (a) $(peak "$full"), (b) $(peak "$no_end")"
 printf 'bsq2json on (a): %.1f ms per run, %s bytes out; median ratio bsq2json / xxd: %s\n' \
-    "$(awk -v t="$t_json" 'BEGIN { print t / 1e6 }')" "$("$bsq2json" "$full" | wc -c)" "$json_ratio"
+    "$(awk -v t="$t_json" 'BEGIN { print t / 1e6 }')" "$bytes_json" "$json_ratio"
+printf '    merely writing that many bytes: %.1f ms per run; ratio to xxd: %s\n' \
+    "$(awk -v t="$t_probe_json" 'BEGIN { print t / 1e6 }')" "$probe_json_ratio"
 echo "bsq2json peak resident memory (KiB): 16-byte file $(peak "$work/tiny.bsq" "$bsq2json"), (a) $(peak "$full" "$bsq2json")"
 printf 'bsq2mid on (a), every used BSEQ: %.1f ms per run; median ratio bsq2mid / xxd: %s\n' \
     "$(awk -v t="$t_mid" 'BEGIN { print t / 1e6 }')" "$mid_ratio"
