@@ -1,0 +1,42 @@
+# What cmake --install installs, and the Debian package made of the same
+# files: cpack -G DEB in the build tree gives bsqlist_VERSION_ARCH.deb.
+# Included from the top, after docs/, whose manual pages and documents it
+# installs.
+include(GNUInstallDirs)
+
+install(TARGETS bsqlist bsq2json bsq2mid RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The page, which the web build makes (web/), goes with the programs when it
+# is named here: -DBSQLIST_PAGE=build-web/bsqview.html.
+set(BSQLIST_PAGE "" CACHE FILEPATH "A web build's bsqview.html, to install with the programs")
+if(BSQLIST_PAGE)
+  install(FILES ${BSQLIST_PAGE} DESTINATION ${CMAKE_INSTALL_DATADIR}/bsqlist)
+endif()
+install(FILES ${bsqlist_manual_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${bsqlist_documents} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+set(CPACK_PACKAGE_NAME bsqlist)
+set(CPACK_PACKAGE_VENDOR "The bsqlist authors")
+set(CPACK_PACKAGE_CONTACT "The bsqlist authors <bsqlist@example.invalid>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "list and convert KORG arranger backing sequence (BSQ) files")
+set(CPACK_PACKAGE_DESCRIPTION "A KORG arranger keyboard keeps ten backing sequences in one BSQ file.
+This package reads such files, and only reads them:
+ - bsqlist prints a complete, human-readable listing of a file: its
+   parameter blocks, where every track starts, and every event;
+ - bsq2json writes the same content as one JSON document, for scripts;
+ - bsq2mid writes each used backing sequence as a Standard MIDI File,
+   so that it can be played and edited in any sequencer.
+Values whose meaning is not known show as placeholders, never as errors.")
+if(BSQLIST_PAGE)
+  string(APPEND CPACK_PACKAGE_DESCRIPTION "
+/usr/share/bsqlist/bsqview.html, opened in a browser, shows a file's listing,
+draws its BSEQs as piano rolls and plays them, on the same code.")
+endif()
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+set(CPACK_DEBIAN_PACKAGE_SECTION sound)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_GENERATOR DEB)
+include(CPack)
