@@ -49,9 +49,9 @@ struct Opened {
     Text bseq;
     std::unique_ptr<bsq::BsqFile> file;
     bool readable = false; // read whole, directory included
-    // What reads the bytes and writes the texts.
-    std::unique_ptr<bsq::Input> input = std::make_unique<bsq::Input>();
-    std::vector<char> output_buffer = std::vector<char>(bsq::output_buffer_size);
+    // What reads the bytes and writes the texts, made at the first open.
+    std::unique_ptr<bsq::Input> input;
+    std::unique_ptr<char[]> output_buffer;
 };
 
 Opened opened;
@@ -69,7 +69,7 @@ template <typename Write> bool make_text(Text& text, Write&& write) {
         return false;
     }
     bsq::Output out;
-    bsq::output_open(out, opened.output_buffer, sink);
+    bsq::output_open(out, {opened.output_buffer.get(), bsq::output_buffer_size}, sink);
     write(out);
     const int error = bsq::output_close(out);
     return std::fclose(sink) == 0 && error == 0;
@@ -169,6 +169,10 @@ void write_bseq(bsq::Output& out, std::int16_t n) {
 } // namespace
 
 BSQVIEW_EXPORT int bsqview_open(const unsigned char* bytes, std::size_t size, const char* name) {
+    if (!opened.input) {
+        opened.input = std::make_unique<bsq::Input>();
+        opened.output_buffer = std::make_unique<char[]>(bsq::output_buffer_size);
+    }
     opened.bytes.assign(bytes, bytes + size);
     opened.name = name;
     opened.readable = false;
