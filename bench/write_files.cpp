@@ -2,7 +2,7 @@
 // as bsq2mid writes its files (side by side, each under a temporary name,
 // then renamed over the one there), and nothing else: what writing bsq2mid's
 // output costs alone.
-#include "cli/cli.h"
+#include "cli/output_file.h"
 #include "cli/parallel.h"
 
 #include <cstdint>
