@@ -14,11 +14,11 @@ namespace bsq {
 
 // What bsq2mid's command line asks for.
 struct MidiRequest {
-    std::string dir;      // -d: the folder of the files; empty for the current one
-    std::string out_path; // -o: the file of -b's BSEQ ("-" standard output); empty for STEM-N.mid
-    int only = -1;        // -b: the one BSEQ to convert; -1 for every used one
-    bool replace = false; // -f: files that exist are replaced
-    bool verbose = false; // -v: what each file holds is told on standard error
+    std::string dir{};      // -d: the folder of the files; empty for the current one
+    std::string out_path{}; // -o: the file of -b's BSEQ ("-" standard output); empty for STEM-N.mid
+    int only = -1;          // -b: the one BSEQ to convert; -1 for every used one
+    bool replace = false;   // -f: files that exist are replaced
+    bool verbose = false;   // -v: what each file holds is told on standard error
 };
 
 // One file to write: a BSEQ, and the path of its file ("-": standard output).
