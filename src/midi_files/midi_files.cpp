@@ -10,6 +10,7 @@
 #include "model/input.h"
 #include "output/output.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -63,11 +64,15 @@ bool may_write(const std::vector<MidiTarget>& targets, const char* name,
         }
         return false;
     }
-    for (const MidiTarget& t : targets) {
-        if (!request.replace && t.path != "-" && exists(t.path)) {
-            (void)std::fprintf(stderr, "%s: File exists\n", t.path.c_str());
-            return false;
-        }
+    if (request.replace) {
+        return true;
+    }
+    const auto existing = std::find_if(targets.begin(), targets.end(), [](const MidiTarget& t) {
+        return t.path != "-" && exists(t.path);
+    });
+    if (existing != targets.end()) {
+        (void)std::fprintf(stderr, "%s: File exists\n", existing->path.c_str());
+        return false;
     }
     return true;
 }
