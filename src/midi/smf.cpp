@@ -91,8 +91,10 @@ constexpr std::size_t event_bound = 5 + 1 + 1 + 5 + 4;
 
 // The bytes of a channel message, its status with them: two for program
 // change and channel pressure, three for the others.
-constexpr std::size_t message_size(const SmfEvent& e) {
-    return is_message(e, SmfMessage::program_change) || is_message(e, SmfMessage::channel_pressure)
+constexpr std::size_t message_size(std::uint8_t status) {
+    const unsigned kind = status & smf_message_mask;
+    return kind == static_cast<unsigned>(SmfMessage::program_change) ||
+                   kind == static_cast<unsigned>(SmfMessage::channel_pressure)
                ? 2
                : 3;
 }
@@ -102,7 +104,7 @@ std::uint8_t* put_event(std::uint8_t* at, const SmfEvent& e, const SmfTexts& tex
     if (e.status != smf_meta_status) {
         at[1] = e.data[0];
         at[2] = e.data[1];
-        return at + message_size(e);
+        return at + message_size(e.status);
     }
     at[1] = static_cast<std::uint8_t>(e.meta_type);
     at += 2;
