@@ -19,13 +19,13 @@
 namespace {
 
 constexpr bsq::ProgramTexts program = {
-    "bsq2json", "usage: bsq2json [-o PATH] FILE\n",
-    "usage: bsq2json [-o PATH] FILE\n"
-    "Writes the content of the BSQ file FILE as one JSON document.\n"
-    "\n"
-    "  -o PATH     write the document to PATH (- for standard output)\n"
-    "  --help      show this help and exit\n"
-    "  --version   show the version and exit\n"};
+    .name = "bsq2json",
+    .usage = "usage: bsq2json [-o PATH] FILE\n",
+    .help = "Writes the content of the BSQ file FILE as one JSON document.\n"
+            "\n"
+            "  -o PATH     write the document to PATH (- for standard output)\n"
+            "  --help      show this help and exit\n"
+            "  --version   show the version and exit\n"};
 
 } // namespace
 

@@ -13,17 +13,17 @@
 namespace {
 
 constexpr bsq::ProgramTexts program = {
-    "bsq2mid", "usage: bsq2mid [-d DIR] [-b N [-o FILE]] [-f] [-v] FILE\n",
-    "usage: bsq2mid [-d DIR] [-b N [-o FILE]] [-f] [-v] FILE\n"
-    "Writes each used BSEQ of the BSQ file FILE as a Standard MIDI File, STEM-N.mid.\n"
-    "\n"
-    "  -d DIR      write the files into DIR (default: the current folder)\n"
-    "  -b N        convert BSEQ N (0 to 9) only\n"
-    "  -o FILE     with -b: write it to FILE (- for standard output)\n"
-    "  -f          replace files that exist\n"
-    "  -v          tell on standard error what each file holds\n"
-    "  --help      show this help and exit\n"
-    "  --version   show the version and exit\n"};
+    .name = "bsq2mid",
+    .usage = "usage: bsq2mid [-d DIR] [-b N [-o FILE]] [-f] [-v] FILE\n",
+    .help = "Writes each used BSEQ of the BSQ file FILE as a Standard MIDI File, STEM-N.mid.\n"
+            "\n"
+            "  -d DIR      write the files into DIR (default: the current folder)\n"
+            "  -b N        convert BSEQ N (0 to 9) only\n"
+            "  -o FILE     with -b: write it to FILE (- for standard output)\n"
+            "  -f          replace files that exist\n"
+            "  -v          tell on standard error what each file holds\n"
+            "  --help      show this help and exit\n"
+            "  --version   show the version and exit\n"};
 
 } // namespace
 

@@ -24,7 +24,10 @@ int next_option(CommandLine& line, const char* options) {
     switch (found) {
     case -1: return 0;
     case help_option:
-        line.exit_status = std::fputs(line.program.help, stdout) < 0 ? 1 : 0;
+        line.exit_status =
+            std::fputs(line.program.usage, stdout) < 0 || std::fputs(line.program.help, stdout) < 0
+                ? 1
+                : 0;
         return 0;
     case version_option:
         line.exit_status = std::printf("%s %s\n", line.program.name, BSQLIST_VERSION) < 0 ? 1 : 0;

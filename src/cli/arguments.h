@@ -9,7 +9,7 @@ namespace bsq {
 struct ProgramTexts {
     const char* name;  // as --version names it
     const char* usage; // the usage line, with its line end
-    const char* help;  // what --help writes
+    const char* help;  // what --help writes after the usage line
 };
 
 // A command line being read, its options with getopt_long.
