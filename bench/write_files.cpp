@@ -2,7 +2,7 @@
 // as bsq2mid writes its files (side by side, each under a temporary name,
 // then renamed over the one there), and nothing else: what writing bsq2mid's
 // output costs alone.
-#include "cli/cli.h"
+#include "cli/output_file.h"
 #include "cli/parallel.h"
 
 #include <cstdint>
@@ -22,13 +22,13 @@ int main(int argc, char** argv) {
     std::vector<bsq::OutputFile> outs(count);
     // One byte each, not std::vector<bool>, whose bits threads cannot set
     // side by side.
-    std::vector<unsigned char> ok(count);
+    std::vector<unsigned char> written(count);
     bsq::for_each_parallel(count, [&](std::size_t i) {
         const std::vector<std::uint8_t> bytes(std::strtoul(argv[i + 2], nullptr, 10), 0x90);
         const std::span<const std::uint8_t> parts[] = {bytes};
         if (bsq::output_file_create(outs[i], dir + "/file-" + std::to_string(i) + ".mid")) {
             if (bsq::output_file_write(outs[i], parts)) {
-                ok[i] = bsq::output_file_commit(outs[i], true) ? 1 : 0;
+                written[i] = bsq::output_file_commit(outs[i], true) ? 1 : 0;
             } else {
                 bsq::output_file_discard(outs[i]);
             }
@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
     });
     int status = 0;
     for (std::size_t i = 0; i < count; ++i) {
-        if (!ok[i]) {
+        if (!written[i]) {
             bsq::report_output_error(outs[i]);
             status = 1;
         }

@@ -4,47 +4,47 @@
 // Exit status: 0 after a document, 1 when the file cannot be opened, is not
 // a BSQ file, cannot be read or positioned, or the document cannot be
 // written; 2 after a usage error.
-#include "cli/cli.h"
+#include "cli/arguments.h"
+#include "cli/open_input.h"
+#include "cli/output_file.h"
+#include "cli/signals.h"
 #include "document/document.h"
 #include "model/input.h"
 #include "output/output.h"
 
 #include <cstdio>
-#include <cstring>
 #include <getopt.h>
 #include <string>
 
 namespace {
 
-constexpr const char* usage = "usage: bsq2json [-o PATH] FILE\n";
-
-constexpr const char* help = "usage: bsq2json [-o PATH] FILE\n"
-                             "Writes the content of the BSQ file FILE as one JSON document.\n"
-                             "\n"
-                             "  -o PATH     write the document to PATH (- for standard output)\n"
-                             "  --help      show this help and exit\n"
-                             "  --version   show the version and exit\n";
+constexpr bsq::ProgramTexts program = {
+    .name = "bsq2json",
+    .usage = "usage: bsq2json [-o PATH] FILE\n",
+    .help = "Writes the content of the BSQ file FILE as one JSON document.\n"
+            "\n"
+            "  -o PATH     write the document to PATH (- for standard output)\n"
+            "  --help      show this help and exit\n"
+            "  --version   show the version and exit\n"};
 
 } // namespace
 
 int main(int argc, char** argv) {
-    const option long_options[] = {{"help", no_argument, nullptr, 'h'},
-                                   {"version", no_argument, nullptr, 'V'},
-                                   {nullptr, 0, nullptr, 0}};
+    bsq::CommandLine line{program, argc, argv};
     std::string out_path = "-";
-    opterr = 0;
-    for (int c = 0; (c = getopt_long(argc, argv, "o:", long_options, nullptr)) != -1;) {
-        switch (c) {
+    while (const int option = bsq::next_option(line, "o:")) {
+        switch (option) {
         case 'o': out_path = optarg; break;
-        case 'h': return std::fputs(help, stdout) < 0 ? 1 : 0;
-        case 'V': return std::printf("bsq2json %s\n", BSQLIST_VERSION) < 0 ? 1 : 0;
-        default: return bsq::usage_error(usage);
+        default: return bsq::usage_error(program);
         }
     }
-    if (argc - optind != 1) {
-        return bsq::usage_error(usage);
+    if (line.exit_status >= 0) {
+        return line.exit_status;
     }
-    const char* name = argv[optind];
+    if (bsq::operand_count(line) != 1) {
+        return bsq::usage_error(program);
+    }
+    const char* name = bsq::operand(line, 0);
     std::FILE* file = bsq::open_input(name);
     if (file == nullptr) {
         return 1;
@@ -69,8 +69,7 @@ int main(int argc, char** argv) {
     const int write_error = bsq::output_close(document);
     if (to_stdout) {
         if (write_error != 0) {
-            (void)std::fprintf(stderr, "write error: %s\n", std::strerror(write_error));
-            return 1;
+            return bsq::standard_output_error(write_error);
         }
         return result == bsq::ReadStatus::ok ? 0 : 1;
     }

@@ -3,13 +3,13 @@
 // Exit status: 0 after a listing (also one cut short by the end of the file),
 // 1 when the file cannot be opened, is not a BSQ file, cannot be read or
 // positioned, or the listing cannot be written; 2 without an argument.
-#include "cli/cli.h"
+#include "cli/arguments.h"
+#include "cli/open_input.h"
 #include "driver/report.h"
 #include "model/input.h"
 #include "output/output.h"
 
 #include <cstdio>
-#include <cstring>
 
 int main(int argc, char** argv) {
     if (argc < 2) {
@@ -30,8 +30,7 @@ int main(int argc, char** argv) {
     (void)std::fclose(file); // only read: a failure to close it changes nothing
     const int write_error = bsq::output_close(out);
     if (write_error != 0) {
-        (void)std::fprintf(stderr, "write error: %s\n", std::strerror(write_error));
-        return 1;
+        return bsq::standard_output_error(write_error);
     }
     return result == bsq::ReadStatus::ok ? 0 : 1;
 }

@@ -1,6 +1,5 @@
-// Jobs on the machine's processors: bsq2mid converts and writes
-// each BSEQ's file on a thread of its own, and the words of their settings
-// and chords on one more.
+// Jobs on the machine's processors: bsq2mid converts and writes each
+// BSEQ's file on a thread of its own.
 #pragma once
 
 #include <cstddef>

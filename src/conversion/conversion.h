@@ -1,28 +1,22 @@
-// How bsq2mid reads a BSEQ: its clock (where each bar starts and what meter
-// it has), where each note sounds, and the MIDI tracks that hold it all.
-// docs/format.md, "How bsq2mid reads a BSEQ", gives every rule; they are this
-// project's readings of a format that is only partly known.
+// How bsq2mid reads a BSEQ: the MIDI tracks that hold it, made in one pass
+// over its tracks with its clock (clock.h), its notes placed with their ties
+// joined (ties.h), the listing's text of its settings and chords
+// (listing_text.h), CHORDS (chords.h), and each chunk's events put in the
+// order written (event_order.h). docs/format.md, "How bsq2mid reads a BSEQ",
+// gives every rule; they are this project's readings of a format that is
+// only partly known.
 #pragma once
 
+#include "conversion/clock.h"
 #include "midi/smf.h"
 #include "model/bsq_file.h"
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace bsq {
-
-constexpr std::uint16_t ticks_per_quarter = ticks_per_beat; // the division of the files
-constexpr std::uint16_t bar_numbers = 512;                  // a BAR's time field has 9 bits
-
-struct Clock {
-    Meter meter[bar_numbers];
-    std::uint32_t bar_start[bar_numbers + 1]; // bar_start[n + 1] is the end of bar n
-    std::uint16_t last_bar = 0;               // the highest bar that a BAR event starts
-};
-
-Clock make_clock(const BsqFile& file, std::int16_t bseq);
 
 // One sounding note, as the MIDI file holds it.
 struct PlacedNote {
@@ -35,10 +29,12 @@ struct PlacedNote {
     std::uint32_t offset; // the file offset of its event (its first, for tied notes)
 };
 
+// The track of the chords' notes: its slot, past the file's, and its name.
 constexpr std::int16_t chords_slot = 17;
+constexpr std::string_view chords_track_name = "CHORDS";
 
 // What the conductor track holds, for a picture of the BSEQ: its meters and
-// tempos, from tick 0 on, and each setting and chord with the listing's words.
+// tempos, from tick 0 on, and each setting and chord with the listing's text.
 struct ConductorMark {
     enum class Kind : std::uint8_t { meter, tempo, setting, chord };
     Kind kind;

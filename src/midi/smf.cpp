@@ -8,11 +8,23 @@ namespace bsq {
 
 namespace {
 
-SmfEvent channel_message(std::uint32_t tick, unsigned kind, std::uint8_t channel,
+// The four bytes of a chunk's type, and the bytes of its head: the type and
+// its length.
+constexpr std::uint8_t header_chunk[4] = {'M', 'T', 'h', 'd'};
+constexpr std::uint8_t track_chunk[4] = {'M', 'T', 'r', 'k'};
+constexpr std::size_t chunk_head_size = 8;
+constexpr std::uint16_t header_length = 6; // the format, the tracks, the division
+constexpr std::uint16_t format_1 = 1;      // tracks that sound together
+
+// Bit 7 of a byte of a variable-length quantity: more bytes follow.
+constexpr unsigned vlq_more = 0x80;
+
+SmfEvent channel_message(std::uint32_t tick, SmfMessage kind, std::uint8_t channel,
                          std::uint8_t first, std::uint8_t second = 0) {
     SmfEvent e;
     e.tick = tick;
-    e.status = static_cast<std::uint8_t>(kind | (channel & 0x0FU));
+    e.status =
+        static_cast<std::uint8_t>(static_cast<unsigned>(kind) | (channel & smf_channel_mask));
     e.data[0] = first;
     e.data[1] = second;
     return e;
@@ -20,22 +32,22 @@ SmfEvent channel_message(std::uint32_t tick, unsigned kind, std::uint8_t channel
 
 // A meta event's data bytes, when they are few: `count` of them in `bytes`,
 // the first in the highest byte.
-SmfEvent meta(std::uint32_t tick, std::uint8_t type, std::uint8_t count, std::uint32_t bytes) {
+SmfEvent meta(std::uint32_t tick, SmfMeta type, std::uint8_t count, std::uint32_t bytes) {
     SmfEvent e;
     e.tick = tick;
-    e.status = 0xFF;
+    e.status = smf_meta_status;
     e.meta_type = type;
     e.data[0] = count;
     e.meta = bytes;
     return e;
 }
 
-SmfEvent meta_text(std::uint32_t tick, std::uint8_t type, SmfText text) {
+SmfEvent text_meta(std::uint32_t tick, SmfMeta type, SmfText text) {
     return meta(tick, type, 0, text);
 }
 
 bool is_text(const SmfEvent& e) {
-    return e.status == 0xFF && e.data[0] == 0;
+    return e.status == smf_meta_status && e.data[0] == 0;
 }
 
 std::uint8_t seven_bits(unsigned value) {
@@ -56,7 +68,7 @@ std::uint8_t* put_u32(std::uint8_t* at, std::uint32_t value) {
 // A variable-length quantity: seven bits a byte, the first byte the most
 // significant, every byte but the last with bit 7 set.
 std::uint8_t* put_vlq(std::uint8_t* at, std::uint32_t value) {
-    if (value < 0x80U) { // most delta times
+    if (value < vlq_more) { // most delta times
         *at = static_cast<std::uint8_t>(value);
         return at + 1;
     }
@@ -67,7 +79,7 @@ std::uint8_t* put_vlq(std::uint8_t* at, std::uint32_t value) {
         value >>= 7U;
     } while (value != 0);
     while (count > 1) {
-        *at++ = static_cast<std::uint8_t>(groups[--count] | 0x80U);
+        *at++ = static_cast<std::uint8_t>(groups[--count] | vlq_more);
     }
     *at++ = groups[0];
     return at;
@@ -80,18 +92,21 @@ constexpr std::size_t event_bound = 5 + 1 + 1 + 5 + 4;
 // The bytes of a channel message, its status with them: two for program
 // change and channel pressure, three for the others.
 constexpr std::size_t message_size(std::uint8_t status) {
-    const unsigned kind = status & 0xF0U;
-    return kind == 0xC0U || kind == 0xD0U ? 2 : 3;
+    const unsigned kind = status & smf_message_mask;
+    return kind == static_cast<unsigned>(SmfMessage::program_change) ||
+                   kind == static_cast<unsigned>(SmfMessage::channel_pressure)
+               ? 2
+               : 3;
 }
 
 std::uint8_t* put_event(std::uint8_t* at, const SmfEvent& e, const SmfTexts& texts) {
     at[0] = e.status;
-    if (e.status != 0xFF) {
+    if (e.status != smf_meta_status) {
         at[1] = e.data[0];
         at[2] = e.data[1];
         return at + message_size(e.status);
     }
-    at[1] = e.meta_type;
+    at[1] = static_cast<std::uint8_t>(e.meta_type);
     at += 2;
     if (is_text(e)) {
         const std::string_view text = texts.view(e.meta);
@@ -125,40 +140,43 @@ std::string_view SmfTexts::view(SmfText text) const {
 
 SmfEvent note_on(std::uint32_t tick, std::uint8_t channel, std::uint8_t key,
                  std::uint8_t velocity) {
-    return channel_message(tick, 0x90, channel, seven_bits(key), seven_bits(velocity));
+    return channel_message(tick, SmfMessage::note_on, channel, seven_bits(key),
+                           seven_bits(velocity));
 }
 
 SmfEvent note_off(std::uint32_t tick, std::uint8_t channel, std::uint8_t key) {
-    return channel_message(tick, 0x80, channel, seven_bits(key));
+    return channel_message(tick, SmfMessage::note_off, channel, seven_bits(key));
 }
 
 SmfEvent control_change(std::uint32_t tick, std::uint8_t channel, std::uint8_t controller,
                         std::uint8_t value) {
-    return channel_message(tick, 0xB0, channel, seven_bits(controller), seven_bits(value));
+    return channel_message(tick, SmfMessage::control_change, channel, seven_bits(controller),
+                           seven_bits(value));
 }
 
 SmfEvent program_change(std::uint32_t tick, std::uint8_t channel, std::uint8_t program) {
-    return channel_message(tick, 0xC0, channel, seven_bits(program));
+    return channel_message(tick, SmfMessage::program_change, channel, seven_bits(program));
 }
 
 SmfEvent channel_pressure(std::uint32_t tick, std::uint8_t channel, std::uint8_t pressure) {
-    return channel_message(tick, 0xD0, channel, seven_bits(pressure));
+    return channel_message(tick, SmfMessage::channel_pressure, channel, seven_bits(pressure));
 }
 
 SmfEvent pitch_bend(std::uint32_t tick, std::uint8_t channel, std::uint16_t value) {
-    return channel_message(tick, 0xE0, channel, seven_bits(value), seven_bits(value >> 7U));
+    return channel_message(tick, SmfMessage::pitch_bend, channel, seven_bits(value),
+                           seven_bits(value >> 7U));
 }
 
 SmfEvent text_event(std::uint32_t tick, SmfText text) {
-    return meta_text(tick, 0x01, text);
+    return text_meta(tick, SmfMeta::text, text);
 }
 
-SmfEvent track_name(std::uint32_t tick, SmfText text) {
-    return meta_text(tick, 0x03, text);
+SmfEvent track_name_event(std::uint32_t tick, SmfText text) {
+    return text_meta(tick, SmfMeta::track_name, text);
 }
 
 SmfEvent marker(std::uint32_t tick, SmfText text) {
-    return meta_text(tick, 0x06, text);
+    return text_meta(tick, SmfMeta::marker, text);
 }
 
 void set_text(SmfEvent& e, SmfText text) {
@@ -166,7 +184,7 @@ void set_text(SmfEvent& e, SmfText text) {
 }
 
 SmfEvent tempo(std::uint32_t tick, std::uint32_t microseconds) {
-    return meta(tick, 0x51, 3, microseconds & 0xFFFFFFU);
+    return meta(tick, SmfMeta::tempo, 3, microseconds & 0xFFFFFFU); // three bytes
 }
 
 SmfEvent time_signature(std::uint32_t tick, std::uint8_t numerator, std::uint8_t denominator) {
@@ -175,20 +193,20 @@ SmfEvent time_signature(std::uint32_t tick, std::uint8_t numerator, std::uint8_t
         ++power;
     }
     // 24 MIDI clocks per metronome click, 8 thirty-second notes per quarter.
-    return meta(tick, 0x58, 4,
+    return meta(tick, SmfMeta::time_signature, 4,
                 std::uint32_t{numerator} << 24U | std::uint32_t{power} << 16U | 24U << 8U | 8U);
 }
 
 SmfTrackWriter::SmfTrackWriter(std::size_t events, std::size_t text_bytes)
     // The chunk's head, its events with their texts and its end of track.
-    : room_(8 + event_bound * (events + 1) + text_bytes) {
+    : room_(chunk_head_size + event_bound * (events + 1) + text_bytes) {
     // Of this buffer only the part written is ever touched; the rest is
     // given back in place at the end, not copied.
     chunk_ = static_cast<std::uint8_t*>(std::malloc(room_));
     if (chunk_ == nullptr) {
         std::abort(); // out of memory, as when a container cannot grow
     }
-    at_ = chunk_ + 8; // "MTrk" and the length, written when known
+    at_ = chunk_ + chunk_head_size; // the type and the length, written when known
 }
 
 SmfTrackWriter::~SmfTrackWriter() {
@@ -238,13 +256,12 @@ void SmfTrackWriter::put(const SmfEvent& e, const SmfTexts& texts) {
 SmfTrack SmfTrackWriter::finish(std::uint32_t end_tick) {
     make_room(event_bound);
     at_ = put_vlq(at_, end_tick > now_ ? end_tick - now_ : 0);
-    *at_++ = 0xFF;
-    *at_++ = 0x2F;
-    *at_++ = 0x00;
-    constexpr std::uint8_t track_chunk[4] = {'M', 'T', 'r', 'k'};
+    *at_++ = smf_meta_status;
+    *at_++ = static_cast<std::uint8_t>(SmfMeta::end_of_track);
+    *at_++ = 0; // no data
     std::memcpy(chunk_, track_chunk, sizeof track_chunk);
     const auto size = static_cast<std::size_t>(at_ - chunk_);
-    put_u32(chunk_ + 4, static_cast<std::uint32_t>(size - 8));
+    put_u32(chunk_ + sizeof track_chunk, static_cast<std::uint32_t>(size - chunk_head_size));
     auto* const fitted = static_cast<std::uint8_t*>(std::realloc(chunk_, size));
     SmfTrack track;
     track.data.reset(fitted != nullptr ? fitted : chunk_);
@@ -266,17 +283,18 @@ void SmfTrack::Free::operator()(std::uint8_t* bytes) const {
     std::free(bytes);
 }
 
-std::array<std::uint8_t, 14> smf_header(std::uint16_t division, std::size_t tracks) {
-    std::array<std::uint8_t, 14> header{'M', 'T', 'h', 'd'};
-    std::uint8_t* at = put_u32(header.data() + 4, 6);
-    at = put_u16(at, 1); // format 1: tracks that sound together
+SmfHeader smf_header(std::uint16_t division, std::size_t tracks) {
+    SmfHeader header{};
+    std::memcpy(header.data(), header_chunk, sizeof header_chunk);
+    std::uint8_t* at = put_u32(header.data() + sizeof header_chunk, header_length);
+    at = put_u16(at, format_1);
     at = put_u16(at, static_cast<unsigned>(tracks));
     put_u16(at, division);
     return header;
 }
 
 std::vector<std::uint8_t> smf_file(std::uint16_t division, const std::vector<SmfTrack>& tracks) {
-    const std::array<std::uint8_t, 14> header = smf_header(division, tracks.size());
+    const SmfHeader header = smf_header(division, tracks.size());
     std::vector<std::uint8_t> file(header.begin(), header.end());
     for (const SmfTrack& track : tracks) {
         file.insert(file.end(), track.bytes().begin(), track.bytes().end());

@@ -29,21 +29,50 @@ struct SmfTexts {
     std::string_view view(SmfText text) const;
 };
 
-// One event of a track chunk at an absolute tick: a channel message (status
-// 0x80 to 0xEF and its data bytes) or a meta event (status 0xFF and its
-// type; its data a text, or the few bytes of a tempo or time signature held
-// in `meta`, the first in the highest byte). Small, since the converter
-// sorts many of them.
+// The status byte of a channel message: its kind in the high four bits, its
+// channel in the low four.
+enum class SmfMessage : std::uint8_t {
+    note_off = 0x80,
+    note_on = 0x90,
+    control_change = 0xB0,
+    program_change = 0xC0,
+    channel_pressure = 0xD0,
+    pitch_bend = 0xE0,
+};
+constexpr unsigned smf_message_mask = 0xF0;
+constexpr unsigned smf_channel_mask = 0x0F;
+
+// The status byte of a meta event, and the types of those written here.
+constexpr std::uint8_t smf_meta_status = 0xFF;
+enum class SmfMeta : std::uint8_t {
+    none = 0x00, // of a channel message
+    text = 0x01,
+    track_name = 0x03,
+    marker = 0x06,
+    end_of_track = 0x2F,
+    tempo = 0x51,
+    time_signature = 0x58,
+};
+
+// One event of a track chunk at an absolute tick: a channel message (an
+// SmfMessage and channel as status, and its data bytes) or a meta event
+// (smf_meta_status and its type; its data a text, or the few bytes of a
+// tempo or time signature held in `meta`, the first in the highest byte).
+// Small, since the converter sorts many of them.
 struct SmfEvent {
     std::uint32_t tick = 0;
     std::uint8_t status = 0;
     // A channel message's data, as many as its status has; of a meta event,
     // data[0] is how many bytes `meta` holds, 0 for a text.
     std::uint8_t data[2] = {};
-    std::uint8_t meta_type = 0;
+    SmfMeta meta_type = SmfMeta::none;
     std::uint32_t meta = 0; // a text's number, or the data bytes
 };
 static_assert(sizeof(SmfEvent) == 12);
+
+constexpr bool is_message(const SmfEvent& e, SmfMessage kind) {
+    return (e.status & smf_message_mask) == static_cast<unsigned>(kind);
+}
 
 // A track chunk, made: its bytes ("MTrk", its length, its events and its
 // end of track), and the tick of its end.
@@ -70,12 +99,12 @@ SmfEvent channel_pressure(std::uint32_t tick, std::uint8_t channel, std::uint8_t
 SmfEvent pitch_bend(std::uint32_t tick, std::uint8_t channel, std::uint16_t value); // 0..16383
 
 // Meta events.
-SmfEvent text_event(std::uint32_t tick, SmfText text); // FF 01
-SmfEvent track_name(std::uint32_t tick, SmfText text); // FF 03
-SmfEvent marker(std::uint32_t tick, SmfText text);     // FF 06
+SmfEvent text_event(std::uint32_t tick, SmfText text);
+SmfEvent track_name_event(std::uint32_t tick, SmfText text);
+SmfEvent marker(std::uint32_t tick, SmfText text);
 // Gives an event made by one of the three above its text.
 void set_text(SmfEvent& e, SmfText text);
-SmfEvent tempo(std::uint32_t tick, std::uint32_t microseconds); // FF 51, per quarter
+SmfEvent tempo(std::uint32_t tick, std::uint32_t microseconds); // per quarter
 SmfEvent time_signature(std::uint32_t tick, std::uint8_t numerator, std::uint8_t denominator);
 
 // The chunk of `events`, written in their order (ticks not falling); the end
@@ -110,7 +139,8 @@ class SmfTrackWriter {
 
 // The header chunk of a file of `tracks` track chunks: format 1, `division`
 // ticks per quarter note. The track chunks follow it in the file.
-std::array<std::uint8_t, 14> smf_header(std::uint16_t division, std::size_t tracks);
+using SmfHeader = std::array<std::uint8_t, 14>;
+SmfHeader smf_header(std::uint16_t division, std::size_t tracks);
 
 // The whole file: the header, then the chunks.
 std::vector<std::uint8_t> smf_file(std::uint16_t division, const std::vector<SmfTrack>& tracks);

@@ -139,7 +139,7 @@ void write_bseq(bsq::Output& out, std::int16_t n) {
         if (note.slot != last_slot) { // a track's notes are together
             last_slot = note.slot;
             bsq::put<"%s{\"slot\": %d, \"name\": ">(out, first ? "" : ", ", note.slot);
-            put_json_text(out, note.slot == bsq::chords_slot ? std::string("CHORDS")
+            put_json_text(out, note.slot == bsq::chords_slot ? std::string(bsq::chords_track_name)
                                                              : bsq::slot_name(note.slot));
             bsq::put<", \"channel\": %u}">(out, static_cast<std::uint32_t>(note.channel + 1U));
             first = false;

@@ -1,5 +1,5 @@
-// What the programs share on the command line: opening the input, and
-// writing an output file so that no run leaves a half-written one.
+// An output file written so that no run leaves a half-written one: under a
+// temporary name in its folder, named only when complete.
 #pragma once
 
 #include <cstdint>
@@ -9,16 +9,8 @@
 
 namespace bsq {
 
-// Writes a one-line usage to standard error; yields the exit status of a
-// usage error, 2.
-int usage_error(const char* usage);
-
 // The part of a path after its last '/'.
 std::string base_name(const std::string& path);
-
-// Opens the input for reading, as bytes. On failure writes "NAME: REASON" to
-// standard error and yields nullptr.
-std::FILE* open_input(const char* name);
 
 // An output file being written under a temporary name in its folder; it gets
 // its own name only when complete. Several may be written at once, each on
@@ -28,7 +20,7 @@ struct OutputFile {
     std::string temporary;
     std::FILE* file = nullptr;
     int error = 0; // of the failure, once a call has yielded false
-    int slot = -1; // where the signal handler finds the temporary name
+    int slot = -1; // where the signal handler finds the temporary name (cli/signals.h)
 };
 
 // Creates the temporary file for `path`. On failure sets `out.error` and
@@ -50,9 +42,5 @@ void output_file_discard(OutputFile& out);
 
 // Writes "PATH: REASON" of a failed output file to standard error.
 void report_output_error(const OutputFile& out);
-
-// Removes the temporary files in force, should the run be ended by SIGINT,
-// SIGTERM, SIGHUP or SIGPIPE, before the signal ends it.
-void remove_temporary_on_signals();
 
 } // namespace bsq

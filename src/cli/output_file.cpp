@@ -1,11 +1,10 @@
-#include "cli/cli.h"
+#include "cli/output_file.h"
 
+#include "cli/signals.h"
 #include "output/output.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,51 +14,6 @@
 namespace bsq {
 
 namespace {
-
-// The temporary files in force, for the signal handler: fixed buffers, since
-// a handler may not allocate, one for each file that may be written at once.
-constexpr int temporary_slots = 16;
-constexpr std::size_t temporary_size = 4096;
-char pending_temporary[temporary_slots][temporary_size];
-std::atomic<bool> slot_taken[temporary_slots];
-std::atomic<bool> slot_named[temporary_slots]; // its name is complete
-static_assert(std::atomic<bool>::is_always_lock_free, "safe in a signal handler");
-
-// A slot for the temporary file of `out`; none (-1) for a name too long, or
-// should more files be written at once than there are slots.
-void take_slot(OutputFile& out) {
-    out.slot = -1;
-    if (out.temporary.size() >= temporary_size) {
-        return;
-    }
-    for (int i = 0; i < temporary_slots; ++i) {
-        bool free = false;
-        if (slot_taken[i].compare_exchange_strong(free, true)) {
-            std::memcpy(pending_temporary[i], out.temporary.c_str(), out.temporary.size() + 1);
-            slot_named[i] = true;
-            out.slot = i;
-            return;
-        }
-    }
-}
-
-void free_slot(OutputFile& out) {
-    if (out.slot >= 0) {
-        slot_named[out.slot] = false;
-        slot_taken[out.slot] = false;
-        out.slot = -1;
-    }
-}
-
-extern "C" void remove_pending_and_die(int signal_number) {
-    for (int i = 0; i < temporary_slots; ++i) {
-        if (slot_named[i]) {
-            (void)unlink(pending_temporary[i]);
-        }
-    }
-    (void)std::signal(signal_number, SIG_DFL);
-    (void)std::raise(signal_number);
-}
 
 // The folder of a path, with its slash.
 std::string folder_of(const std::string& path) {
@@ -78,26 +32,16 @@ mode_t process_umask() {
     return mask;
 }
 
-} // namespace
-
-int usage_error(const char* usage) {
-    (void)std::fputs(usage, stderr);
-    return 2;
+void free_slot(OutputFile& out) {
+    release_temporary(out.slot);
+    out.slot = -1;
 }
+
+} // namespace
 
 std::string base_name(const std::string& path) {
     const std::size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::FILE* open_input(const char* name) {
-    errno = 0;
-    std::FILE* file = std::fopen(name, "rb");
-    if (file == nullptr) {
-        // "NAME: REASON" for every name, the empty one too.
-        (void)std::fprintf(stderr, "%s: %s\n", name, std::strerror(last_error_number()));
-    }
-    return file;
 }
 
 bool output_file_create(OutputFile& out, const std::string& path) {
@@ -110,7 +54,7 @@ bool output_file_create(OutputFile& out, const std::string& path) {
         return false;
     }
     out.temporary = pattern;
-    take_slot(out);
+    out.slot = hold_temporary(out.temporary);
     // Made by mkstemp with mode 0600; an output file gets the usual mode.
     (void)fchmod(fd, static_cast<mode_t>(0666U & ~process_umask()));
     out.file = fdopen(fd, "wb");
@@ -178,8 +122,8 @@ bool output_file_commit(OutputFile& out, bool replace) {
     errno = 0;
     // Written whole before it is named. Like other tools that write files,
     // this one leaves flushing the file to the disk to the system.
-    const bool written = std::fflush(out.file) == 0 && std::ferror(out.file) == 0;
-    if (!written) {
+    const bool no_error_so_far = std::fflush(out.file) == 0 && std::ferror(out.file) == 0;
+    if (!no_error_so_far) {
         error = last_error_number();
     }
 #ifdef SYNC_FILE_RANGE_WRITE
@@ -242,12 +186,6 @@ void output_file_discard(OutputFile& out) {
 
 void report_output_error(const OutputFile& out) {
     (void)std::fprintf(stderr, "%s: %s\n", out.path.c_str(), std::strerror(out.error));
-}
-
-void remove_temporary_on_signals() {
-    for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
-        (void)std::signal(signal_number, remove_pending_and_die);
-    }
 }
 
 } // namespace bsq

@@ -1,0 +1,42 @@
+// What the programs share in reading their command line: the options
+// --help and --version besides their own, the usage error, and the end of a
+// run whose standard output could not be written.
+#pragma once
+
+namespace bsq {
+
+// What a program writes about its command line.
+struct ProgramTexts {
+    const char* name;  // as --version names it
+    const char* usage; // the usage line, with its line end
+    const char* help;  // what --help writes after the usage line
+};
+
+// A command line being read, its options with getopt_long.
+struct CommandLine {
+    const ProgramTexts& program;
+    int argc;
+    char** argv;
+    int exit_status = -1; // once the run ends with its options
+};
+
+// The next of the program's own options, `options` in getopt's form, its
+// argument in optarg; 0 after the last, and when the run ends with this one,
+// which sets `line.exit_status`: after --help or --version, written to
+// standard output (0, or 1 when it cannot be written), and after an unknown
+// option or one without its argument, a usage error.
+int next_option(CommandLine& line, const char* options);
+
+// The arguments after the options.
+int operand_count(const CommandLine& line);
+const char* operand(const CommandLine& line, int index);
+
+// Writes the usage line to standard error; yields the exit status of a usage
+// error, 2.
+int usage_error(const ProgramTexts& program);
+
+// Writes "write error: REASON" of a failed standard output to standard
+// error; yields the exit status, 1.
+int standard_output_error(int error);
+
+} // namespace bsq

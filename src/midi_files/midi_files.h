@@ -1,0 +1,50 @@
+// bsq2mid's run after its command line: the file of each BSEQ named, the
+// checks before any is written, and the BSEQs converted and written, side by
+// side into their files or alone to standard output, with what became of
+// each told in BSEQ order.
+#pragma once
+
+#include "model/layout.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace bsq {
+
+// What bsq2mid's command line asks for.
+struct MidiRequest {
+    std::string dir{};      // -d: the folder of the files; empty for the current one
+    std::string out_path{}; // -o: the file of -b's BSEQ ("-" standard output); empty for STEM-N.mid
+    int only = -1;          // -b: the one BSEQ to convert; -1 for every used one
+    bool replace = false;   // -f: files that exist are replaced
+    bool verbose = false;   // -v: what each file holds is told on standard error
+};
+
+// One file to write: a BSEQ, and the path of its file ("-": standard output).
+struct MidiTarget {
+    std::int16_t bseq;
+    std::string path;
+};
+
+// FILE's base name without its last extension: songs/SET1.BSQ gives SET1.
+std::string stem_of(const std::string& path);
+
+// The files that `request` asks for, from the BSQ file `name` with
+// `directory`, in BSEQ order: each used BSEQ, or -b's when it is used, as
+// STEM-N.mid in -d's folder, or as -o's path.
+std::vector<MidiTarget> midi_targets(const TrackDirectory& directory, const std::string& name,
+                                     const MidiRequest& request);
+
+// Reads the BSQ file `name` and writes the files that `request` asks for;
+// yields the exit status: 0 when every file was written; 1 when the input
+// cannot be read or holds nothing to convert, a target exists (then none is
+// written), or a file cannot be written. Every failure is told on standard
+// error.
+int write_midi_files(const char* name, const MidiRequest& request);
+
+// What the conversion of each BSEQ takes and gives back is kept in the heap
+// for the next, not returned to the system: called once, at the start.
+void keep_conversion_memory();
+
+} // namespace bsq
