@@ -179,10 +179,6 @@ SmfEvent marker(std::uint32_t tick, SmfText text) {
     return text_meta(tick, SmfMeta::marker, text);
 }
 
-void set_text(SmfEvent& e, SmfText text) {
-    e.meta = text;
-}
-
 SmfEvent tempo(std::uint32_t tick, std::uint32_t microseconds) {
     return meta(tick, SmfMeta::tempo, 3, microseconds & 0xFFFFFFU); // three bytes
 }

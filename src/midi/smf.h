@@ -102,8 +102,6 @@ SmfEvent pitch_bend(std::uint32_t tick, std::uint8_t channel, std::uint16_t valu
 SmfEvent text_event(std::uint32_t tick, SmfText text);
 SmfEvent track_name_event(std::uint32_t tick, SmfText text);
 SmfEvent marker(std::uint32_t tick, SmfText text);
-// Gives an event made by one of the three above its text.
-void set_text(SmfEvent& e, SmfText text);
 SmfEvent tempo(std::uint32_t tick, std::uint32_t microseconds); // per quarter
 SmfEvent time_signature(std::uint32_t tick, std::uint8_t numerator, std::uint8_t denominator);
 
