@@ -1,116 +1,73 @@
 #include "document/document.h"
 
 #include "events/events.h"
+#include "fields/fields.h"
 #include "json_writer/json_writer.h"
 #include "model/event.h"
 #include "model/records.h"
-#include "names/compose.h"
 #include "names/names.h"
 #include "output/format.h"
-#include "params/params.h"
 
 #include <cstdio>
 #include <cstring>
+#include <span>
 
 namespace bsq {
 
 namespace {
 
-// ---- values ----------------------------------------------------------------
-
-// "key": {"value": V, "text": "T"}, the text being what the listing shows.
-template <typename T>
-void put_field(Output& out, Separator& s, const char* key, std::uint32_t value, const T& text) {
-    s.next();
-    put<"\"%s\": {\"value\": %u, \"text\": ">(out, key, value);
-    const std::string_view view = view_of(text);
-    put_json_string(out, view.data(), view.size(), false);
-    put<"}">(out);
-}
-
-template <typename T>
-void put_signed_field(Output& out, Separator& s, const char* key, std::int16_t value,
-                      const T& text) {
-    s.next();
-    put<"\"%s\": {\"value\": %d, \"text\": ">(out, key, value);
-    const std::string_view view = view_of(text);
-    put_json_string(out, view.data(), view.size(), false);
-    put<"}">(out);
-}
-
-// The listing's text of a number: "%d".
-ShortText decimal_text(std::int16_t value) {
-    ShortText text;
-    return finish_text(text, put_decimal(text.chars, value));
-}
-
 // ---- parameter blocks ------------------------------------------------------
+
+// "key": {"value": V, "text": "T"}: the stored value, and the text that the
+// listing shows; a field that the listing does not show has no text.
+void put_field(Output& out, Separator& s, const Field& field, const std::uint8_t* record) {
+    s.next();
+    const std::int32_t value = stored_value(field, record);
+    if (field.is_signed) {
+        put<"\"%s\": {\"value\": %d">(out, field.json_name, static_cast<std::int16_t>(value));
+    } else {
+        put<"\"%s\": {\"value\": %u">(out, field.json_name, static_cast<std::uint32_t>(value));
+    }
+    if (field.shown != Shown::raw) {
+        const ShortText text = shown_text(field, record);
+        put<", \"text\": ">(out);
+        put_json_string(out, text.chars, text.length, false);
+    }
+    put<"}">(out);
+}
+
+// The fields of a record, in the table's order.
+void put_fields(Output& out, Separator& s, std::span<const Field> fields,
+                const std::uint8_t* record) {
+    for (const Field& field : fields) {
+        put_field(out, s, field, record);
+    }
+}
 
 void put_kbd_part(Output& out, Separator& s, const char* key, const KbdPart& part) {
     s.next();
     put<"\"%s\": {">(out, key);
     Separator inner{out};
-    put_field(out, inner, "program", word_le(part.program), program_name(word_le(part.program)));
-    put_signed_field(out, inner, "octave", part.octave, decimal_text(shown_octave(part)));
+    put_fields(out, inner, kbd_part_fields, record_bytes(part));
     put<"}">(out);
 }
 
-void put_track_control(Output& out, const TrackControl& r) {
+void put_track_control(Output& out, const TrackControl& record) {
     Separator s{out};
     put<"{">(out);
-    put_field(out, s, "program", word_le(r.program), program_name(word_le(r.program)));
-    put_field(out, s, "volume", r.volume, decimal_text(r.volume));
-    put_field(out, s, "pan", r.pan, pan_name(r.pan));
-    put_field(out, s, "send_levels", r.send_levels, send_levels_text(r.send_levels));
-    put_field(out, s, "track_status", r.track_status, track_status_name(r.track_status));
-    put_field(out, s, "bendrange", r.bendrange, decimal_text(r.bendrange));
-    put_signed_field(out, s, "transpose", r.transpose, decimal_text(r.transpose));
-    put_field(out, s, "detune", r.detune, decimal_text(r.detune));
-    put_field(out, s, "protect", r.protect, on_off_name(r.protect));
-    put_field(out, s, "channel", r.channel, decimal_text(r.channel));
-    put_field(out, s, "velocity_low", r.velocity_low, decimal_text(r.velocity_low));
-    put_field(out, s, "velocity_high", r.velocity_high, decimal_text(r.velocity_high));
-    put_field(out, s, "key_low", r.key_low, note_name(r.key_low, -1));
-    put_field(out, s, "key_high", r.key_high, note_name(r.key_high, -1));
+    put_fields(out, s, track_control_fields, record_bytes(record));
     put<"}">(out);
 }
 
 void put_params(Output& out, const BseqParams& p) {
+    const std::span<const Field> fields = params_fields;
+    const std::uint8_t* const bytes = record_bytes(p);
     Separator s{out};
     put<"\"params\": {">(out);
-    put_field(out, s, "arrangement", word_le(p.arrangement), program_name(word_le(p.arrangement)));
-    put_field(out, s, "style", word_le(p.style), program_name(word_le(p.style)));
-    put_signed_field(out, s, "variation", signed_word(p.variation),
-                     decimal_text(shown_variation(p)));
-    put_field(out, s, "tempo", p.tempo, decimal_text(tempo_bpm(p.tempo)));
-    put_field(out, s, "keyboard_assign", p.keyboard_assign,
-              keyboard_assign_name(p.keyboard_assign));
-    s.next();
-    put<"\"chord_flags\": {\"value\": %u}">(out, p.chord_flags);
-    const struct {
-        const char* key;
-        ChordSwitch which;
-    } switches[] = {{"chord_scan_low", ChordSwitch::scan_low},
-                    {"chord_scan_high", ChordSwitch::scan_high},
-                    {"bass_inversion", ChordSwitch::bass_inversion},
-                    {"chord_hold", ChordSwitch::hold},
-                    {"chord_latch", ChordSwitch::latch}};
-    for (const auto& sw : switches) {
-        const std::uint16_t on = chord_switch(p, sw.which);
-        put_field(out, s, sw.key, on, on_off_name(on));
-    }
+    put_fields(out, s, fields.first(params_field::keyboard_track_on), bytes);
     put_kbd_part(out, s, "kbd1", p.kbd1);
     put_kbd_part(out, s, "kbd2", p.kbd2);
-    put_field(out, s, "keyboard_track_on", p.keyboard_track_on, on_off_name(p.keyboard_track_on));
-    put_field(out, s, "control_track_on", p.control_track_on, on_off_name(p.control_track_on));
-    put_field(out, s, "chord_track_on", p.chord_track_on, on_off_name(p.chord_track_on));
-    put_field(out, s, "auto_tempo", p.auto_tempo, decimal_text(tempo_bpm(p.auto_tempo)));
-    put_field(out, s, "beat", p.beat, beat_name(p.beat));
-    put_field(out, s, "splitpoint", p.splitpoint, note_name(p.splitpoint, 2));
-    put_signed_field(out, s, "transpose", p.transpose, decimal_text(p.transpose));
-    put_field(out, s, "dynamic_velocity", p.dynamic_velocity, on_off_name(dynamic_velocity_on(p)));
-    put_field(out, s, "next_bsq", p.next_bsq, decimal_text(p.next_bsq));
-    put_field(out, s, "auto_start", p.auto_start, on_off_name(p.auto_start));
+    put_fields(out, s, fields.subspan(params_field::keyboard_track_on), bytes);
     put<",\n\"track_control\": [\n">(out);
     for (std::int16_t i = 0; i < track_control_count; ++i) {
         put_track_control(out, p.track_control[i]);
