@@ -6,6 +6,8 @@ against bsqlist's listing of the same file and against the file's bytes.
   json_check.py params BSQLIST BSQ2JSON FILE...  each parameter block's values
                                                  are the file's bytes, its
                                                  texts the listing's
+  json_check.py events BSQ2JSON FILE...          each event's kind and fields are
+                                                 what its bytes hold
   json_check.py parse BSQ2JSON FILE...           each document parses (a file
                                                  that is refused gives none)
   json_check.py schema BSQ2JSON SCHEMA FILE...   each document fits the schema
@@ -252,6 +254,62 @@ def check_params(bsqlist, bsq2json, path):
                 fault(f"{path}: BSEQ {n}: the document's texts make {want!r}, the listing has {have!r}")
 
 
+def signed16(value):
+    value &= 0xFFFF
+    return value - 0x10000 if value >= 0x8000 else value
+
+
+def event_fields(b, track):
+    """The kind and the fields, in order, that docs/format.md gives an event
+    of bytes b on track index `track`."""
+    b0, b1, b2, b3 = b
+    time = b0 | (b1 & 1) << 8
+    event_class, word = b1 >> 6, b2 | b3 << 8
+    if event_class <= 1:
+        selector = b1 >> 1
+        if selector == 8:
+            raw = signed16(b3 * 128 + b2)
+            return "bend", time, [("bend", raw & 0x1FFF if raw >= 8192 else (raw & 0x1FFF) - 8192)]
+        if selector == 16:
+            return "aftertouch", time, [("aftertouch", signed16(word))]
+        if selector == 24:
+            return "program", time, [("program", word)]
+        if selector == 32 and b2 == 107:
+            return "tempo", time, [("bpm", b3 + 30)]
+        if selector == 32:
+            return "controller", time, [("controller", b2), ("value", b3)]
+        if selector == 48:
+            return "bar", time, [("bar", time), ("meter", b3 & 0x3F)]
+        if selector == 56:
+            return "end_track", time, [("end_value", signed16(word))]
+        return "unknown", time, []
+    if event_class == 2 and track == 1:
+        kind = b1 >> 1 & 0x1F
+        if kind >= 19:
+            return "unknown", time, []
+        fields = [("setting", kind), ("value", b2)]
+        return "setting", time, fields + ([("program", word)] if kind in (15, 16) else [])
+    if event_class == 3 and track == 2:
+        return "chord", time, [("type", b1 >> 1 & 0x1F), ("root", b2 & 15), ("bass", b2 >> 4),
+                               ("tensions", b3 & 0x7F)]
+    return "note", time, [("note", b3 >> 1), ("velocity", b1 & 0x7E), ("length", b2 | (b3 & 1) << 8)]
+
+
+def check_events(bsq2json, path):
+    doc = document(bsq2json, path)
+    if doc is None:
+        return
+    for b in doc["bseqs"]:
+        for t in b["tracks"]:
+            for e in t["events"]:
+                kind, time, fields = event_fields(e["bytes"], t["slot"])
+                want = {"offset": e["offset"], "bytes": e["bytes"], "kind": kind, "time": time}
+                want.update(fields)
+                want["text"] = e["text"]
+                if list(e.items()) != list(want.items()):
+                    fault(f"{path}: event at {e['offset']} is {e}, its bytes make {want}")
+
+
 def main():
     mode, args = sys.argv[1], sys.argv[2:]
     if mode == "agree":
@@ -260,6 +318,9 @@ def main():
     elif mode == "params":
         for path in args[2:]:
             check_params(args[0], args[1], path)
+    elif mode == "events":
+        for path in args[1:]:
+            check_events(args[0], path)
     elif mode == "parse":
         for path in args[1:]:
             document(args[0], path, refusal_allowed=True)

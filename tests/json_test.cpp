@@ -88,6 +88,15 @@ TEST_F(Cli, FilesCutAtEveryRegionBoundaryStillParse) {
     EXPECT_EQ(cut.status, 0);
 }
 
+TEST_F(Cli, EveryEventsFieldsAreWhatItsBytesHold) {
+    write("demo.bsq", bsqb::build(bsqb::demo_image()));
+    write("kinds.bsq", bsqb::build(all_kinds_image()));
+    const Outcome r = run(std::string(check) + "events \"$J\" demo.bsq kinds.bsq");
+    EXPECT_EQ(r.out, "ok\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+}
+
 // Each parameter block holds bytes that differ from one offset to the next,
 // so that a field read at another offset, in another width or with another
 // sign shows another value; from one block to the next they move by 97, so

@@ -1,6 +1,7 @@
 #include "document/document.h"
 
 #include "events/events.h"
+#include "fields/event_fields.h"
 #include "fields/fields.h"
 #include "json_writer/json_writer.h"
 #include "model/event.h"
@@ -8,9 +9,11 @@
 #include "names/names.h"
 #include "output/format.h"
 
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <span>
+#include <utility>
 
 namespace bsq {
 
@@ -77,50 +80,113 @@ void put_params(Output& out, const BseqParams& p) {
 }
 
 // ---- events ----------------------------------------------------------------
+//
+// An event's fields are written from its kind's table (fields/event_fields.h),
+// which is walked at compile time: the fields that the event always has go
+// out in one put() whose format is made of their names, those that it has
+// only sometimes in one more, under their condition, so that an event's
+// object costs what a written-out format would.
 
-const char* kind_word(EventKind kind) {
-    switch (kind) {
-    case EventKind::note: return "note";
-    case EventKind::bend: return "bend";
-    case EventKind::aftertouch: return "aftertouch";
-    case EventKind::program: return "program";
-    case EventKind::controller: return "controller";
-    case EventKind::tempo: return "tempo";
-    case EventKind::bar: return "bar";
-    case EventKind::end_track: return "end_track";
-    case EventKind::setting: return "setting";
-    case EventKind::chord: return "chord";
-    default: return "unknown";
+// ,"name":%u for each field of `Kind` of presence `P`, or ,"name":%d for
+// a signed one.
+struct EventFieldsFormat {
+    char text[96] = {};
+};
+
+template <EventKind Kind, Presence P> consteval EventFieldsFormat fields_format() {
+    EventFieldsFormat format;
+    std::size_t at = 0;
+    const auto add = [&format, &at](const char* piece) {
+        while (*piece != '\0') {
+            format.text[at++] = *piece++;
+        }
+    };
+    for (const EventField& field : kind_fields(Kind).fields) {
+        if (field.presence == P) {
+            add(",\"");
+            add(field.json_name);
+            add(field.is_signed ? "\":%d" : "\":%u");
+        }
+    }
+    return format;
+}
+
+// How many fields of `presence` the kind has, and where in its table they
+// stand.
+template <EventKind Kind, Presence P> consteval std::size_t fields_count() {
+    std::size_t count = 0;
+    for (const EventField& field : kind_fields(Kind).fields) {
+        count += field.presence == P ? 1 : 0;
+    }
+    return count;
+}
+
+template <EventKind Kind, Presence P>
+consteval std::array<std::size_t, fields_count<Kind, P>()> fields_places() {
+    std::array<std::size_t, fields_count<Kind, P>()> places{};
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < kind_fields(Kind).fields.size(); ++i) {
+        if (kind_fields(Kind).fields[i].presence == P) {
+            places[count++] = i;
+        }
+    }
+    return places;
+}
+
+template <EventKind Kind, Presence P>
+inline constexpr EventFieldsFormat fields_format_of = fields_format<Kind, P>();
+
+template <EventKind Kind, Presence P>
+inline constexpr auto fields_places_of = fields_places<Kind, P>();
+
+// The argument of field `I` of `Kind`: a std::int16_t for "%d", a
+// std::uint32_t for "%u".
+template <EventKind Kind, std::size_t I> auto field_argument(const DecodedEvent& d) {
+    constexpr EventField field = kind_fields(Kind).fields[I];
+    if constexpr (field.is_signed) {
+        return static_cast<std::int16_t>(member_value(d, field.member));
+    } else {
+        return static_cast<std::uint32_t>(member_value(d, field.member));
     }
 }
 
-void put_event_fields(Output& out, const DecodedEvent& d) {
-    const auto u = [](unsigned value) { return static_cast<std::uint32_t>(value); };
-    switch (d.kind) {
-    case EventKind::note:
-        put<",\"note\":%u,\"velocity\":%u,\"length\":%u">(out, d.note, d.velocity, u(d.length));
-        break;
-    case EventKind::bend: put<",\"bend\":%d">(out, d.bend); break;
-    case EventKind::aftertouch: put<",\"aftertouch\":%d">(out, d.aftertouch); break;
-    case EventKind::program: put<",\"program\":%u">(out, u(d.program)); break;
-    case EventKind::controller:
-        put<",\"controller\":%u,\"value\":%u">(out, d.controller, d.value);
-        break;
-    case EventKind::tempo: put<",\"bpm\":%d">(out, d.bpm); break;
-    case EventKind::bar: put<",\"bar\":%u,\"meter\":%u">(out, u(d.time), d.meter); break;
-    case EventKind::end_track: put<",\"end_value\":%d">(out, d.end_value); break;
-    case EventKind::setting:
-        put<",\"setting\":%u,\"value\":%u">(out, d.setting, d.value);
-        if (d.setting == setting_kbd1_program || d.setting == setting_kbd2_program) {
-            put<",\"program\":%u">(out, u(d.program));
+template <EventKind Kind, Presence P, std::size_t... I>
+[[gnu::always_inline]] inline void put_fields_at(Output& out, const DecodedEvent& d,
+                                                 std::index_sequence<I...> /*places*/) {
+    put<fields_format_of<Kind, P>.text>(out,
+                                        field_argument<Kind, fields_places_of<Kind, P>[I]>(d)...);
+}
+
+template <EventKind Kind, Presence P>
+[[gnu::always_inline]] inline void put_fields_of(Output& out, const DecodedEvent& d) {
+    constexpr std::size_t count = fields_places_of<Kind, P>.size();
+    if constexpr (count > 0) {
+        if (is_present(d, P)) {
+            put_fields_at<Kind, P>(out, d, std::make_index_sequence<count>{});
         }
-        break;
-    case EventKind::chord:
-        put<",\"type\":%u,\"root\":%u,\"bass\":%u,\"tensions\":%u">(out, d.chord_type, d.root,
-                                                                    d.bass, d.tensions);
-        break;
-    default: break;
     }
+}
+
+// Yields true, so that the kinds' tests below stop at the event's kind.
+template <EventKind Kind>
+[[gnu::always_inline]] inline bool put_kind_fields(Output& out, const DecodedEvent& d) {
+    put_fields_of<Kind, Presence::always>(out, d);
+    put_fields_of<Kind, Presence::program_setting>(out, d);
+    return true;
+}
+
+template <std::size_t... K>
+[[gnu::always_inline]] inline void put_fields_of_kind(Output& out, const DecodedEvent& d,
+                                                      std::index_sequence<K...> /*kinds*/) {
+    (void)((d.kind == static_cast<EventKind>(K) &&
+            put_kind_fields<static_cast<EventKind>(K)>(out, d)) ||
+           ...);
+}
+
+// The fields of the event's kind, after its time. Kept out of put_event(),
+// so that the compiler keeps put_event()'s own put() inline.
+[[gnu::noinline]] void put_event_fields(Output& out, const DecodedEvent& d) {
+    put_fields_of_kind(out, d, std::make_index_sequence<event_kind_count>{});
 }
 
 // One event's object; yields the listing's verdict, so that the track ends
@@ -128,7 +194,8 @@ void put_event_fields(Output& out, const DecodedEvent& d) {
 Verdict put_event(Output& out, std::uint32_t offset, const EventWord& e, std::int16_t track) {
     const DecodedEvent d = decode_event(e, track);
     put<"{\"offset\":%u,\"bytes\":[%u,%u,%u,%u],\"kind\":\"%s\",\"time\":%u">(
-        out, offset, e.b0, e.b1, e.b2, e.b3, kind_word(d.kind), static_cast<std::uint32_t>(d.time));
+        out, offset, e.b0, e.b1, e.b2, e.b3, kind_fields(d.kind).word,
+        static_cast<std::uint32_t>(d.time));
     put_event_fields(out, d);
     put<",\"text\":\"">(out);
     // The listing's line goes straight into the output, with room made so
