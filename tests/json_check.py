@@ -1,9 +1,14 @@
 #!/usr/bin/python3
 """Reads bsq2json's documents, and the texts of the page's entry, with
 Python's own json module and checks them against bsqlist's listing of the
-same file.
+same file and against the file's bytes.
 
   json_check.py agree BSQLIST BSQ2JSON FILE...   the events and tracks agree
+  json_check.py params BSQLIST BSQ2JSON FILE...  each parameter block's values
+                                                 are the file's bytes, its
+                                                 texts the listing's
+  json_check.py events BSQ2JSON FILE...          each event's kind and fields are
+                                                 what its bytes hold
   json_check.py parse BSQ2JSON FILE...           each document parses (a file
                                                  that is refused gives none)
   json_check.py schema BSQ2JSON SCHEMA FILE...   each document fits the schema
@@ -196,11 +201,220 @@ def page(division, chords_slot):
                   division, chords_slot)
 
 
+# The fields of a parameter block as docs/format.md lays them out, in the
+# document's order: (name, offset, width, signed, bit or None).
+PARAMS_BEFORE_KBD = [
+    ("arrangement", 10, 2, False, None),
+    ("style", 12, 2, False, None),
+    ("variation", 14, 2, True, None),
+    ("tempo", 16, 1, False, None),
+    ("keyboard_assign", 17, 1, False, None),
+    ("chord_flags", 18, 1, False, None),
+    ("chord_scan_low", 18, 1, False, 0),
+    ("chord_scan_high", 18, 1, False, 1),
+    ("bass_inversion", 18, 1, False, 2),
+    ("chord_hold", 18, 1, False, 3),
+    ("chord_latch", 18, 1, False, 4),
+]
+PARAMS_AFTER_KBD = [
+    ("keyboard_track_on", 25, 1, False, None),
+    ("control_track_on", 26, 1, False, None),
+    ("chord_track_on", 27, 1, False, None),
+    ("auto_tempo", 28, 1, False, None),
+    ("beat", 29, 1, False, None),
+    ("splitpoint", 30, 1, False, None),
+    ("transpose", 31, 1, True, None),
+    ("dynamic_velocity", 32, 1, False, None),  # the whole byte; shown is bit 0
+    ("next_bsq", 44, 1, False, None),
+    ("auto_start", 45, 1, False, None),
+]
+KBD_PART = [("program", 0, 2, False, None), ("octave", 2, 1, True, None)]
+KBD_PARTS = [("kbd1", 19), ("kbd2", 22)]
+TRACK_CONTROL = [
+    ("program", 0, 2, False, None),
+    ("volume", 2, 1, False, None),
+    ("pan", 3, 1, False, None),
+    ("send_levels", 4, 1, False, None),
+    ("track_status", 5, 1, False, None),
+    ("bendrange", 6, 1, False, None),
+    ("transpose", 7, 1, True, None),
+    ("detune", 8, 1, False, None),
+    ("protect", 9, 1, False, None),
+    ("channel", 10, 1, False, None),
+    ("velocity_low", 11, 1, False, None),
+    ("velocity_high", 12, 1, False, None),
+    ("key_low", 13, 1, False, None),
+    ("key_high", 14, 1, False, None),
+]
+
+# The listing of a parameter block, line by line, with the fields' texts in
+# braces (the keyboard parts' as kbd1_program and so on); then eight times
+# the track control lines.
+PARAMS_LINES = [
+    "Arrangement {arrangement}  Style {style} Variation {variation}",
+    "Tempo {tempo}  Keyboardassign {keyboard_assign}",
+    "Chord scan low: {chord_scan_low}  Chord scan high: {chord_scan_high} Bass Inversion: {bass_inversion}",
+    "Chord hold: {chord_hold}  Chord latch: {chord_latch}",
+    "KBD1   Program: {kbd1_program}  Octave: {kbd1_octave}",
+    "KBD2   Program: {kbd2_program}  Octave: {kbd2_octave}",
+    "TRACK STATUS  Keyboard:{keyboard_track_on}  Control:{control_track_on} Chord:{chord_track_on}",
+    "AutoTempo:{auto_tempo}  Beat:{beat} Splitpoint:{splitpoint}",
+    "Transpose:{transpose} DynamicVelocity:{dynamic_velocity}",
+    "Next BSQ: {next_bsq}  AutoStart:{auto_start}",
+]
+TRACK_CONTROL_LINES = [
+    "TRACK {track} CONTROL DATA",
+    "Program:{program}  Volume:{volume} Pan:{pan} CD SendLevel:{send_levels} Track Status:{track_status}",
+    "Bendrange:{bendrange} Transpose:{transpose} Detune:{detune} Protect:{protect}",
+    "Channel:{channel} Velocity:{velocity_low}-{velocity_high} Keys:{key_low}-{key_high}",
+]
+
+
+def stored(data, at, width, signed, bit):
+    value = data[at] | (data[at + 1] << 8 if width == 2 else 0)
+    if bit is not None:
+        return value >> bit & 1
+    if signed and value >= 1 << (8 * width - 1):
+        value -= 1 << (8 * width)
+    return value
+
+
+def check_record(path, where, obj, fields, data, start, texts, prefix=""):
+    """Each field's value the bytes at its offset from start; collects the
+    fields' texts under prefix + name."""
+    for name, offset, width, signed, bit in fields:
+        member = obj[name]
+        want = stored(data, start + offset, width, signed, bit)
+        if member["value"] != want:
+            fault(f"{path}: {where}.{name} is {member['value']}, its bytes hold {want}")
+        if name == "chord_flags":
+            if list(member) != ["value"]:
+                fault(f"{path}: {where}.chord_flags has {list(member)}")
+        elif list(member) != ["value", "text"]:
+            fault(f"{path}: {where}.{name} has {list(member)}")
+        else:
+            texts[prefix + name] = member["text"]
+
+
+def members_are(path, where, obj, names):
+    if list(obj) != names:
+        fault(f"{path}: {where} has the members {list(obj)}, not {names}")
+        return False
+    return True
+
+
+class Unknown(dict):
+    """A field's text that could not be read fills its place with '?'."""
+    def __missing__(self, key):
+        return "?"
+
+
+def check_params(bsqlist, bsq2json, path):
+    doc = document(bsq2json, path)
+    if doc is None:
+        return
+    with open(path, "rb") as f:
+        data = f.read()
+    listing = run([bsqlist, path]).decode("latin-1").split("\n")
+    names = [f[0] for f in PARAMS_BEFORE_KBD] + [k for k, _ in KBD_PARTS] + \
+        [f[0] for f in PARAMS_AFTER_KBD] + ["track_control"]
+    for b in doc["bseqs"]:
+        n, params = b["number"], b["params"]
+        start = 16 + 195 * n
+        where = f"BSEQ {n} params"
+        if not members_are(path, where, params, names) or len(params["track_control"]) != 8:
+            continue
+        texts = Unknown()
+        check_record(path, where, params, PARAMS_BEFORE_KBD + PARAMS_AFTER_KBD, data, start, texts)
+        for key, offset in KBD_PARTS:
+            if members_are(path, f"{where}.{key}", params[key], [f[0] for f in KBD_PART]):
+                check_record(path, f"{where}.{key}", params[key], KBD_PART, data, start + offset,
+                             texts, key + "_")
+        expected = [line.format_map(texts) for line in PARAMS_LINES]
+        for i, record in enumerate(params["track_control"]):
+            record_where = f"{where}.track_control[{i}]"
+            record_texts = Unknown(track=i + 1)
+            if members_are(path, record_where, record, [f[0] for f in TRACK_CONTROL]):
+                check_record(path, record_where, record, TRACK_CONTROL, data,
+                             start + 46 + 15 * i, record_texts)
+            expected += [line.format_map(record_texts) for line in TRACK_CONTROL_LINES]
+        heading = f"BSEQ{n} {b['name'].split(chr(0))[0]:>10.10}"
+        if heading not in listing:
+            fault(f"{path}: the listing has no heading {heading!r}")
+            continue
+        at = listing.index(heading) + 1
+        for want, have in zip(expected, listing[at:at + len(expected)]):
+            if want != have:
+                fault(f"{path}: BSEQ {n}: the document's texts make {want!r}, the listing has {have!r}")
+
+
+def signed16(value):
+    value &= 0xFFFF
+    return value - 0x10000 if value >= 0x8000 else value
+
+
+def event_fields(b, track):
+    """The kind and the fields, in order, that docs/format.md gives an event
+    of bytes b on track index `track`."""
+    b0, b1, b2, b3 = b
+    time = b0 | (b1 & 1) << 8
+    event_class, word = b1 >> 6, b2 | b3 << 8
+    if event_class <= 1:
+        selector = b1 >> 1
+        if selector == 8:
+            raw = signed16(b3 * 128 + b2)
+            return "bend", time, [("bend", raw & 0x1FFF if raw >= 8192 else (raw & 0x1FFF) - 8192)]
+        if selector == 16:
+            return "aftertouch", time, [("aftertouch", signed16(word))]
+        if selector == 24:
+            return "program", time, [("program", word)]
+        if selector == 32 and b2 == 107:
+            return "tempo", time, [("bpm", b3 + 30)]
+        if selector == 32:
+            return "controller", time, [("controller", b2), ("value", b3)]
+        if selector == 48:
+            return "bar", time, [("bar", time), ("meter", b3 & 0x3F)]
+        if selector == 56:
+            return "end_track", time, [("end_value", signed16(word))]
+        return "unknown", time, []
+    if event_class == 2 and track == 1:
+        kind = b1 >> 1 & 0x1F
+        if kind >= 19:
+            return "unknown", time, []
+        fields = [("setting", kind), ("value", b2)]
+        return "setting", time, fields + ([("program", word)] if kind in (15, 16) else [])
+    if event_class == 3 and track == 2:
+        return "chord", time, [("type", b1 >> 1 & 0x1F), ("root", b2 & 15), ("bass", b2 >> 4),
+                               ("tensions", b3 & 0x7F)]
+    return "note", time, [("note", b3 >> 1), ("velocity", b1 & 0x7E), ("length", b2 | (b3 & 1) << 8)]
+
+
+def check_events(bsq2json, path):
+    doc = document(bsq2json, path)
+    if doc is None:
+        return
+    for b in doc["bseqs"]:
+        for t in b["tracks"]:
+            for e in t["events"]:
+                kind, time, fields = event_fields(e["bytes"], t["slot"])
+                want = {"offset": e["offset"], "bytes": e["bytes"], "kind": kind, "time": time}
+                want.update(fields)
+                want["text"] = e["text"]
+                if list(e.items()) != list(want.items()):
+                    fault(f"{path}: event at {e['offset']} is {e}, its bytes make {want}")
+
+
 def main():
     mode, args = sys.argv[1], sys.argv[2:]
     if mode == "agree":
         for path in args[2:]:
             agree(args[0], args[1], path)
+    elif mode == "params":
+        for path in args[2:]:
+            check_params(args[0], args[1], path)
+    elif mode == "events":
+        for path in args[1:]:
+            check_events(args[0], path)
     elif mode == "parse":
         for path in args[1:]:
             document(args[0], path, refusal_allowed=True)

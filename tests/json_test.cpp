@@ -88,6 +88,36 @@ TEST_F(Cli, FilesCutAtEveryRegionBoundaryStillParse) {
     EXPECT_EQ(cut.status, 0);
 }
 
+TEST_F(Cli, EveryEventsFieldsAreWhatItsBytesHold) {
+    write("demo.bsq", bsqb::build(bsqb::demo_image()));
+    write("kinds.bsq", bsqb::build(all_kinds_image()));
+    const Outcome r = run(std::string(check) + "events \"$J\" demo.bsq kinds.bsq");
+    EXPECT_EQ(r.out, "ok\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+}
+
+// Each parameter block holds bytes that differ from one offset to the next,
+// so that a field read at another offset, in another width or with another
+// sign shows another value; from one block to the next they move by 97, so
+// that every signed field is negative in some blocks and not in others.
+TEST_F(Cli, ParameterFieldsAreTheirBytesAndTheListingsTexts) {
+    bsqb::Image image;
+    for (std::size_t n = 0; n < image.params.size(); ++n) {
+        bsqb::Params& block = image.params[n];
+        block.name("Fields " + std::to_string(n));
+        for (std::size_t offset = bsqb::field::arrangement; offset < bsqb::params_size; ++offset) {
+            block.byte(offset, static_cast<std::uint8_t>((offset + 97 * n) & 0xFFU));
+        }
+    }
+    write("fields.bsq", bsqb::build(image));
+    const Outcome r =
+        run(std::string(check) + "params \"$P\" \"$J\" fields.bsq \"$SRC/examples/demo.bsq\"");
+    EXPECT_EQ(r.out, "ok\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+}
+
 TEST_F(Cli, NameBytesAreEscapedSoThatTheDocumentIsUtf8) {
     bsqb::Image image = all_kinds_image();
     const std::uint8_t name[10] = {0x22, 0x5C, 0x7F, 0x80, 0xFF, 0x00, 0x01, 'A', 0x1F, 0xE9};

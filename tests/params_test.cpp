@@ -1,6 +1,7 @@
 // The listing of one parameter block and its track control records.
 #include "support.h"
 
+#include "fields/fields.h"
 #include "params/params.h"
 
 #include <gtest/gtest.h>
@@ -173,6 +174,55 @@ TEST(TrackControlListing, RecordFields) {
         {r7 + field::tc_key_low, {72, 48}, record_line(7, 3), "Channel:0 Velocity:0-0 Keys:C5-C3"},
         {r7 + field::tc_key_low, {36, 96}, record_line(7, 3), "Channel:0 Velocity:0-0 Keys:C2-C7"},
     });
+}
+
+// Each field's label (fields/fields.h) is what its line of the listing
+// prints right before its text, so that what names a field elsewhere is
+// what the listing calls it. The block's bytes differ from offset to offset.
+TEST(ParamsListing, EachFieldsTextFollowsItsLabel) {
+    bsqb::Params block;
+    for (std::size_t offset = field::arrangement; offset < bsqb::params_size; ++offset) {
+        block.byte(offset, static_cast<std::uint8_t>(offset * 7 + 3));
+    }
+    bsq::BseqParams params;
+    std::memcpy(&params, block.bytes.data(), sizeof params);
+    const std::vector<std::string> lines = listing_of(block);
+    ASSERT_EQ(lines.size(), 43U);
+    const auto expect_after_label = [&lines](const bsq::Field& f, const std::uint8_t* record,
+                                             std::size_t line) {
+        const std::string text(bsq::shown_text(f, record).view());
+        const std::string& listed = lines[line];
+        const std::string label = f.label;
+        EXPECT_TRUE(listed.find(label + text) != std::string::npos ||
+                    listed.find(label + " " + text) != std::string::npos)
+            << f.json_name << ": " << label << " " << text << " not in " << listed;
+    };
+    // The line of each field of the block, in the table's order; chord_flags
+    // is not listed.
+    constexpr std::size_t not_listed = 43;
+    constexpr std::size_t params_lines[] = {0, 0, 0, 1, 1, not_listed, 2, 2, 2, 3, 3,
+                                            6, 6, 6, 7, 7, 7,          8, 8, 9, 9};
+    static_assert(std::size(params_lines) == bsq::params_field::count);
+    for (std::size_t i = 0; i < bsq::params_field::count; ++i) {
+        if (params_lines[i] != not_listed) {
+            expect_after_label(bsq::params_fields[i], bsq::record_bytes(params), params_lines[i]);
+        }
+    }
+    EXPECT_EQ(params_lines[bsq::params_field::chord_flags], not_listed);
+    EXPECT_STREQ(bsq::params_fields[bsq::params_field::chord_flags].label, "");
+    for (const bsq::Field& f : bsq::kbd_part_fields) {
+        expect_after_label(f, bsq::record_bytes(params.kbd1), 4);
+        expect_after_label(f, bsq::record_bytes(params.kbd2), 5);
+    }
+    constexpr std::size_t record_lines[] = {1, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 3};
+    static_assert(std::size(record_lines) == bsq::track_control_field::count);
+    for (int r = 0; r < bsq::track_control_count; ++r) {
+        for (std::size_t i = 0; i < bsq::track_control_field::count; ++i) {
+            expect_after_label(bsq::track_control_fields[i],
+                               bsq::record_bytes(params.track_control[r]),
+                               record_line(r, record_lines[i]));
+        }
+    }
 }
 
 } // namespace

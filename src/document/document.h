@@ -16,22 +16,11 @@
 #include "model/reading.h"
 #include "output/output.h"
 
-#include <cstddef>
-
 namespace bsq {
 
 // Writes the document of the file of `in` to `out`. Failures are reported on
 // standard error as the listing reports them; after a read error the
 // document is still closed, so what was written parses.
 ReadStatus write_bsq_json(Input& in, Output& out);
-
-// Writes `count` bytes as the inside of a JSON string: '"' and '\' escaped,
-// and each byte below 0x20 or from 0x80 on as \u00XX, the byte read as
-// Latin-1. With `keep_utf8`, well-formed UTF-8 sequences are kept as they
-// are and only the other bytes are escaped so.
-void put_json_chars(Output& out, const char* bytes, std::size_t count, bool keep_utf8);
-
-// The same bytes as a JSON string, in its quotes.
-void put_json_string(Output& out, const char* bytes, std::size_t count, bool keep_utf8);
 
 } // namespace bsq

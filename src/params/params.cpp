@@ -1,53 +1,40 @@
 #include "params/params.h"
 
-#include "names/names.h"
+#include "fields/fields.h"
 #include "output/format.h"
 
 namespace bsq {
 
 namespace {
 
-// Byte fields are widened to the signed 16 bits that "%d" prints: unsigned
-// bytes zero-extended, signed bytes sign-extended; offsets are added after.
-constexpr std::int16_t widen(std::uint8_t value) {
-    return static_cast<std::int16_t>(value);
-}
-constexpr std::int16_t widen(std::int8_t value) {
-    return static_cast<std::int16_t>(value);
-}
+// The numbers of the KBD and TRACK headings, counted from 1.
 constexpr std::int16_t plus(std::int16_t value, std::int16_t offset) {
-    return static_cast<std::int16_t>(value + offset); // 16-bit wrap: 0x7FFF + 1 is -32768
+    return static_cast<std::int16_t>(value + offset);
 }
 
 } // namespace
 
+// Each line's values come from the fields' tables (fields/fields.h): a "%s"
+// is a field's shown text, a "%d" its shown number.
 void list_bseq_params(Output& out, const BseqParams& params) {
-    const auto chords = [&params](ChordSwitch which) {
-        return on_off_name(chord_switch(params, which));
-    };
+    namespace f = params_field;
+    const auto text = [&params](f::Index field) { return shown_text(params, field); };
+    const auto number = [&params](f::Index field) { return shown_number(params, field); };
 
-    put<"Arrangement %s  ">(out, program_name(word_le(params.arrangement)));
-    put<"Style %s Variation %d\n">(out, program_name(word_le(params.style)),
-                                   shown_variation(params));
-    put<"Tempo %d  Keyboardassign %s\n">(out, tempo_bpm(params.tempo),
-                                         keyboard_assign_name(params.keyboard_assign));
+    put<"Arrangement %s  ">(out, text(f::arrangement));
+    put<"Style %s Variation %d\n">(out, text(f::style), number(f::variation));
+    put<"Tempo %d  Keyboardassign %s\n">(out, number(f::tempo), text(f::keyboard_assign));
     put<"Chord scan low: %s  Chord scan high: %s Bass Inversion: %s\n">(
-        out, chords(ChordSwitch::scan_low), chords(ChordSwitch::scan_high),
-        chords(ChordSwitch::bass_inversion));
-    put<"Chord hold: %s  Chord latch: %s\n">(out, chords(ChordSwitch::hold),
-                                             chords(ChordSwitch::latch));
+        out, text(f::chord_scan_low), text(f::chord_scan_high), text(f::bass_inversion));
+    put<"Chord hold: %s  Chord latch: %s\n">(out, text(f::chord_hold), text(f::chord_latch));
     list_kbd_part(out, 0, params.kbd1);
     list_kbd_part(out, 1, params.kbd2);
-    // The track switches test the whole byte; dynamic velocity only bit 0.
     put<"TRACK STATUS  Keyboard:%s  Control:%s Chord:%s\n">(
-        out, on_off_name(params.keyboard_track_on), on_off_name(params.control_track_on),
-        on_off_name(params.chord_track_on));
-    put<"AutoTempo:%d  Beat:%s Splitpoint:%s\n">(
-        out, tempo_bpm(params.auto_tempo), beat_name(params.beat), note_name(params.splitpoint, 2));
-    put<"Transpose:%d DynamicVelocity:%s\n">(out, widen(params.transpose),
-                                             on_off_name(dynamic_velocity_on(params)));
-    put<"Next BSQ: %d  AutoStart:%s\n">(out, widen(params.next_bsq),
-                                        on_off_name(params.auto_start));
+        out, text(f::keyboard_track_on), text(f::control_track_on), text(f::chord_track_on));
+    put<"AutoTempo:%d  Beat:%s Splitpoint:%s\n">(out, number(f::auto_tempo), text(f::beat),
+                                                 text(f::splitpoint));
+    put<"Transpose:%d DynamicVelocity:%s\n">(out, number(f::transpose), text(f::dynamic_velocity));
+    put<"Next BSQ: %d  AutoStart:%s\n">(out, number(f::next_bsq), text(f::auto_start));
     for (std::int16_t i = 0; i < track_control_count; ++i) {
         list_track_control(out, i, params.track_control[i]);
     }
@@ -55,21 +42,25 @@ void list_bseq_params(Output& out, const BseqParams& params) {
 }
 
 void list_kbd_part(Output& out, std::int16_t index, const KbdPart& part) {
-    put<"KBD%d   Program: %s  Octave: %d\n">(
-        out, plus(index, 1), program_name(word_le(part.program)), shown_octave(part));
+    namespace f = kbd_part_field;
+    put<"KBD%d   Program: %s  Octave: %d\n">(out, plus(index, 1), shown_text(part, f::program),
+                                             shown_number(part, f::octave));
 }
 
 void list_track_control(Output& out, std::int16_t index, const TrackControl& record) {
+    namespace f = track_control_field;
+    const auto text = [&record](f::Index field) { return shown_text(record, field); };
+    const auto number = [&record](f::Index field) { return shown_number(record, field); };
+
     put<"TRACK %d CONTROL DATA\n">(out, plus(index, 1));
     put<"Program:%s  Volume:%d Pan:%s CD SendLevel:%s Track Status:%s\n">(
-        out, program_name(word_le(record.program)), widen(record.volume), pan_name(record.pan),
-        send_levels_text(record.send_levels), track_status_name(record.track_status));
+        out, text(f::program), number(f::volume), text(f::pan), text(f::send_levels),
+        text(f::track_status));
     put<"Bendrange:%d Transpose:%d Detune:%d Protect:%s\n">(
-        out, widen(record.bendrange), widen(record.transpose), widen(record.detune),
-        on_off_name(record.protect));
-    put<"Channel:%d Velocity:%d-%d Keys:%s-%s\n">(
-        out, widen(record.channel), widen(record.velocity_low), widen(record.velocity_high),
-        note_name(record.key_low, -1), note_name(record.key_high, -1));
+        out, number(f::bendrange), number(f::transpose), number(f::detune), text(f::protect));
+    put<"Channel:%d Velocity:%d-%d Keys:%s-%s\n">(out, number(f::channel), number(f::velocity_low),
+                                                  number(f::velocity_high), text(f::key_low),
+                                                  text(f::key_high));
 }
 
 } // namespace bsq

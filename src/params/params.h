@@ -1,5 +1,5 @@
 // The listings of a BSEQ's parameter block and the records inside it (the
-// records themselves are in model/records.h).
+// records themselves are in model/records.h, their fields in fields/fields.h).
 #pragma once
 
 #include "model/records.h"
@@ -8,17 +8,6 @@
 #include <cstdint>
 
 namespace bsq {
-
-// The numbers the listing shows for the fields stored with an offset: the
-// stored value widened to the signed 16 bits that "%d" prints, and the
-// offset added after in 16-bit arithmetic (a variation word 0x7FFF shows
-// -32768). Tempos are shown in BPM (tempo_bpm).
-constexpr std::int16_t shown_variation(const BseqParams& params) {
-    return static_cast<std::int16_t>(signed_word(params.variation) + 1);
-}
-constexpr std::int16_t shown_octave(const KbdPart& part) {
-    return static_cast<std::int16_t>(std::int16_t{part.octave} + 1);
-}
 
 // The 43 lines of one parameter block, after its heading.
 void list_bseq_params(Output& out, const BseqParams& params);

@@ -9,8 +9,8 @@
 #include "web/bsqview.h"
 
 #include "conversion/conversion.h"
-#include "document/document.h"
 #include "driver/report.h"
+#include "json_writer/json_writer.h"
 #include "model/bsq_file.h"
 #include "model/input.h"
 #include "model/memory_file.h"
