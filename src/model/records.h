@@ -74,25 +74,11 @@ enum class ChordSwitch : std::uint8_t {
     latch = 4,
 };
 
-// A chord switch as 0 or 1.
-constexpr std::uint16_t chord_switch(const BseqParams& params, ChordSwitch which) {
-    return static_cast<std::uint16_t>((params.chord_flags >> static_cast<unsigned>(which)) & 1U);
-}
-
-// Dynamic velocity is bit 0 of its byte; the other bits are not interpreted.
-constexpr std::uint16_t dynamic_velocity_on(const BseqParams& params) {
-    return static_cast<std::uint16_t>(params.dynamic_velocity & 1U);
-}
-
 // Tempos, of the parameter block and of TEMPO events, are stored as the
 // tempo in BPM less 30: 0..255 is 30..285 BPM.
+constexpr std::int16_t tempo_offset = 30;
 constexpr std::int16_t tempo_bpm(std::uint8_t stored) {
-    return static_cast<std::int16_t>(stored + 30);
-}
-
-// A signed word: the variation.
-constexpr std::int16_t signed_word(const std::uint8_t (&bytes)[2]) {
-    return static_cast<std::int16_t>(word_le(bytes));
+    return static_cast<std::int16_t>(stored + tempo_offset);
 }
 
 } // namespace bsq
