@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -86,6 +87,20 @@ TEST(TimeNames, PositionsCountBeatsFromOneAndDurationsFromZero) {
         EXPECT_EQ(text(duration_text(c.value)), c.duration) << c.value;
         EXPECT_EQ(text(beat_tick_text(c.value, true)), c.position);
         EXPECT_EQ(text(beat_tick_text(c.value, false)), c.duration);
+    }
+}
+
+TEST(TimeNames, TheEventLinesColumnsAreTheNamesPadded) {
+    for (std::uint16_t time = 0; time < 512; ++time) {
+        char padded[16];
+        std::snprintf(padded, sizeof padded, "%5s", position_text(time).c_str());
+        EXPECT_EQ(text(position_column(time).text), padded) << time;
+    }
+    for (unsigned note = 0; note < 256; ++note) {
+        char padded[16];
+        const auto key = static_cast<std::uint8_t>(note);
+        std::snprintf(padded, sizeof padded, "%-3s", note_name(key, -1).c_str());
+        EXPECT_EQ(text(note_column(key).text), padded) << note;
     }
 }
 

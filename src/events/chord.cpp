@@ -9,7 +9,7 @@ namespace bsq {
 Verdict describe_chord_event(Output& out, const EventWord& e) {
     const DecodedEvent c = decode_chord(e);
     const ChordText name = chord_name(c.chord_type, c.tensions, c.bass, c.root);
-    put<"  %5s %s\n">(out, position_text(c.time), name);
+    put<"  %5s %s\n">(out, position_column(c.time), name);
     return Verdict::recognised;
 }
 

@@ -9,7 +9,7 @@ namespace bsq {
 Verdict describe_control_event(Output& out, const EventWord& e) {
     const DecodedEvent c = decode_control(e);
     // The position comes first, before the kind is known.
-    put<"  %5s ">(out, position_text(c.time));
+    put<"  %5s ">(out, position_column(c.time));
     if (c.kind != EventKind::setting) {
         return Verdict::not_recognised; // kinds 19..31
     }

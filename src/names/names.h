@@ -39,6 +39,13 @@ const ShortText& position_text(std::uint16_t time);
 // position_text gives it.
 const ShortText& duration_text(std::uint16_t length);
 
+// The columns of the event lines, made at compile time: an event's 9-bit
+// time field as position_text names it, right-aligned in five columns
+// ("%5s"); a note number 0..255 as note_name(note, -1) names it, left-aligned
+// in three ("%-3s").
+const PaddedText<16>& position_column(std::uint16_t time);
+const PaddedText<16>& note_column(std::uint8_t note);
+
 // ---- sounds, styles and arrangements ---------------------------------------
 
 // Program (or arrangement/style word of a parameter block) as A11..D88,

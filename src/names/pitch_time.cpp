@@ -70,6 +70,33 @@ constexpr std::array<Text8, note_values> make_note_table() {
 
 constexpr NameTable<note_values> note_table(make_note_table());
 
+// The names of a table padded with blanks to `width`, right-aligned or not.
+template <std::size_t N>
+constexpr std::array<PaddedText<16>, N> make_columns(const NameTable<N>& names, std::size_t width,
+                                                     bool right) {
+    std::array<PaddedText<16>, N> columns{};
+    for (std::size_t i = 0; i < N; ++i) {
+        const ShortText& name = names[i];
+        const std::size_t pad = width > name.length ? width - name.length : 0;
+        ShortText& column = columns[i].text;
+        std::size_t at = 0;
+        for (; right && at < pad; ++at) {
+            column.chars[at] = ' ';
+        }
+        for (std::size_t k = 0; k < name.length; ++k) {
+            column.chars[at++] = name.chars[k];
+        }
+        for (std::size_t k = 0; !right && k < pad; ++k) {
+            column.chars[at++] = ' ';
+        }
+        column.length = static_cast<std::uint8_t>(at);
+    }
+    return columns;
+}
+
+constexpr auto position_columns = make_columns(position_table, 5, true);
+constexpr auto note_columns = make_columns(note_table, 3, false);
+
 // The values that no table holds, made on each call; kept out of line so
 // that the table lookups stay small enough to be inlined. The longest: a
 // two-character pitch class and an octave of "-32768", and "683.63".
@@ -113,6 +140,14 @@ ShortText beat_tick_text(std::uint16_t value, bool from_one) {
     thread_local ShortText buffer;
     buffer = made_beat_tick_text(value, from_one);
     return buffer;
+}
+
+const PaddedText<16>& position_column(std::uint16_t time) {
+    return position_columns[time & (time_values - 1)];
+}
+
+const PaddedText<16>& note_column(std::uint8_t note) {
+    return note_columns[note];
 }
 
 const ShortText& position_text(std::uint16_t time) {

@@ -56,7 +56,7 @@ template <typename T> consteval ArgKind arg_kind() {
     } else if constexpr (std::is_same_v<T, HexDigits>) {
         return ArgKind::hex_digits;
     } else if constexpr (std::is_same_v<T, const char*> || std::is_same_v<T, char*> ||
-                         is_text_v<T>) {
+                         is_text_v<T> || is_padded_text_v<T>) {
         return ArgKind::text;
     } else {
         return ArgKind::other;
@@ -430,7 +430,10 @@ template <FormatStep S, typename... Args>
     } else if constexpr (S.kind == FormatStep::Kind::text) {
         const auto& text = nth_argument<S.argument>(args...);
         using T = std::decay_t<decltype(text)>;
-        if constexpr (is_text_v<T>) {
+        if constexpr (is_padded_text_v<T>) {
+            static_assert(!S.has_precision, "a Text is printed whole");
+            return sizeof(T) + fill_overshoot;
+        } else if constexpr (is_text_v<T>) {
             static_assert(!S.has_precision, "a Text is printed whole");
             return std::size_t{S.width} + sizeof(T) + fill_overshoot;
         } else {
@@ -447,7 +450,10 @@ template <FormatStep S, typename... Args>
         return write_literal(at, format + S.start, S.length);
     } else if constexpr (S.kind == FormatStep::Kind::text) {
         const auto& text = nth_argument<S.argument>(args...);
-        if constexpr (is_text_v<std::decay_t<decltype(text)>>) {
+        if constexpr (is_padded_text_v<std::decay_t<decltype(text)>>) {
+            std::memcpy(at, &text.text, sizeof text.text);
+            return at + text.text.length;
+        } else if constexpr (is_text_v<std::decay_t<decltype(text)>>) {
             return write_short_text(at, text, S);
         } else {
             return write_text(at, text, text_length(text, S), S);
@@ -488,7 +494,8 @@ inline void write_step_with_room(Output& out, OutputCursor& c, const char* forma
                                  const Args&... args) {
     const std::size_t bound = step_bound<S>(args...);
     if constexpr (S.kind == FormatStep::Kind::text) {
-        if constexpr (!is_text_v<std::decay_t<decltype(nth_argument<S.argument>(args...))>>) {
+        using T = std::decay_t<decltype(nth_argument<S.argument>(args...))>;
+        if constexpr (!is_text_v<T> && !is_padded_text_v<T>) {
             if (bound > output_buffer_size) { // only a plain text can be so long
                 write_long_text(out, c, nth_argument<S.argument>(args...), S);
                 return;

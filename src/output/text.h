@@ -47,7 +47,14 @@ template <std::size_t Size> constexpr std::string_view view_of(const Text<Size>&
     return text.view();
 }
 
+// A Text already padded to the width of the conversion that prints it, as
+// "%Ws" or "%-Ws" would pad it: put() moves it without working out any
+// padding.
+template <std::size_t Size> struct PaddedText { Text<Size> text; };
+
 template <typename T> inline constexpr bool is_text_v = false;
 template <std::size_t Size> inline constexpr bool is_text_v<Text<Size>> = true;
+template <typename T> inline constexpr bool is_padded_text_v = false;
+template <std::size_t Size> inline constexpr bool is_padded_text_v<PaddedText<Size>> = true;
 
 } // namespace bsq
