@@ -12,6 +12,7 @@
 #include "model/records.h"
 #include "output/text.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
@@ -183,14 +184,10 @@ constexpr bool is_filled_in(const Field& field, std::size_t record_size) {
 
 template <std::size_t N>
 consteval bool is_complete(const Field (&table)[N], std::size_t record_size) {
-    // A loop, not std::ranges::all_of, which the page's standard library
-    // lacks.
-    for (const Field& field : table) {
-        if (!is_filled_in(field, record_size)) {
-            return false;
-        }
-    }
-    return true;
+    // Not std::ranges::all_of, which the page's standard library lacks.
+    return std::all_of(std::begin(table), std::end(table), [record_size](const Field& field) {
+        return is_filled_in(field, record_size);
+    });
 }
 
 #define BSQ_FIELD_IS_MEMBER(table, field, Record, member)                                          \
