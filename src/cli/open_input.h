@@ -5,8 +5,10 @@
 
 namespace bsq {
 
-// Opens the input for reading, as bytes. On failure writes "NAME: REASON" to
-// standard error and yields nullptr.
+// Opens the input for reading, as bytes. A FIFO without a writer does not
+// hold the run: the input is opened without waiting, then read as any other
+// (and refused, as a pipe is, where it cannot be positioned). On failure
+// writes "NAME: REASON" to standard error and yields nullptr.
 std::FILE* open_input(const char* name);
 
 } // namespace bsq
