@@ -3,7 +3,7 @@
 //
 // Exit status: 0 after a document, 1 when the file cannot be opened, is not
 // a BSQ file, cannot be read or positioned, or the document cannot be
-// written; 2 after a usage error.
+// written; 2 after a usage error, which says what is wrong.
 #include "cli/arguments.h"
 #include "cli/open_input.h"
 #include "cli/output_file.h"
@@ -34,17 +34,22 @@ int main(int argc, char** argv) {
     std::string out_path = "-";
     while (const int option = bsq::next_option(line, "o:")) {
         switch (option) {
-        case 'o': out_path = optarg; break;
-        default: return bsq::usage_error(program);
+        case 'o':
+            if (*optarg == '\0') {
+                return bsq::bad_argument(program, 'o', "a file name", optarg);
+            }
+            out_path = optarg;
+            break;
+        default: return bsq::usage_error(program, "unknown option");
         }
     }
     if (line.exit_status >= 0) {
         return line.exit_status;
     }
-    if (bsq::operand_count(line) != 1) {
-        return bsq::usage_error(program);
+    const char* name = bsq::only_operand(line);
+    if (name == nullptr) {
+        return line.exit_status;
     }
-    const char* name = bsq::operand(line, 0);
     std::FILE* file = bsq::open_input(name);
     if (file == nullptr) {
         return 1;
