@@ -287,12 +287,13 @@ TEST_F(Mid, Bsq2midCommandLine) {
          "echo $?; ls -A limited",
          "1\n", "limited/big-0.mid: File too large\n", 0},
     });
-    // A FIFO in the way is replaced with -f, not opened (which would wait
-    // for a writer).
+    // A FIFO in the way is not replaced, with -f or without: it is written,
+    // for its reader.
     expect_cases({
-        {"mkdir fifo && mkfifo fifo/SET1-0.mid && timeout 10 \"$M\" -f -b 0 -d fifo "
-         "songs/SET1.BSQ && test -f fifo/SET1-0.mid && echo replaced",
-         "replaced\n", "", 0},
+        {"mkdir fifo && mkfifo fifo/SET1-0.mid && { timeout 10 cat fifo/SET1-0.mid >got & } && "
+         "timeout 10 \"$M\" -f -b 0 -d fifo songs/SET1.BSQ && wait && test -p fifo/SET1-0.mid && "
+         "\"$M\" -b 0 -o - songs/SET1.BSQ | cmp - got && echo written",
+         "written\n", "", 0},
     });
     // A target that exists stops the whole run before anything is written.
     const Outcome partial =

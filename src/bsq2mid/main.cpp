@@ -2,8 +2,8 @@
 // BSQ file as a Standard MIDI File, STEM-N.mid in DIR, or BSEQ N alone.
 //
 // Exit status: 0 when every file was written; 1 when the input cannot be
-// read or holds nothing to convert, a target exists, or a file cannot be
-// written; 2 after a usage error, which says what is wrong.
+// read or holds nothing to convert, a target exists or is the input file, or
+// a file cannot be written; 2 after a usage error, which says what is wrong.
 #include "cli/arguments.h"
 #include "midi_files/midi_files.h"
 

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace bsq {
@@ -29,6 +30,14 @@ std::FILE* open_input(const char* name) {
         (void)std::fprintf(stderr, "%s: %s\n", name, std::strerror(last_error_number()));
     }
     return file;
+}
+
+FileId file_id(std::FILE* file) {
+    struct stat st {};
+    if (fstat(fileno(file), &st) != 0) {
+        return {};
+    }
+    return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino), true};
 }
 
 } // namespace bsq

@@ -1,6 +1,7 @@
 // The input of a program: the file named on its command line.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 
 namespace bsq {
@@ -10,5 +11,15 @@ namespace bsq {
 // (and refused, as a pipe is, where it cannot be positioned). On failure
 // writes "NAME: REASON" to standard error and yields nullptr.
 std::FILE* open_input(const char* name);
+
+// A file as the system knows it, whatever its names.
+struct FileId {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    bool known = false;
+};
+
+// The file that `file` reads.
+FileId file_id(std::FILE* file);
 
 } // namespace bsq
