@@ -158,7 +158,9 @@ TEST_F(Output, AFileThatASecondRunMakesMeanwhileIsNotReplaced) {
     write("a/demo.bsq", bsqb::build(bsqb::demo_image()));
     write("b/demo.bsq", bsqb::build(other));
     const Outcome r = run(
-        "{ strace -f -qq -o trace -e trace=openat,link,linkat,rename,renameat2 "
+        // (LeakSanitizer, in the sanitizers' build, cannot work under ptrace.)
+        "{ ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" "
+        "strace -f -qq -o trace -e trace=openat,link,linkat,rename,renameat2 "
         "-e inject=link,linkat,rename,renameat2:delay_enter=2000000 "
         "\"$M\" -d out a/demo.bsq 2>first; echo $? >first-status; } & "
         "for i in $(seq 200); do grep -q 'openat(AT_FDCWD, \"out' trace 2>/dev/null && break; "
