@@ -8,6 +8,7 @@
 
 #include <set>
 #include <string>
+#include <sys/stat.h>
 
 namespace {
 
@@ -121,6 +122,19 @@ TEST_F(Cli, AStreamThatCannotSeekIsReported) {
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "/dev/stdin: Illegal seek\n");
     EXPECT_EQ(r.status, 1);
+}
+
+TEST_F(Cli, AFifoWithoutAWriterIsReportedAtOnceAsAPipeIs) {
+    // Opened without waiting for a writer, it is refused where it cannot be
+    // positioned; timeout's 124 would tell a run that waited.
+    ASSERT_EQ(mkfifo((dir + "/p").c_str(), 0600), 0);
+    expect_cases({
+        {"timeout 10 \"$P\" p", "", "p: Illegal seek\n", 1},
+        {"timeout 10 \"$J\" p", "", "p: Illegal seek\n", 1},
+        {"timeout 10 \"$J\" -o p.json p", "", "p: Illegal seek\n", 1},
+        {"timeout 10 \"$M\" p", "", "p: Illegal seek\n", 1},
+        {"ls -A", ".err\n.out\np\n", "", 0},
+    });
 }
 
 TEST_F(Cli, EveryPrefixOfTheDemoListsWithoutAFault) {

@@ -156,11 +156,15 @@ TEST_F(Cli, Bsq2jsonCommandLine) {
     write("two.bsq", {'K', 'O'});
     ASSERT_EQ(std::system(("mkdir " + test::shell_quoted(dir + "/songs")).c_str()), 0);
     const std::string usage = "usage: bsq2json [-o PATH] FILE\n";
+    // A usage error names what is wrong on the line before the usage.
     expect_cases({
-        {"\"$J\"", "", usage, 2},
-        {"\"$J\" -x demo.bsq", "", usage, 2},
-        {"\"$J\" -o", "", usage, 2},
-        {"\"$J\" demo.bsq demo.bsq", "", usage, 2},
+        {"\"$J\"", "", "bsq2json: no FILE given\n" + usage, 2},
+        {"\"$J\" -x demo.bsq", "", "bsq2json: unknown option -x\n" + usage, 2},
+        {"\"$J\" --xml demo.bsq", "", "bsq2json: unknown option --xml\n" + usage, 2},
+        {"\"$J\" --help=all", "", "bsq2json: --help takes no argument\n" + usage, 2},
+        {"\"$J\" -o", "", "bsq2json: -o wants an argument\n" + usage, 2},
+        {"\"$J\" -o '' demo.bsq", "", "bsq2json: -o wants a file name, not ''\n" + usage, 2},
+        {"\"$J\" demo.bsq demo.bsq", "", "bsq2json: one FILE at a time, not 2\n" + usage, 2},
         {"\"$J\" no-such.bsq", "", "no-such.bsq: No such file or directory\n", 1},
         {"\"$J\" ''", "", ": No such file or directory\n", 1},
         {"\"$J\" two.bsq", "", "two.bsq is not a KORG bsq file\n", 1},

@@ -228,11 +228,25 @@ TEST_F(Mid, Bsq2midCommandLine) {
     write("cut.bsq", bsqb::Bytes(demo.begin(), demo.begin() + 2000));
     write("empty-dir.bsq", bsqb::build(bsqb::Image{}));
     const std::string usage = "usage: bsq2mid [-d DIR] [-b N [-o FILE]] [-f] [-v] FILE\n";
+    // A usage error names what is wrong on the line before the usage; an
+    // empty -o is one, not the default name.
+    const std::string bseq_number = "bsq2mid: -b wants a BSEQ number from 0 to 9, not ";
     expect_cases({
-        {"\"$M\"", "", usage, 2},
-        {"\"$M\" -x two.bsq", "", usage, 2},
-        {"\"$M\" -b 10 two.bsq", "", usage, 2},
-        {"\"$M\" -o x.mid two.bsq", "", usage, 2},
+        {"\"$M\"", "", "bsq2mid: no FILE given\n" + usage, 2},
+        {"\"$M\" -x two.bsq", "", "bsq2mid: unknown option -x\n" + usage, 2},
+        {"\"$M\" -b", "", "bsq2mid: -b wants an argument\n" + usage, 2},
+        {"\"$M\" -b 10 two.bsq", "", bseq_number + "'10'\n" + usage, 2},
+        {"\"$M\" -b -1 two.bsq", "", bseq_number + "'-1'\n" + usage, 2},
+        {"\"$M\" -b abc two.bsq", "", bseq_number + "'abc'\n" + usage, 2},
+        {"\"$M\" -b '' two.bsq", "", bseq_number + "''\n" + usage, 2},
+        {"\"$M\" -o x.mid two.bsq", "",
+         "bsq2mid: -o names the file of one BSEQ: choose it with -b\n" + usage, 2},
+        {"\"$M\" -o - two.bsq", "", "bsq2mid: -o - takes one BSEQ: choose it with -b\n" + usage, 2},
+        {"\"$M\" -b 0 -o x.mid -d out two.bsq", "",
+         "bsq2mid: -o and -d do not go together: -o names the file's folder too\n" + usage, 2},
+        {"\"$M\" -b 0 -o '' two.bsq && ls", "", "bsq2mid: -o wants a file name, not ''\n" + usage,
+         2},
+        {"\"$M\" -b 0 two.bsq two.bsq", "", "bsq2mid: one FILE at a time, not 2\n" + usage, 2},
         {"\"$M\" no-such.bsq", "", "no-such.bsq: No such file or directory\n", 1},
         {"\"$M\" two.bsq", "", "two.bsq is not a KORG bsq file\n", 1},
         {"\"$M\" cut.bsq", "", "cut.bsq: file ends before the track directory\n", 1},
@@ -273,12 +287,13 @@ TEST_F(Mid, Bsq2midCommandLine) {
          "echo $?; ls -A limited",
          "1\n", "limited/big-0.mid: File too large\n", 0},
     });
-    // A FIFO in the way is replaced with -f, not opened (which would wait
-    // for a writer).
+    // A FIFO in the way is not replaced, with -f or without: it is written,
+    // for its reader.
     expect_cases({
-        {"mkdir fifo && mkfifo fifo/SET1-0.mid && timeout 10 \"$M\" -f -b 0 -d fifo "
-         "songs/SET1.BSQ && test -f fifo/SET1-0.mid && echo replaced",
-         "replaced\n", "", 0},
+        {"mkdir fifo && mkfifo fifo/SET1-0.mid && { timeout 10 cat fifo/SET1-0.mid >got & } && "
+         "timeout 10 \"$M\" -f -b 0 -d fifo songs/SET1.BSQ && wait && test -p fifo/SET1-0.mid && "
+         "\"$M\" -b 0 -o - songs/SET1.BSQ | cmp - got && echo written",
+         "written\n", "", 0},
     });
     // A target that exists stops the whole run before anything is written.
     const Outcome partial =

@@ -2,8 +2,9 @@
 // document, to standard output or to PATH.
 //
 // Exit status: 0 after a document, 1 when the file cannot be opened, is not
-// a BSQ file, cannot be read or positioned, or the document cannot be
-// written; 2 after a usage error.
+// a BSQ file, cannot be read or positioned, PATH is the input file, or the
+// document cannot be written; 2 after a usage error, which says what is
+// wrong.
 #include "cli/arguments.h"
 #include "cli/open_input.h"
 #include "cli/output_file.h"
@@ -34,17 +35,22 @@ int main(int argc, char** argv) {
     std::string out_path = "-";
     while (const int option = bsq::next_option(line, "o:")) {
         switch (option) {
-        case 'o': out_path = optarg; break;
-        default: return bsq::usage_error(program);
+        case 'o':
+            if (*optarg == '\0') {
+                return bsq::bad_argument(program, 'o', "a file name", optarg);
+            }
+            out_path = optarg;
+            break;
+        default: return bsq::usage_error(program, "unknown option");
         }
     }
     if (line.exit_status >= 0) {
         return line.exit_status;
     }
-    if (bsq::operand_count(line) != 1) {
-        return bsq::usage_error(program);
+    const char* name = bsq::only_operand(line);
+    if (name == nullptr) {
+        return line.exit_status;
     }
-    const char* name = bsq::operand(line, 0);
     std::FILE* file = bsq::open_input(name);
     if (file == nullptr) {
         return 1;
@@ -52,6 +58,11 @@ int main(int argc, char** argv) {
     const bool to_stdout = out_path == "-";
     bsq::OutputFile out;
     if (!to_stdout) {
+        if (bsq::output_file_is(out_path, bsq::file_id(file))) {
+            bsq::report_output_is_input(out_path);
+            (void)std::fclose(file);
+            return 1;
+        }
         bsq::remove_temporary_on_signals();
         if (!bsq::output_file_create(out, out_path)) {
             bsq::report_output_error(out);

@@ -2,8 +2,8 @@
 // BSQ file as a Standard MIDI File, STEM-N.mid in DIR, or BSEQ N alone.
 //
 // Exit status: 0 when every file was written; 1 when the input cannot be
-// read or holds nothing to convert, a target exists, or a file cannot be
-// written; 2 after a usage error.
+// read or holds nothing to convert, a target exists or is the input file, or
+// a file cannot be written; 2 after a usage error, which says what is wrong.
 #include "cli/arguments.h"
 #include "midi_files/midi_files.h"
 
@@ -25,6 +25,18 @@ constexpr bsq::ProgramTexts program = {
             "  --help      show this help and exit\n"
             "  --version   show the version and exit\n"};
 
+// The usage error of options that do not go together, if any.
+const char* options_at_odds(const bsq::MidiRequest& request) {
+    if (!request.out_path.empty() && request.only < 0) {
+        return request.out_path == "-" ? "-o - takes one BSEQ: choose it with -b"
+                                       : "-o names the file of one BSEQ: choose it with -b";
+    }
+    if (!request.out_path.empty() && !request.dir.empty()) {
+        return "-o and -d do not go together: -o names the file's folder too";
+    }
+    return nullptr;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -36,23 +48,30 @@ int main(int argc, char** argv) {
         case 'd': request.dir = optarg; break;
         case 'b':
             if (std::strlen(optarg) != 1 || optarg[0] < '0' || optarg[0] > '9') {
-                return bsq::usage_error(program);
+                return bsq::bad_argument(program, 'b', "a BSEQ number from 0 to 9", optarg);
             }
             request.only = optarg[0] - '0';
             break;
-        case 'o': request.out_path = optarg; break;
+        case 'o':
+            if (*optarg == '\0') {
+                return bsq::bad_argument(program, 'o', "a file name", optarg);
+            }
+            request.out_path = optarg;
+            break;
         case 'f': request.replace = true; break;
         case 'v': request.verbose = true; break;
-        default: return bsq::usage_error(program);
+        default: return bsq::usage_error(program, "unknown option");
         }
     }
     if (line.exit_status >= 0) {
         return line.exit_status;
     }
-    const bool with_out_path = !request.out_path.empty();
-    if (bsq::operand_count(line) != 1 || (with_out_path && request.only < 0) ||
-        (with_out_path && !request.dir.empty())) {
-        return bsq::usage_error(program);
+    if (const char* wrong = options_at_odds(request)) {
+        return bsq::usage_error(program, wrong);
     }
-    return bsq::write_midi_files(bsq::operand(line, 0), request);
+    const char* name = bsq::only_operand(line);
+    if (name == nullptr) {
+        return line.exit_status;
+    }
+    return bsq::write_midi_files(name, request);
 }

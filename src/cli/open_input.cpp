@@ -4,17 +4,40 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace bsq {
 
 std::FILE* open_input(const char* name) {
     errno = 0;
-    std::FILE* file = std::fopen(name, "rb");
+    // O_NONBLOCK: opening a FIFO for reading waits for a writer without it.
+    // The reads then wait for their bytes as usual.
+    const int fd = open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    std::FILE* file = nullptr;
+    if (fd >= 0) {
+        const int flags = fcntl(fd, F_GETFL);
+        if (flags == -1 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == -1 ||
+            (file = fdopen(fd, "rb")) == nullptr) {
+            const int error = errno;
+            (void)close(fd);
+            errno = error;
+        }
+    }
     if (file == nullptr) {
         // "NAME: REASON" for every name, the empty one too.
         (void)std::fprintf(stderr, "%s: %s\n", name, std::strerror(last_error_number()));
     }
     return file;
+}
+
+FileId file_id(std::FILE* file) {
+    struct stat st {};
+    if (fstat(fileno(file), &st) != 0) {
+        return {};
+    }
+    return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino), true};
 }
 
 } // namespace bsq

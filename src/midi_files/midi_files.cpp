@@ -19,19 +19,19 @@
 #endif
 #include <memory>
 #include <span>
-#include <sys/stat.h>
 
 namespace bsq {
 
 namespace {
 
-// The whole BSQ file `name`; none, told on standard error, when it cannot be
-// read whole up to its track directory.
-std::unique_ptr<BsqFile> read_input(const char* name) {
+// The whole BSQ file `name`, and in `id` the file it is; none, told on
+// standard error, when it cannot be read whole up to its track directory.
+std::unique_ptr<BsqFile> read_input(const char* name, FileId& id) {
     std::FILE* stream = open_input(name);
     if (stream == nullptr) {
         return nullptr;
     }
+    id = file_id(stream);
     auto input = std::make_unique<Input>();
     input_open(*input, stream, name);
     auto file = std::make_unique<BsqFile>();
@@ -47,14 +47,10 @@ std::unique_ptr<BsqFile> read_input(const char* name) {
     return file;
 }
 
-bool exists(const std::string& path) {
-    struct stat st {};
-    return lstat(path.c_str(), &st) == 0;
-}
-
-// Before anything is written: there is a target, and none of them exists
-// unless it is to be replaced. Tells on standard error what is not so.
-bool may_write(const std::vector<MidiTarget>& targets, const char* name,
+// Before anything is written: there is a target, none of them is the input,
+// and none takes the place of a file unless it is to be replaced. Tells on
+// standard error what is not so.
+bool may_write(const std::vector<MidiTarget>& targets, const char* name, const FileId& input,
                const MidiRequest& request) {
     if (targets.empty()) {
         if (request.only >= 0) {
@@ -64,17 +60,23 @@ bool may_write(const std::vector<MidiTarget>& targets, const char* name,
         }
         return false;
     }
-    if (request.replace) {
+    const auto is_input = [&](const MidiTarget& t) {
+        return t.path != "-" && output_file_is(t.path, input);
+    };
+    const auto taken = [&](const MidiTarget& t) {
+        return t.path != "-" && !request.replace && output_file_takes_place(t.path);
+    };
+    const auto refused = std::find_if(targets.begin(), targets.end(),
+                                      [&](const MidiTarget& t) { return is_input(t) || taken(t); });
+    if (refused == targets.end()) {
         return true;
     }
-    const auto existing = std::find_if(targets.begin(), targets.end(), [](const MidiTarget& t) {
-        return t.path != "-" && exists(t.path);
-    });
-    if (existing != targets.end()) {
-        (void)std::fprintf(stderr, "%s: File exists\n", existing->path.c_str());
-        return false;
+    if (is_input(*refused)) {
+        report_output_is_input(refused->path);
+    } else {
+        (void)std::fprintf(stderr, "%s: File exists\n", refused->path.c_str());
     }
-    return true;
+    return false;
 }
 
 // The file's parts in their order: the header, then the track chunks.
@@ -188,12 +190,13 @@ std::vector<MidiTarget> midi_targets(const TrackDirectory& directory, const std:
 }
 
 int write_midi_files(const char* name, const MidiRequest& request) {
-    const std::unique_ptr<BsqFile> file = read_input(name);
+    FileId input;
+    const std::unique_ptr<BsqFile> file = read_input(name, input);
     if (!file) {
         return 1;
     }
     const std::vector<MidiTarget> targets = midi_targets(file->directory, name, request);
-    if (!may_write(targets, name, request)) {
+    if (!may_write(targets, name, input, request)) {
         return 1;
     }
     if (targets.front().path == "-") {

@@ -38,9 +38,10 @@ std::vector<MidiTarget> midi_targets(const TrackDirectory& directory, const std:
 
 // Reads the BSQ file `name` and writes the files that `request` asks for;
 // yields the exit status: 0 when every file was written; 1 when the input
-// cannot be read or holds nothing to convert, a target exists (then none is
-// written), or a file cannot be written. Every failure is told on standard
-// error.
+// cannot be read or holds nothing to convert, a target is the input or, to
+// be kept, exists (then none is written), or a file cannot be written (one
+// that appeared meanwhile among them, which is kept). Every failure is told
+// on standard error.
 int write_midi_files(const char* name, const MidiRequest& request);
 
 // What the conversion of each BSEQ takes and gives back is kept in the heap
