@@ -26,7 +26,7 @@ struct PlacedNote {
     std::uint8_t velocity;
     std::uint32_t start; // ticks
     std::uint32_t end;
-    std::uint32_t offset; // the file offset of its event (its first, for tied notes)
+    std::uint64_t offset; // the file offset of its event (its first, for tied notes)
 };
 
 // The track of the chords' notes: its slot, past the file's, and its name.
@@ -41,7 +41,7 @@ struct ConductorMark {
     std::uint32_t tick;
     std::uint32_t value;  // meter: numerator * 256 + denominator; tempo: BPM
     SmfText text;         // setting, chord: in the conversion's texts
-    std::uint32_t offset; // the file offset of its event; 0 for those of the parameters
+    std::uint64_t offset; // the file offset of its event; 0 for those of the parameters
 };
 
 struct Conversion {

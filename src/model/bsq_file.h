@@ -13,19 +13,19 @@
 namespace bsq {
 
 struct TrackEvent {
-    std::uint32_t offset; // in the file
+    std::uint64_t offset; // in the file
     EventWord word;
 };
 
 // The events of one track, seen in the file's bytes where they stand.
 struct TrackEvents {
     const std::uint8_t* first = nullptr; // the first event's bytes
-    std::uint32_t offset = 0;            // its file offset
+    std::uint64_t offset = 0;            // its file offset
     std::uint32_t count = 0;
 
     struct Iterator {
         const std::uint8_t* at;
-        std::uint32_t offset;
+        std::uint64_t offset;
 
         TrackEvent operator*() const {
             TrackEvent e{offset, {}};
@@ -46,7 +46,7 @@ struct TrackEvents {
     }
     Iterator end() const {
         return {first + std::size_t{count} * sizeof(EventWord),
-                offset + count * std::uint32_t{sizeof(EventWord)}};
+                offset + std::uint64_t{count} * sizeof(EventWord)};
     }
     std::size_t size() const {
         return count;
