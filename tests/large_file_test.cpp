@@ -5,6 +5,7 @@
 // the whole program would list some 10^9 events of zeros to get there.
 #include "support.h"
 
+#include "model/bsq_file.h"
 #include "model/input.h"
 
 #include <gtest/gtest.h>
@@ -123,6 +124,22 @@ TEST_F(LargeFile, ATrackIsListedFromItsBytesAcrossTheFourGibMark) {
         EXPECT_EQ(input->error, 0);
         ASSERT_EQ(listing, expected_listing(from)) << std::hex << from;
     }
+}
+
+TEST_F(LargeFile, TheConvertersTrackReaderTakesTheBytesAcrossTheMark) {
+    std::uint64_t expected = four_gib - 0x10000 - 4;
+    bsq::TrackReader reader(*input, expected);
+    for (const bsq::TrackEvent& e : reader) {
+        const bsqb::Event at = expected >= marked_to     ? bsqb::end_track()
+                               : expected >= marked_from ? marked_event(expected)
+                                                         : bsqb::Event{0, 0, 0, 0};
+        ASSERT_EQ(e.offset, expected);
+        ASSERT_EQ((bsqb::Event{e.word.b0, e.word.b1, e.word.b2, e.word.b3}), at)
+            << std::hex << expected;
+        expected += 4;
+    }
+    EXPECT_EQ(input->error, 0);
+    EXPECT_EQ(expected, marked_to + 4); // and with END TRACK
 }
 
 TEST_F(LargeFile, OffsetsPastFourGibAreCountedInSixtyFourBits) {
