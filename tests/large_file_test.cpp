@@ -66,7 +66,8 @@ class LargeFile : public testing::Test {
                 static_cast<ssize_t>(marked.size());
         const int error = errno;
         struct stat st {};
-        const bool sparse = fstat(fd, &st) == 0 && st.st_blocks * 512 < 64 * 1024 * 1024;
+        const bool sparse =
+            fstat(fd, &st) == 0 && st.st_blocks * 512 < std::int64_t{64} * 1024 * 1024;
         close(fd);
         if (!made) {
             GTEST_SKIP() << "cannot make a file of " << file_size
@@ -82,9 +83,9 @@ class LargeFile : public testing::Test {
     }
     void TearDown() override {
         if (stream != nullptr) {
-            std::fclose(stream);
+            (void)std::fclose(stream);
         }
-        std::remove(path.c_str());
+        (void)std::remove(path.c_str());
         rmdir(dir.c_str());
     }
 
@@ -95,11 +96,11 @@ class LargeFile : public testing::Test {
         char line[64];
         for (std::uint64_t at = from; at < marked_to; at += 4) {
             const bsqb::Event e = at >= marked_from ? marked_event(at) : bsqb::Event{0, 0, 0, 0};
-            std::snprintf(line, sizeof line, "%04lX: unknown event: %02X %02X %02X %02X\n", at,
-                          e[0], e[1], e[2], e[3]);
+            (void)std::snprintf(line, sizeof line, "%04lX: unknown event: %02X %02X %02X %02X\n",
+                                at, e[0], e[1], e[2], e[3]);
             text += line;
         }
-        std::snprintf(line, sizeof line, "%04lX: END TRACK 0\n", marked_to);
+        (void)std::snprintf(line, sizeof line, "%04lX: END TRACK 0\n", marked_to);
         return text + line;
     }
 

@@ -105,7 +105,7 @@ TEST_F(Memory, OnlyTheTracksOfTheBseqsConvertedAreRead) {
         pwrite(fd, small.data(), small.size(), 0) == static_cast<ssize_t>(small.size());
     const int error = errno;
     struct stat st {};
-    const bool sparse = fstat(fd, &st) == 0 && st.st_blocks * 512 < 64 * 1024 * 1024;
+    const bool sparse = fstat(fd, &st) == 0 && st.st_blocks * 512 < std::int64_t{64} * 1024 * 1024;
     close(fd);
     if (!made || !sparse) {
         GTEST_SKIP() << "cannot make a sparse file of 5 GiB in /tmp: "

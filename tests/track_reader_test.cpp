@@ -19,7 +19,7 @@ namespace {
 
 std::string events_text(std::uint64_t offset, const bsq::EventWord& w) {
     char text[48];
-    std::snprintf(text, sizeof text, "%lX %02X%02X%02X%02X", offset, w.b0, w.b1, w.b2, w.b3);
+    (void)std::snprintf(text, sizeof text, "%lX %02X%02X%02X%02X", offset, w.b0, w.b1, w.b2, w.b3);
     return text;
 }
 
@@ -69,8 +69,8 @@ TEST(TrackReader, ReadsEachTrackAsTheFileInMemoryHoldsIt) {
                 ASSERT_EQ(read, held) << "BSEQ " << bseq << " track " << track << " cut " << cut;
             }
         }
-        std::fclose(stream);
-        std::fclose(held_stream);
+        (void)std::fclose(stream);
+        (void)std::fclose(held_stream);
     }
 }
 
@@ -134,7 +134,7 @@ bsq::BseqSurvey survey_of_notes(std::uint64_t notes, const bsqb::Event& note) {
     EXPECT_TRUE(bsq::read_fixed_regions(*input, regions));
     auto survey = std::make_unique<bsq::BseqSurvey>();
     EXPECT_TRUE(bsq::survey_bseq(*input, regions, 0, *survey));
-    std::fclose(stream);
+    (void)std::fclose(stream);
     return *survey;
 }
 
