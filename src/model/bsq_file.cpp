@@ -11,7 +11,9 @@ namespace bsq {
 namespace {
 
 // The whole input, from its first byte, into `file.image`: false after a
-// read error. Offsets are 32 bits wide, so at most 4 GiB - 1 of it.
+// read error. At most 4 GiB - 1 of it, so that a track's count of events
+// stays within 32 bits: a file in memory is the page's or the fuzzer's, far
+// smaller; bsq2mid reads its tracks with TrackReader.
 bool read_image(Input& in, BsqFile& file) {
     constexpr std::size_t most = std::numeric_limits<std::uint32_t>::max();
     std::uint64_t size = 0;
