@@ -100,4 +100,15 @@ Image full_size_image(bool with_end_tracks) {
     return image;
 }
 
+Bytes long_no_end_file(std::size_t mib) {
+    Bytes file = build(full_size_image(false));
+    const std::size_t size = mib * 1024 * 1024;
+    Sequence r{54321};
+    while (file.size() + 4 <= size) {
+        const Event e = general_track_event(r);
+        file.insert(file.end(), e.begin(), e.end());
+    }
+    return file;
+}
+
 } // namespace bsqb

@@ -11,4 +11,9 @@ namespace bsqb {
 // so that every track is listed on to the end of the file.
 Image full_size_image(bool with_end_tracks);
 
+// The file of full_size_image(false), made `mib` MiB long (at least 2) by the
+// same mix of events after its last track, which every track runs on
+// through: the directory cannot place a track start past 1 MiB.
+Bytes long_no_end_file(std::size_t mib);
+
 } // namespace bsqb

@@ -1,6 +1,7 @@
 // make_bench_files DIR: writes DIR/full.bsq (about 1 MiB, every track ending
-// with END TRACK), DIR/no_end.bsq (the same without any END TRACK) and
-// DIR/tiny.bsq (16 bytes).
+// with END TRACK), DIR/no_end.bsq (the same without any END TRACK),
+// DIR/no_end_4mib.bsq (that file made 4 MiB long, see long_no_end_file())
+// and DIR/tiny.bsq (16 bytes).
 #include "bench_files.h"
 
 #include <cstdio>
@@ -17,6 +18,7 @@ int main(int argc, char** argv) {
     const bool written =
         bsqb::write_file(dir + "/full.bsq", bsqb::build(bsqb::full_size_image(true))) &&
         bsqb::write_file(dir + "/no_end.bsq", bsqb::build(bsqb::full_size_image(false))) &&
+        bsqb::write_file(dir + "/no_end_4mib.bsq", bsqb::long_no_end_file(4)) &&
         bsqb::write_file(dir + "/tiny.bsq", tiny);
     if (!written) {
         std::perror(dir.c_str());

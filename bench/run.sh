@@ -8,7 +8,9 @@
 # time of (b) with its cost per output byte against (a)'s, the peak resident
 # memory on (a), (b) and a 16-byte file, the same ratios and memory for
 # bsq2json on (a), and the ratio for bsq2mid writing every used BSEQ of (a),
-# beside the ratio for writing files of those sizes alone, the same way.
+# beside the ratio for writing files of those sizes alone, the same way; last
+# the peak resident memory of the three tools on (a), (b) and (b) made 4 MiB
+# long.
 #
 # Usage: bench/run.sh [PAIRS]   (default 9 pairs of timed batches)
 set -euo pipefail
@@ -114,3 +116,11 @@ printf 'bsq2mid on (a), every used BSEQ: %.1f ms per run; median ratio bsq2mid /
     "$(awk -v t="$t_mid" 'BEGIN { print t / 1e6 }')" "$mid_ratio"
 printf '    its %d files written alone, the same way: %.1f ms per run; ratio to xxd: %s\n' \
     "${#mid_sizes[@]}" "$(awk -v t="$t_floor" 'BEGIN { print t / 1e6 }')" "$floor_ratio"
+# Peak resident memory of each tool on (a), (b) and (b) made 4 MiB long
+# (no_end_4mib.bsq); bsq2mid writes every used BSEQ.
+long=$work/no_end_4mib.bsq
+peak_mid() { /usr/bin/time -f %M "$bsq2mid" -f -d "$work/mid" "$1" 2>&1 >/dev/null | tail -n 1; }
+echo "peak resident memory (KiB) on (a), (b), $(basename "$long"):"
+echo "    bsqlist $(peak "$full"), $(peak "$no_end"), $(peak "$long")"
+echo "    bsq2json $(peak "$full" "$bsq2json"), $(peak "$no_end" "$bsq2json"), $(peak "$long" "$bsq2json")"
+echo "    bsq2mid $(peak_mid "$full"), $(peak_mid "$no_end"), $(peak_mid "$long"); its files: $(du -cb "$work"/mid/no_end_4mib-*.mid | tail -n 1 | cut -f 1) bytes from $(basename "$long")"

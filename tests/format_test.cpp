@@ -18,7 +18,10 @@ int printf_arg(std::int16_t v) {
 unsigned printf_arg(std::uint8_t v) {
     return v;
 }
-unsigned long printf_arg(std::uint32_t v) {
+unsigned printf_arg(std::uint32_t v) {
+    return v;
+}
+unsigned long printf_arg(std::uint64_t v) {
     return v;
 }
 const char* printf_arg(const char* v) {
@@ -50,8 +53,11 @@ TEST(Format, SignedConversionsOverTheWholeRange) {
 }
 
 TEST(Format, HexConversions) {
-    for (std::uint32_t v : {0U, 0x904U, 0xFFFFU, 0x10000U, 0x1008F4U, 0xFFFFFFFFU}) {
+    for (std::uint64_t v :
+         {0x0UL, 0x904UL, 0xFFFFUL, 0x10000UL, 0x1008F4UL, 0xFFFFFFFCUL, 0xFFFFFFFFUL,
+          0x100000000UL, 0x100000004UL, 0xFFFFFFFFFUL, 0x123456789ABCDEFUL, 0xFFFFFFFFFFFFFFFFUL}) {
         expect_as_printf<"%04lX: ">(v);
+        expect_as_printf<"%lX|%lu|%12lu|%-12lX|">(v, v, v, v);
     }
     for (unsigned v = 0; v < 256; ++v) {
         const auto b = static_cast<std::uint8_t>(v);
@@ -69,17 +75,28 @@ TEST(Format, UnsignedConversionsAtEveryNumberOfDigits) {
         }
     }
     expect_as_printf<"%u|%X">(0xFFFFFFFFU, 0xFFFFFFFFU);
+    // Past 32 bits, at every number of digits of "%lu".
+    for (std::uint64_t power = 10000000000UL; power <= 10000000000000000000UL; power *= 10) {
+        for (const std::uint64_t v : {power - 1, power, power + 1}) {
+            expect_as_printf<"%lu|%lX">(v, v);
+        }
+        if (power > 0xFFFFFFFFFFFFFFFFUL / 10) {
+            break;
+        }
+    }
 }
 
 TEST(Format, OffsetDigitsCountedUpAreTheOffsetsDigits) {
     // From below, across and far past every place where a carry runs
     // through the digits or their number grows.
-    for (const std::uint32_t start : {0U, 0xF0U, 0x8FCU, 0xFFF0U, 0xFFFF00U, 0xFFFFFF00U}) {
+    // Past 4 GiB they go on with as many digits as they need.
+    for (const std::uint64_t start : {0x0UL, 0xF0UL, 0x8FCUL, 0xFFF0UL, 0xFFFF00UL, 0xFFFFFF00UL,
+                                      0xFFFFFFFF00UL, 0xFFFFFFFFFFFFFF00UL}) {
         bsq::HexDigits digits = bsq::hex_digits(start);
-        for (std::uint32_t offset = start; offset - start < 0x400U && offset >= start;
+        for (std::uint64_t offset = start; offset - start < 0x400U && offset >= start;
              offset += 4) {
-            char expected[16];
-            std::snprintf(expected, sizeof expected, "%04X: ", offset);
+            char expected[32];
+            std::snprintf(expected, sizeof expected, "%04lX: ", offset);
             ASSERT_EQ(test::capture([&](bsq::Output& out) { bsq::put<"%04lX: ">(out, digits); }),
                       expected);
             bsq::hex_digits_add(digits, 4);

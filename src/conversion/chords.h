@@ -15,7 +15,7 @@ constexpr std::uint8_t chords_channel = 15;
 struct ChordAt {
     std::uint32_t tick;
     std::uint32_t bar_end;
-    std::uint32_t offset; // the file offset of its event
+    std::uint64_t offset; // the file offset of its event
     std::uint8_t type;
     std::uint8_t root;
     std::uint8_t bass;

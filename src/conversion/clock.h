@@ -2,8 +2,8 @@
 // walk through one track's events that gives each its tick.
 #pragma once
 
-#include "model/bsq_file.h"
 #include "model/event.h"
+#include "model/records.h"
 
 #include <cstdint>
 
@@ -18,10 +18,19 @@ struct Clock {
     std::uint16_t last_bar = 0;               // the highest bar that a BAR event starts
 };
 
-// A bar's meter is the first that a BAR event of any track names for it, in
-// slot and file order; a bar that none names keeps the meter of the bar
-// before it, and bar 0 that of the BSEQ's Beat (4/4 when it names none).
-Clock make_clock(const BsqFile& file, std::int16_t bseq);
+// The clock made from a BSEQ's BAR events. A bar's meter is the first that
+// a BAR event of any track names for it, in slot and file order; a bar that
+// none names keeps the meter of the bar before it, and bar 0 that of the
+// BSEQ's Beat (4/4 when it names none).
+struct ClockMaker {
+    Clock clock{};
+    bool named[bar_numbers] = {};
+
+    // A BAR event, in slot and file order.
+    void add_bar(const DecodedEvent& bar);
+    // The clock, once every BAR event is in.
+    void finish(const BseqParams& params);
+};
 
 // Walks a track's events with its bar: yields each event's tick.
 struct TrackClock {

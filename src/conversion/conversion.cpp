@@ -36,15 +36,16 @@ struct Workspace {
     std::vector<PlacedNote> notes; // the note track's notes
     std::vector<std::size_t> offs; // per note, its note-off among the events
 
-    // Room made once for the largest note track of `events` events, so that
-    // no track after a smaller one grows the buffers (a copy, and memory
-    // touched again).
-    void make_room(std::size_t events_in_track) {
-        const std::size_t most = 3 + 2 * events_in_track; // name, program, two a note
+    // Room made once for the note track whose chunk gets the most events,
+    // `chunk_events` besides its name and first program, so that no track
+    // after a smaller one grows the buffers (a copy, and memory touched
+    // again).
+    void make_room(std::size_t chunk_events) {
+        const std::size_t most = 3 + chunk_events;
         events.reserve(most);
         scratch.reserve(most);
-        notes.reserve(events_in_track);
-        offs.reserve(events_in_track);
+        notes.reserve(chunk_events / 2); // two events a note
+        offs.reserve(chunk_events / 2);
     }
 };
 
@@ -80,11 +81,114 @@ void add_mark(Conversion& c, Keep keep, const ConductorMark& m) {
     }
 }
 
+// A BSEQ's tracks in memory: each one view of the file's bytes.
+struct HeldTracks {
+    const BsqFile& file;
+
+    const TrackEvents& events(std::int16_t bseq, std::int16_t slot) const {
+        return file.tracks[bseq][slot];
+    }
+    static bool failed() {
+        return false;
+    }
+};
+
+// A BSEQ's tracks read from the input, each in one pass.
+struct ReadTracks {
+    Input& in;
+    const TrackDirectory& directory;
+
+    TrackReader events(std::int16_t bseq, std::int16_t slot) const {
+        return track_is_empty(directory, bseq, slot)
+                   ? TrackReader(in)
+                   : TrackReader(in, track_start_offset(directory, bseq, slot));
+    }
+    // A read or positioning error cut the track last read short.
+    bool failed() const {
+        return in.error != 0;
+    }
+};
+
+// The first pass: the BAR events for the clock, and what each event will
+// add to the chunks, as pass_track() below makes them: at most how many
+// events, and at least how many bytes, with a delta time of at least one
+// byte before each.
+template <typename Tracks>
+bool survey(const Tracks& tracks, const BseqParams& params, std::int16_t bseq, BseqSurvey& s) {
+    ClockMaker clock;
+    for (std::int16_t slot = 0; slot < tracks_per_bseq; ++slot) {
+        const bool notes_here = is_note_track(slot);
+        std::size_t& chunk_events = s.chunk_events[slot];
+        std::uint64_t& least = s.least_bytes[slot];
+        for (const TrackEvent& e : tracks.events(bseq, slot)) {
+            ++s.events[slot];
+            const DecodedEvent d = decode_event(e.word, slot);
+            switch (d.kind) {
+            case EventKind::bar: clock.add_bar(d); continue;
+            case EventKind::end_track:
+            case EventKind::unknown: continue;
+            case EventKind::tempo: // delta, FF 51 03 and three bytes
+                ++s.conductor_events;
+                s.conductor_least_bytes += 7;
+                continue;
+            case EventKind::chord: ++s.chords; [[fallthrough]];
+            case EventKind::setting: // delta, FF, the type, the text's length
+                ++s.conductor_events;
+                s.conductor_least_bytes += 4;
+                continue;
+            default: break;
+            }
+            if (!notes_here) {
+                continue;
+            }
+            switch (d.kind) {
+            case EventKind::note: // its note-on and note-off, unless a tie joins it
+                chunk_events += 2;
+                least += d.time == tie_time ? 0 : 8;
+                break;
+            case EventKind::program: // bank select and program change
+                chunk_events += 2;
+                least += 7;
+                break;
+            case EventKind::bend:
+                ++chunk_events;
+                least += 4;
+                break;
+            case EventKind::aftertouch:
+                ++chunk_events;
+                least += 3;
+                break;
+            case EventKind::controller:
+                if (d.controller <= 119 && d.value <= 127) {
+                    ++chunk_events;
+                    least += 4;
+                }
+                break;
+            default: break;
+            }
+        }
+        if (tracks.failed()) {
+            return false;
+        }
+    }
+    clock.finish(params);
+    s.clock = clock.clock;
+    return true;
+}
+
+// Notes the chunk just made when it is longer than a chunk can be.
+void check_length(Conversion& c, std::int16_t slot) {
+    if (!c.tracks.back().fits()) {
+        c.too_long = slot;
+    }
+}
+
 // One track's events, in file order: a note track's notes and channel
 // messages into its chunk; the tempos, settings and chords of any track
 // into `g`.
-void pass_track(Conversion& c, Gathered& g, Workspace& w, const TrackEvents& events,
-                std::int16_t slot, std::uint16_t kbd1_program, Keep keep) {
+template <typename Events>
+void pass_track(Conversion& c, Gathered& g, Workspace& w, Events&& events, std::int16_t slot,
+                std::uint16_t kbd1_program, Keep keep) {
     const bool notes_here = is_note_track(slot);
     const std::uint8_t channel = channel_of_slot(slot);
     TrackClock at{c.clock};
@@ -161,6 +265,7 @@ void pass_track(Conversion& c, Gathered& g, Workspace& w, const TrackEvents& eve
     }
     if (notes_here) {
         c.tracks.push_back(track_chunk(midi, head, w.scratch, c.texts));
+        check_length(c, slot);
         c.note_count += w.notes.size();
         if (keep == Keep::picture) {
             c.notes.insert(c.notes.end(), w.notes.begin(), w.notes.end());
@@ -190,11 +295,15 @@ std::uint8_t channel_of_slot(std::int16_t slot) {
     return slot >= 0 && slot < 16 ? channels[slot] : chords_channel;
 }
 
-Conversion convert_bseq(const BsqFile& file, std::int16_t bseq, Keep keep) {
-    Conversion c;
-    c.clock = make_clock(file, bseq);
+namespace {
+
+// The second pass: the chunks, made from the tracks as the survey found them.
+template <typename Tracks>
+bool convert(const Tracks& tracks, const FixedRegions& regions, std::int16_t bseq,
+             const BseqSurvey& s, Conversion& c, Keep keep) {
+    c.clock = s.clock;
     const Clock& clock = c.clock;
-    const BseqParams& params = file.params[bseq];
+    const BseqParams& params = regions.params[bseq];
     const auto start_bpm = static_cast<std::uint32_t>(tempo_bpm(params.tempo));
 
     // The conductor: name, meter and tempo at 0, then a time signature where
@@ -221,32 +330,93 @@ Conversion convert_bseq(const BsqFile& file, std::int16_t bseq, Keep keep) {
             meter_mark(clock.bar_start[bar], m);
         }
     }
-    // Room made once: the settings and chords stand on the control and chord
-    // tracks, and the tempos may stand on any.
-    const std::size_t with_text_count =
-        file.tracks[bseq][ctrl_track].size() + file.tracks[bseq][chord_track].size();
-    g.conductor.reserve(g.conductor.size() + bar_numbers + with_text_count);
-    g.chords.reserve(file.tracks[bseq][chord_track].size());
-    c.texts.spans.reserve(tracks_per_bseq + 2 + with_text_count);
-    c.texts.bytes.reserve(16 * (tracks_per_bseq + 2 + with_text_count));
+    // Room made once, as the survey found the tracks.
+    g.conductor.reserve(g.conductor.size() + bar_numbers + s.conductor_events);
+    g.chords.reserve(s.chords);
+    c.texts.spans.reserve(tracks_per_bseq + 2 + s.conductor_events);
+    c.texts.bytes.reserve(16 * (tracks_per_bseq + 2 + s.conductor_events));
     Workspace w;
     std::size_t largest = 0;
     for (std::int16_t slot = 0; slot < tracks_per_bseq; ++slot) {
-        largest = is_note_track(slot) ? std::max(largest, file.tracks[bseq][slot].size()) : largest;
+        largest = is_note_track(slot) ? std::max(largest, s.chunk_events[slot]) : largest;
     }
     w.make_room(largest);
 
-    for (std::int16_t slot = 0; slot < tracks_per_bseq; ++slot) {
-        const TrackEvents& events = file.tracks[bseq][slot];
-        if (events.empty() &&
-            !(is_note_track(slot) && !track_is_empty(file.directory, bseq, slot))) {
+    for (std::int16_t slot = 0; slot < tracks_per_bseq && c.too_long == no_slot; ++slot) {
+        if (s.events[slot] == 0 &&
+            !(is_note_track(slot) && !track_is_empty(regions.directory, bseq, slot))) {
             continue;
         }
-        pass_track(c, g, w, events, slot, word_le(params.kbd1.program), keep);
+        pass_track(c, g, w, tracks.events(bseq, slot), slot, word_le(params.kbd1.program), keep);
+        if (tracks.failed()) {
+            return false;
+        }
+    }
+    if (c.too_long != no_slot) {
+        return true;
     }
     c.tracks.insert(c.tracks.begin(), track_chunk(g.conductor, conductor_head, w.scratch, c.texts));
+    if (!c.tracks.front().fits()) {
+        c.too_long = conductor_slot;
+        return true;
+    }
+    const std::size_t made = c.tracks.size();
     add_chords_track(c, g.chords, keep);
+    if (c.tracks.size() > made) {
+        check_length(c, chords_slot);
+    }
+    return true;
+}
+
+} // namespace
+
+Conversion convert_bseq(const BsqFile& file, std::int16_t bseq, Keep keep) {
+    const HeldTracks tracks{file};
+    BseqSurvey s;
+    (void)survey(tracks, file.params[bseq], bseq, s); // a file in memory reads without fail
+    Conversion c;
+    (void)convert(tracks, file, bseq, s, c, keep);
     return c;
+}
+
+bool survey_bseq(Input& in, const FixedRegions& regions, std::int16_t bseq, BseqSurvey& s) {
+    return survey(ReadTracks{in, regions.directory}, regions.params[bseq], bseq, s);
+}
+
+bool convert_bseq(Input& in, const FixedRegions& regions, std::int16_t bseq, const BseqSurvey& s,
+                  Conversion& c, Keep keep) {
+    return convert(ReadTracks{in, regions.directory}, regions, bseq, s, c, keep);
+}
+
+std::int16_t chunk_past_limit(const BseqSurvey& s) {
+    // A chunk's data: its events, and its end of track of at least 4 bytes.
+    constexpr std::uint64_t end_of_track = 4;
+    for (std::int16_t slot = 0; slot < tracks_per_bseq; ++slot) {
+        if (s.least_bytes[slot] + end_of_track > smf_chunk_most) {
+            return slot;
+        }
+    }
+    return s.conductor_least_bytes + end_of_track > smf_chunk_most ? conductor_slot : no_slot;
+}
+
+std::uint64_t conversion_memory(const BseqSurvey& s) {
+    // The chunks: the bytes the survey counts, and for CHORDS about five
+    // notes a chord.
+    std::uint64_t chunks = s.conductor_least_bytes + s.chords * 5 * 8;
+    std::size_t largest = 0;
+    for (std::int16_t slot = 0; slot < tracks_per_bseq; ++slot) {
+        chunks += s.least_bytes[slot];
+        largest = std::max(largest, s.chunk_events[slot]);
+    }
+    // The room of the largest note track: its events, the room for their
+    // sort, its notes; and the conductor's events with their texts.
+    const std::uint64_t workspace =
+        std::uint64_t{largest} * 2 * sizeof(SmfEvent) +
+        std::uint64_t{largest} / 2 * (sizeof(PlacedNote) + sizeof(std::size_t));
+    const std::uint64_t conductor =
+        std::uint64_t{s.conductor_events} * (2 * sizeof(SmfEvent) + sizeof(SmfTexts::Span) + 16) +
+        std::uint64_t{s.chords} * sizeof(ChordAt);
+    return chunks + workspace + conductor;
 }
 
 } // namespace bsq

@@ -10,6 +10,9 @@
 #include "conversion/clock.h"
 #include "midi/smf.h"
 #include "model/bsq_file.h"
+#include "model/input.h"
+#include "model/layout.h"
+#include "model/reading.h"
 
 #include <cstdint>
 #include <string>
@@ -26,12 +29,15 @@ struct PlacedNote {
     std::uint8_t velocity;
     std::uint32_t start; // ticks
     std::uint32_t end;
-    std::uint32_t offset; // the file offset of its event (its first, for tied notes)
+    std::uint64_t offset; // the file offset of its event (its first, for tied notes)
 };
 
 // The track of the chords' notes: its slot, past the file's, and its name.
 constexpr std::int16_t chords_slot = 17;
 constexpr std::string_view chords_track_name = "CHORDS";
+// The conductor's chunk, by a slot of its own, and none.
+constexpr std::int16_t conductor_slot = 18;
+constexpr std::int16_t no_slot = -1;
 
 // What the conductor track holds, for a picture of the BSEQ: its meters and
 // tempos, from tick 0 on, and each setting and chord with the listing's text.
@@ -41,7 +47,7 @@ struct ConductorMark {
     std::uint32_t tick;
     std::uint32_t value;  // meter: numerator * 256 + denominator; tempo: BPM
     SmfText text;         // setting, chord: in the conversion's texts
-    std::uint32_t offset; // the file offset of its event; 0 for those of the parameters
+    std::uint64_t offset; // the file offset of its event; 0 for those of the parameters
 };
 
 struct Conversion {
@@ -50,6 +56,9 @@ struct Conversion {
     SmfTexts texts;               // the texts of their meta events
     std::size_t note_count = 0;
     unsigned left_out = 0; // events with no MIDI meaning
+    // The chunk that came out longer than a chunk can be (smf_chunk_most),
+    // by its slot; then the conversion stopped there, and is not written.
+    std::int16_t too_long = no_slot;
     // With Keep::picture only:
     std::vector<PlacedNote> notes;    // track by track, in the order made
     std::vector<ConductorMark> marks; // meters first, then slot and file order
@@ -59,8 +68,41 @@ struct Conversion {
 // the conductor's marks for a picture of the BSEQ.
 enum class Keep : std::uint8_t { midi, picture };
 
-// The MIDI tracks of a BSEQ.
+// The MIDI tracks of a BSEQ of a file in memory.
 Conversion convert_bseq(const BsqFile& file, std::int16_t bseq, Keep keep = Keep::midi);
+
+// What a first pass over a BSEQ's tracks finds before any MIDI is made: its
+// clock, and how much each chunk gets, so that room is made once, and a
+// chunk that cannot fit is known before it is made.
+struct BseqSurvey {
+    Clock clock{};
+    std::size_t events[tracks_per_bseq] = {}; // of each track
+    // Of each note track's chunk, besides its name and first program: at
+    // most how many events, and at least how many bytes they take.
+    std::size_t chunk_events[tracks_per_bseq] = {};
+    std::uint64_t least_bytes[tracks_per_bseq] = {};
+    // The conductor's tempos, settings and chords, and at least the bytes
+    // they take; the chords among them.
+    std::size_t conductor_events = 0;
+    std::uint64_t conductor_least_bytes = 0;
+    std::size_t chords = 0;
+};
+
+// The BSEQ's tracks read from `in`, an input of the file whose fixed regions
+// are `regions`, positioned anew for each track: the first pass, then the
+// conversion. Each holds no more of a track than the input's buffer. False
+// after a read or positioning error (in `in.error`).
+bool survey_bseq(Input& in, const FixedRegions& regions, std::int16_t bseq, BseqSurvey& survey);
+bool convert_bseq(Input& in, const FixedRegions& regions, std::int16_t bseq,
+                  const BseqSurvey& survey, Conversion& c, Keep keep = Keep::midi);
+
+// The chunk that the survey shows longer than a chunk can be, whatever its
+// ties join, by its slot; no_slot when none is.
+std::int16_t chunk_past_limit(const BseqSurvey& survey);
+
+// About the most memory that the conversion takes, in bytes, from the
+// survey: its chunks, and the room it works in.
+std::uint64_t conversion_memory(const BseqSurvey& survey);
 
 // The sequence name: the BSEQ's name before its first NUL, less trailing
 // blanks; "BSEQ N" when nothing is left.

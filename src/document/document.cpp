@@ -191,9 +191,9 @@ template <std::size_t... K>
 
 // One event's object; yields the listing's verdict, so that the track ends
 // where the listing ends it.
-Verdict put_event(Output& out, std::uint32_t offset, const EventWord& e, std::int16_t track) {
+Verdict put_event(Output& out, std::uint64_t offset, const EventWord& e, std::int16_t track) {
     const DecodedEvent d = decode_event(e, track);
-    put<"{\"offset\":%u,\"bytes\":[%u,%u,%u,%u],\"kind\":\"%s\",\"time\":%u">(
+    put<"{\"offset\":%lu,\"bytes\":[%u,%u,%u,%u],\"kind\":\"%s\",\"time\":%u">(
         out, offset, e.b0, e.b1, e.b2, e.b3, kind_fields(d.kind).word,
         static_cast<std::uint32_t>(d.time));
     put_event_fields(out, d);
@@ -233,7 +233,7 @@ bool put_track_events(Input& in, Output& out, std::uint32_t start, std::int16_t 
     }
     put<"\"events\": [">(out);
     const char* separator = "\n";
-    read_events(in, [&out, &separator, track](std::uint32_t offset, const EventWord& e) {
+    read_events(in, [&out, &separator, track](std::uint64_t offset, const EventWord& e) {
         put<"%s">(out, separator);
         separator = ",\n";
         return put_event(out, offset, e, track) == Verdict::end_of_track;

@@ -18,7 +18,7 @@ void write_offset_table(Output& out, const TrackDirectory& directory) {
             if (track_is_empty(directory, bseq, track)) {
                 put<"  -  ">(out);
             } else {
-                put<"%04lX ">(out, track_start_offset(directory, bseq, track));
+                put<"%04lX ">(out, std::uint64_t{track_start_offset(directory, bseq, track)});
             }
         }
         put<"\n">(out);

@@ -23,7 +23,7 @@ bool list_track_events(Input& in, Output& out, std::int16_t track);
 // Writes the whole line of one event standing at `offset` of the file: the
 // offset, the describer's text, and the raw bytes of an event that no
 // describer recognises. Yields the describer's verdict.
-Verdict list_event(Output& out, std::uint32_t offset, const EventWord& e, std::int16_t track);
+Verdict list_event(Output& out, std::uint64_t offset, const EventWord& e, std::int16_t track);
 
 // The same line without its offset prefix.
 Verdict write_event_text(Output& out, const EventWord& e, std::int16_t track);

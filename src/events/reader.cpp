@@ -23,7 +23,7 @@ Verdict write_event_text(Output& out, const EventWord& e, std::int16_t track) {
     return verdict;
 }
 
-Verdict list_event(Output& out, std::uint32_t offset, const EventWord& e, std::int16_t track) {
+Verdict list_event(Output& out, std::uint64_t offset, const EventWord& e, std::int16_t track) {
     put<"%04lX: ">(out, offset);
     return write_event_text(out, e, track);
 }
@@ -32,7 +32,7 @@ bool list_track_events(Input& in, Output& out, std::int16_t track) {
     // The events follow each other, 4 bytes apart: the offset's digits are
     // made for the first and counted up from there.
     HexDigits at = hex_digits(input_offset(in));
-    return read_events(in, [&out, &at, track](std::uint32_t offset, const EventWord& e) {
+    return read_events(in, [&out, &at, track](std::uint64_t offset, const EventWord& e) {
         if (at.value != offset) {
             at = hex_digits(offset);
         }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace bsq {
 
@@ -97,6 +98,27 @@ constexpr std::size_t message_size(std::uint8_t status) {
                    kind == static_cast<unsigned>(SmfMessage::channel_pressure)
                ? 2
                : 3;
+}
+
+// The bytes of a variable-length quantity.
+constexpr std::size_t vlq_size(std::uint32_t value) {
+    std::size_t size = 1;
+    for (; value >= vlq_more; value >>= 7U) {
+        ++size;
+    }
+    return size;
+}
+
+// The bytes that put_event() writes of an event.
+std::size_t event_size(const SmfEvent& e, const SmfTexts& texts) {
+    if (e.status != smf_meta_status) {
+        return message_size(e.status);
+    }
+    if (is_text(e)) {
+        const std::uint32_t length = texts.spans[e.meta].length;
+        return 2 + vlq_size(length) + length;
+    }
+    return 3 + std::size_t{e.data[0]};
 }
 
 std::uint8_t* put_event(std::uint8_t* at, const SmfEvent& e, const SmfTexts& texts) {
@@ -200,7 +222,7 @@ SmfTrackWriter::SmfTrackWriter(std::size_t events, std::size_t text_bytes)
     // given back in place at the end, not copied.
     chunk_ = static_cast<std::uint8_t*>(std::malloc(room_));
     if (chunk_ == nullptr) {
-        std::abort(); // out of memory, as when a container cannot grow
+        throw std::bad_alloc(); // out of memory, as when a container cannot grow
     }
     at_ = chunk_ + chunk_head_size; // the type and the length, written when known
 }
@@ -214,20 +236,25 @@ void SmfTrackWriter::make_room(std::size_t bytes) {
     if (room_ - used >= bytes) {
         return;
     }
-    room_ = std::max(2 * room_, used + bytes);
-    auto* const larger = static_cast<std::uint8_t*>(std::realloc(chunk_, room_));
+    const std::size_t room = std::max(2 * room_, used + bytes);
+    auto* const larger = static_cast<std::uint8_t*>(std::realloc(chunk_, room));
     if (larger == nullptr) {
-        std::abort();
+        throw std::bad_alloc();
     }
+    room_ = room;
     chunk_ = larger;
     at_ = chunk_ + used;
 }
 
 void SmfTrackWriter::add(std::span<const SmfEvent> events, const SmfTexts& texts) {
-    // Room made once for all of them, so that the loop writes unchecked.
-    std::size_t bytes = event_bound * events.size();
+    // Room made once for all of them, so that the loop writes unchecked: as
+    // much as they take, and room for one more (the end of track), so that
+    // a chunk of many events takes no more memory than it needs.
+    std::size_t bytes = event_bound;
+    std::uint32_t now = now_;
     for (const SmfEvent& e : events) {
-        bytes += is_text(e) ? texts.spans[e.meta].length : 0;
+        bytes += vlq_size(e.tick - now) + event_size(e, texts);
+        now = e.tick;
     }
     make_room(bytes);
     for (const SmfEvent& e : events) {
@@ -273,6 +300,10 @@ SmfTrack smf_track(std::span<const SmfEvent> events, std::uint32_t end_tick,
     SmfTrackWriter chunk(0, 0);
     chunk.add(events, texts);
     return chunk.finish(end_tick);
+}
+
+bool SmfTrack::fits() const {
+    return size - chunk_head_size <= smf_chunk_most;
 }
 
 void SmfTrack::Free::operator()(std::uint8_t* bytes) const {

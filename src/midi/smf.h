@@ -74,8 +74,12 @@ constexpr bool is_message(const SmfEvent& e, SmfMessage kind) {
     return (e.status & smf_message_mask) == static_cast<unsigned>(kind);
 }
 
+// The longest a chunk's data can be: its length is a 32-bit number.
+constexpr std::uint64_t smf_chunk_most = 0xFFFFFFFFU;
+
 // A track chunk, made: its bytes ("MTrk", its length, its events and its
-// end of track), and the tick of its end.
+// end of track), and the tick of its end. A chunk whose data came out longer
+// than smf_chunk_most has a wrong length, and must not be written.
 struct SmfTrack {
     struct Free {
         void operator()(std::uint8_t* bytes) const;
@@ -87,6 +91,7 @@ struct SmfTrack {
     std::span<const std::uint8_t> bytes() const {
         return {data.get(), size};
     }
+    bool fits() const;
 };
 
 // Channel messages; channel 0..15 (channel 1 of a sequencer is 0).

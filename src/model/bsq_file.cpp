@@ -11,7 +11,9 @@ namespace bsq {
 namespace {
 
 // The whole input, from its first byte, into `file.image`: false after a
-// read error. Offsets are 32 bits wide, so at most 4 GiB - 1 of it.
+// read error. At most 4 GiB - 1 of it, so that a track's count of events
+// stays within 32 bits: a file in memory is the page's or the fuzzer's, far
+// smaller; bsq2mid reads its tracks with TrackReader.
 bool read_image(Input& in, BsqFile& file) {
     constexpr std::size_t most = std::numeric_limits<std::uint32_t>::max();
     std::uint64_t size = 0;
@@ -37,9 +39,9 @@ bool read_image(Input& in, BsqFile& file) {
     return in.error == 0;
 }
 
-// The number of events of a track from `first`, up to and with END TRACK, or
-// up to the last of `whole`.
-std::uint32_t track_length(const std::uint8_t* first, std::uint32_t whole) {
+} // namespace
+
+std::uint32_t events_to_end_track(const std::uint8_t* first, std::uint32_t whole, bool& ended) {
     // Sixteen events at a time, without a branch, while none ends the track.
     constexpr std::uint32_t block = 16;
     std::uint32_t count = 0;
@@ -58,11 +60,15 @@ std::uint32_t track_length(const std::uint8_t* first, std::uint32_t whole) {
         EventWord e{};
         std::memcpy(&e, first + std::size_t{count} * sizeof e, sizeof e);
         if (is_end_track(e)) {
+            ended = true;
             return count + 1;
         }
     }
+    ended = false;
     return count;
 }
+
+namespace {
 
 // A track from `start`: its events up to and with END TRACK, or to the last
 // whole one in the file.
@@ -72,10 +78,47 @@ TrackEvents track_at(const BsqFile& file, std::uint32_t start) {
     }
     const std::uint8_t* first = file.image.get() + start;
     const auto whole = static_cast<std::uint32_t>((file.image_size - start) / sizeof(EventWord));
-    return {first, start, track_length(first, whole)};
+    bool ended = false;
+    return {first, start, events_to_end_track(first, whole, ended)};
 }
 
 } // namespace
+
+TrackReader::TrackReader(Input& in, std::uint64_t start) : in_(in) {
+    done_ = false;
+    ended_ = false;
+    if (input_seek(in_, start)) {
+        next_block();
+    } else {
+        done_ = true;
+    }
+}
+
+TrackReader::TrackReader(Input& in) : in_(in) {}
+
+void TrackReader::next_block() {
+    if (from_buffer_) {
+        input_skip(in_, std::size_t{count_} * sizeof(EventWord));
+    }
+    if (ended_) {
+        done_ = true;
+        return;
+    }
+    const unsigned char* bytes = nullptr;
+    const std::size_t buffered = input_buffered(in_, bytes);
+    offset_ = input_offset(in_);
+    // An event that runs past the end of the buffer, or the next event when
+    // none is buffered, comes through a read, which refills the buffer.
+    from_buffer_ = buffered >= sizeof one_;
+    if (!from_buffer_ && input_read(in_, one_, sizeof one_) < sizeof one_) {
+        done_ = true;
+        return;
+    }
+    first_ = from_buffer_ ? bytes : one_;
+    const auto whole = static_cast<std::uint32_t>(from_buffer_ ? buffered / sizeof one_ : 1);
+    count_ = events_to_end_track(first_, whole, ended_);
+    index_ = 0;
+}
 
 ReadStatus read_bsq_file(Input& in, BsqFile& file) {
     if (!check_header(in, file.header)) {

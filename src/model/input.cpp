@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <sys/types.h>
 
 namespace bsq {
 
@@ -15,7 +16,7 @@ bool input_fill(Input& input) {
     if (input.at_end || input.error != 0 || input.file == nullptr) {
         return false;
     }
-    input.window += static_cast<std::uint32_t>(input.end);
+    input.window += input.end;
     input.begin = 0;
     errno = 0;
     input.end = std::fread(input.buffer, 1, sizeof input.buffer, input.file);
@@ -35,12 +36,12 @@ std::size_t input_read_through(Input& input, unsigned char* dest, std::size_t co
     if (input.at_end || input.error != 0 || input.file == nullptr) {
         return 0;
     }
-    input.window += static_cast<std::uint32_t>(input.end);
+    input.window += input.end;
     input.begin = 0;
     input.end = 0;
     errno = 0;
     const std::size_t done = std::fread(dest, 1, count, input.file);
-    input.window += static_cast<std::uint32_t>(done);
+    input.window += done;
     if (done < count) {
         if (std::ferror(input.file) != 0) {
             input.error = last_error_number();
@@ -63,18 +64,19 @@ void input_open(Input& input, std::FILE* file, const char* name) {
     input.error = 0;
 }
 
-bool input_seek(Input& input, std::uint32_t offset) {
+bool input_seek(Input& input, std::uint64_t offset) {
     // A position inside the bytes already buffered needs no call of the
     // host; bytes read before a read error are still listed.
     if (input.end > 0 && offset >= input.window && offset - input.window <= input.end) {
-        input.begin = offset - input.window;
+        input.begin = static_cast<std::size_t>(offset - input.window);
         return true;
     }
     if (input.error != 0) {
         return false;
     }
     errno = 0;
-    if (input.file == nullptr || std::fseek(input.file, static_cast<long>(offset), SEEK_SET) != 0) {
+    // fseeko: a long may be too narrow for the offset (32 bits in the page).
+    if (input.file == nullptr || fseeko(input.file, static_cast<off_t>(offset), SEEK_SET) != 0) {
         input.error = last_error_number();
         return false;
     }
@@ -111,9 +113,9 @@ bool input_size(Input& input, std::uint64_t& size) {
         return false;
     }
     errno = 0;
-    long end = -1;
-    if (input.file != nullptr && std::fseek(input.file, 0, SEEK_END) == 0) {
-        end = std::ftell(input.file);
+    off_t end = -1;
+    if (input.file != nullptr && fseeko(input.file, 0, SEEK_END) == 0) {
+        end = ftello(input.file);
     }
     // The buffered bytes no longer follow the stream's position.
     input.begin = 0;

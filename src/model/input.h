@@ -16,7 +16,7 @@ struct Input {
     std::FILE* file = nullptr;
     const char* name = ""; // the file name as typed
     // buffer[begin, end) holds the file's bytes from offset `window` + begin on.
-    std::uint32_t window = 0;
+    std::uint64_t window = 0;
     std::size_t begin = 0;
     std::size_t end = 0;
     bool at_end = false;
@@ -32,7 +32,7 @@ void input_open(Input& in, std::FILE* file, const char* name);
 // past the end of a regular file is allowed; reads there find the end of the
 // file. Returns false when the stream cannot be positioned (`in.error` then
 // tells why).
-bool input_seek(Input& in, std::uint32_t offset);
+bool input_seek(Input& in, std::uint64_t offset);
 
 // Reads up to `count` bytes into `dest`; returns how many were read, fewer
 // than `count` only at the end of the file or after a read error.
@@ -50,8 +50,8 @@ inline void input_skip(Input& in, std::size_t count) {
 }
 
 // The file offset of the next byte that input_read() returns.
-inline std::uint32_t input_offset(const Input& in) {
-    return in.window + static_cast<std::uint32_t>(in.begin);
+inline std::uint64_t input_offset(const Input& in) {
+    return in.window + in.begin;
 }
 
 // The size of the file in bytes, asked of the stream; the position is then

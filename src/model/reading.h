@@ -58,7 +58,7 @@ template <typename OnEvent> bool read_events(Input& in, OnEvent&& on_event) {
     for (;;) {
         const unsigned char* bytes = nullptr;
         std::size_t count = input_buffered(in, bytes);
-        const std::uint32_t offset = input_offset(in);
+        const std::uint64_t offset = input_offset(in);
         // An event that runs past the end of the buffer, or the next event
         // when none is buffered, comes through a read, which refills the
         // buffer.
@@ -76,7 +76,7 @@ template <typename OnEvent> bool read_events(Input& in, OnEvent&& on_event) {
         while (!ended && used + sizeof(EventWord) <= count) {
             EventWord e;
             std::memcpy(&e, bytes + used, sizeof e);
-            ended = on_event(offset + static_cast<std::uint32_t>(used), e);
+            ended = on_event(offset + used, e);
             used += sizeof e;
         }
         if (!read_one) {

@@ -8,7 +8,8 @@
 // every printed value is chosen where the value is computed:
 //
 //   "%d"              a std::int16_t
-//   "%u", "%X", "%lX" a std::uint8_t (a byte) or a std::uint32_t (a file offset)
+//   "%u", "%X"        a std::uint8_t (a byte) or a std::uint32_t
+//   "%lu", "%lX"      a std::uint64_t (a file offset)
 //   "%s"              a text (const char* or char*), or a Text (output/text.h)
 //   "%X", "%lX"       also a HexDigits: a number whose digits are made already
 //
@@ -30,19 +31,21 @@ namespace bsq {
 
 // A number's hexadecimal digits, made once and kept up to date as the number
 // grows, for a column of numbers that rise by small steps (the file offsets
-// of a track's events). The eight digits stand zero-padded at the start of
-// `chars`; the rest stays zero, so that 8 bytes can be read from any digit
+// of a track's events). The sixteen digits stand zero-padded at the start of
+// `chars`; the rest stays zero, so that 16 bytes can be read from any digit
 // on.
 struct HexDigits {
-    std::uint32_t value = 0;
+    std::uint64_t value = 0;
     std::uint8_t count = 1; // digits without leading zeros, at least 1
-    char chars[16] = {};
+    char chars[32] = {};
 };
+constexpr std::size_t hex_digits_most = 16;
 
 // The kinds of argument that the conversions take.
 enum class ArgKind : std::uint8_t {
     signed16,   // "%d": std::int16_t
-    unsigned32, // "%u", "%X", "%lX": std::uint8_t or std::uint32_t
+    unsigned32, // "%u", "%X": std::uint8_t or std::uint32_t
+    unsigned64, // "%lu", "%lX": std::uint64_t
     hex_digits, // "%X", "%lX": HexDigits
     text,       // "%s": const char* or char* (a record's name field decays to it)
     other,      // any other type, which no conversion takes
@@ -53,6 +56,8 @@ template <typename T> consteval ArgKind arg_kind() {
         return ArgKind::signed16;
     } else if constexpr (std::is_same_v<T, std::uint8_t> || std::is_same_v<T, std::uint32_t>) {
         return ArgKind::unsigned32;
+    } else if constexpr (std::is_same_v<T, std::uint64_t>) {
+        return ArgKind::unsigned64;
     } else if constexpr (std::is_same_v<T, HexDigits>) {
         return ArgKind::hex_digits;
     } else if constexpr (std::is_same_v<T, const char*> || std::is_same_v<T, char*> ||
@@ -70,6 +75,7 @@ struct FormatStep {
     bool left = false;     // '-'
     bool zero_pad = false; // '0'
     bool has_precision = false;
+    bool wide = false; // 'l': a 64-bit number
     std::uint8_t width = 0;
     std::uint8_t precision = 0;
     std::uint8_t argument = 0; // conversion: which argument it prints
@@ -135,7 +141,8 @@ consteval FormatPlan plan_format(const char* format) {
                 step.precision = static_cast<std::uint8_t>(step.precision * 10 + (format[i] - '0'));
             }
         }
-        while (format[i] == 'l') {
+        if (format[i] == 'l') {
+            step.wide = true;
             ++i;
         }
         switch (format[i]) {
@@ -145,13 +152,18 @@ consteval FormatPlan plan_format(const char* format) {
         case 'X': step.kind = FormatStep::Kind::hex; break;
         default: format_string_not_understood();
         }
+        if (step.wide && step.kind != FormatStep::Kind::unsigned_decimal &&
+            step.kind != FormatStep::Kind::hex) {
+            format_string_not_understood(); // "%lu" and "%lX" only
+        }
         ++i;
         step.argument = static_cast<std::uint8_t>(plan.conversion_count);
         plan.hex[plan.conversion_count] = step.kind == FormatStep::Kind::hex;
         plan.wanted[plan.conversion_count++] = step.kind == FormatStep::Kind::text ? ArgKind::text
                                                : step.kind == FormatStep::Kind::decimal
                                                    ? ArgKind::signed16
-                                                   : ArgKind::unsigned32;
+                                               : step.wide ? ArgKind::unsigned64
+                                                           : ArgKind::unsigned32;
         plan.steps[plan.step_count++] = step;
     }
     return plan;
@@ -310,26 +322,56 @@ inline constexpr std::array<char, 4004> digit_triples = make_digit_triples();
     }
 }
 
+// How many digits a 64-bit `magnitude` has in base 10 or 16.
+inline std::size_t digit_count_64(std::uint64_t magnitude, bool hex) {
+    if (hex) {
+        return (static_cast<std::size_t>(std::bit_width(magnitude | 1U)) + 3) / 4;
+    }
+    std::size_t count = 1;
+    for (; magnitude >= 10U; magnitude /= 10U) {
+        ++count;
+    }
+    return count;
+}
+
+// Writes the digits of a 64-bit `magnitude`, two at a time, so that the
+// last one ends before `end`.
+inline void write_digits_64(char* end, std::uint64_t magnitude, bool hex) {
+    const char* pairs = hex ? hex_pairs.data() : digit_pairs;
+    const std::uint64_t base = hex ? 256U : 100U;
+    while (magnitude >= base) {
+        const std::uint64_t pair = magnitude % base;
+        magnitude /= base;
+        end -= 2;
+        std::memcpy(end, pairs + std::size_t{2} * pair, 2);
+    }
+    if (magnitude >= (hex ? 16U : 10U)) {
+        std::memcpy(end - 2, pairs + std::size_t{2} * magnitude, 2);
+    } else {
+        *--end = "0123456789ABCDEF"[magnitude];
+    }
+}
+
 // The hexadecimal digits of `value`.
-inline HexDigits hex_digits(std::uint32_t value) {
+inline HexDigits hex_digits(std::uint64_t value) {
     HexDigits h;
     h.value = value;
-    for (std::size_t pair = 0; pair < 4; ++pair) {
-        const std::uint32_t byte = value >> (24U - 8U * pair) & 0xFFU;
+    for (std::size_t pair = 0; pair < hex_digits_most / 2; ++pair) {
+        const std::uint64_t byte = value >> (56U - 8U * pair) & 0xFFU;
         std::memcpy(h.chars + 2 * pair, hex_pairs.data() + std::size_t{2} * byte, 2);
     }
-    h.count = static_cast<std::uint8_t>(digit_count(value, true));
+    h.count = static_cast<std::uint8_t>(digit_count_64(value, true));
     return h;
 }
 
 // Adds `step` (below 256) to the number: when its lowest byte does not
 // overflow, only its last two digits change.
 inline void hex_digits_add(HexDigits& h, std::uint8_t step) {
-    const std::uint32_t value = h.value + step;
-    const std::uint32_t low = value & 0xFFU;
+    const std::uint64_t value = h.value + step;
+    const std::uint64_t low = value & 0xFFU;
     if (low >= step && value >= 0x100U) {
         h.value = value;
-        std::memcpy(h.chars + 6, hex_pairs.data() + std::size_t{2} * low, 2);
+        std::memcpy(h.chars + hex_digits_most - 2, hex_pairs.data() + std::size_t{2} * low, 2);
     } else {
         h = hex_digits(value);
     }
@@ -340,15 +382,19 @@ inline void hex_digits_add(HexDigits& h, std::uint8_t step) {
 [[gnu::always_inline]] inline char* write_hex_digits(char* at, const HexDigits& h,
                                                      const FormatStep& f) {
     const std::size_t count = h.count > f.width ? h.count : f.width;
-    std::memcpy(at, h.chars + 8 - count, 8);
+    std::memcpy(at, h.chars + hex_digits_most - count, hex_digits_most);
     return at + count;
 }
 
-// The most characters a number conversion writes: a sign and ten digits, or
-// its width, and what the fills write past it.
+// The most characters a number conversion writes: a sign and ten digits
+// (twenty digits of a 64-bit number), or its width, and what the fills write
+// past it.
 constexpr std::size_t number_bound(const FormatStep& f) {
-    return (f.width > 11 ? f.width : 11) + fill_overshoot;
+    const std::size_t digits = f.wide ? 20 : 11;
+    return (f.width > digits ? f.width : digits) + fill_overshoot;
 }
+// Of digits made already, all sixteen are moved.
+static_assert(number_bound(FormatStep{}) >= hex_digits_most);
 
 // "%d", "%u" or "%X": a sign, zero padding or blank padding up to the width.
 [[gnu::always_inline]] inline char* write_number(char* at, std::int32_t number,
@@ -412,6 +458,24 @@ constexpr std::size_t number_bound(const FormatStep& f) {
     return f.left ? write_fill(at, ' ', pad) : at;
 }
 
+// "%lu" or "%lX": as "%u" or "%X" below 2^32, with as many digits as it needs
+// above.
+[[gnu::always_inline]] inline char* write_number_64(char* at, std::uint64_t number,
+                                                    const FormatStep& f) {
+    if (number <= 0xFFFFFFFFU) {
+        return write_number(at, static_cast<std::int32_t>(static_cast<std::uint32_t>(number)), f);
+    }
+    const bool hex = f.kind == FormatStep::Kind::hex;
+    const std::size_t count = digit_count_64(number, hex);
+    const std::size_t pad = f.width > count ? f.width - count : 0;
+    if (!f.left) {
+        at = write_fill(at, f.zero_pad ? '0' : ' ', pad);
+    }
+    at += count;
+    write_digits_64(at, number, hex);
+    return f.left ? write_fill(at, ' ', pad) : at;
+}
+
 // The argument at `index` of a pack.
 template <std::size_t index, typename First, typename... Rest>
 constexpr const auto& nth_argument(const First& first, const Rest&... rest) {
@@ -462,6 +526,8 @@ template <FormatStep S, typename... Args>
                                         HexDigits>) {
         static_assert(S.zero_pad && !S.left && S.width <= 8, "digits made are zero-padded");
         return write_hex_digits(at, nth_argument<S.argument>(args...), S);
+    } else if constexpr (S.wide) {
+        return write_number_64(at, nth_argument<S.argument>(args...), S);
     } else {
         return write_number(at, static_cast<std::int32_t>(nth_argument<S.argument>(args...)), S);
     }

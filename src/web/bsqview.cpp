@@ -148,7 +148,7 @@ void write_bseq(bsq::Output& out, std::int16_t n) {
     bsq::put<"],\n\"notes\": [">(out);
     first = true;
     for (const bsq::PlacedNote& note : c.notes) {
-        bsq::put<"%s[%d,%u,%u,%u,%u,%u,%u]">(
+        bsq::put<"%s[%d,%u,%u,%u,%u,%u,%lu]">(
             out, first ? "\n" : ",\n", note.slot, static_cast<std::uint32_t>(note.channel + 1U),
             note.pitch, note.velocity, note.start, note.end, note.offset);
         first = false;
@@ -160,7 +160,7 @@ void write_bseq(bsq::Output& out, std::int16_t n) {
             out, first ? "\n" : ",\n", mark_kind(mark.kind), mark.tick, mark.value);
         const std::string_view text = c.texts.view(mark.text);
         bsq::put_json_string(out, text.data(), text.size(), true);
-        bsq::put<", \"offset\": %u}">(out, mark.offset);
+        bsq::put<", \"offset\": %lu}">(out, mark.offset);
         first = false;
     }
     bsq::put<"]}\n">(out);

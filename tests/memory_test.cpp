@@ -1,0 +1,123 @@
+// bsq2mid's memory, end to end: under a limit of address space (prlimit
+// --as), a conversion that needs more fails with a message naming the file
+// and the BSEQ, and exit status 1, never an abort; and a file far larger
+// than what its used BSEQs hold converts within a small limit, since only
+// their tracks are read. Without prlimit, or in a build with
+// AddressSanitizer (which reserves address space beyond any such limit),
+// the tests are skipped.
+#include "cli_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define BSQLIST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define BSQLIST_ASAN 1
+#endif
+#endif
+
+namespace {
+
+using test::Cli;
+using test::Outcome;
+
+class Memory : public Cli {
+  protected:
+    void SetUp() override {
+#ifdef BSQLIST_ASAN
+        GTEST_SKIP() << "AddressSanitizer reserves more address space than any limit here";
+#endif
+        if (access("/usr/bin/prlimit", X_OK) != 0) {
+            GTEST_SKIP() << "no /usr/bin/prlimit (Debian: util-linux)";
+        }
+        Cli::SetUp();
+    }
+
+    // The files in `folder`, hidden ones too, one name a line.
+    std::string files_in(const std::string& folder) {
+        return run("ls -A " + folder).out;
+    }
+};
+
+// Every BSEQ's KBD track starts with a note and has no END TRACK: each runs
+// on through 4 MiB of notes after the last track, 2^20 notes, whose MIDI
+// events alone take 24 MiB, and the room to sort them as much again.
+bsqb::Bytes notes_without_end() {
+    bsqb::Image image;
+    for (auto& bseq : image.tracks) {
+        bseq[bsqb::kbd_track] = {bsqb::note(0, 60, 72, 48)};
+    }
+    bsqb::Bytes file = bsqb::build(image);
+    for (unsigned i = 0; i < (1U << 20U); ++i) {
+        const bsqb::Event e = bsqb::note(i % 384, 36 + i % 60, 64, 24);
+        file.insert(file.end(), e.begin(), e.end());
+    }
+    return file;
+}
+
+constexpr const char* limit = "prlimit --as=60000000 ";
+
+TEST_F(Memory, RunningOutIsAMessageForEachBseqAndExitStatusOne) {
+    write("big.bsq", notes_without_end());
+    ASSERT_EQ(run("mkdir out").status, 0);
+    std::string all;
+    for (int bseq = 0; bseq < 10; ++bseq) {
+        all += "big.bsq: BSEQ " + std::to_string(bseq) + ": Cannot allocate memory\n";
+    }
+    expect_cases({
+        {(std::string(limit) + "\"$M\" -d out big.bsq").c_str(), "", all, 1},
+        {(std::string(limit) + "\"$M\" -b 3 -o - big.bsq").c_str(), "",
+         "big.bsq: BSEQ 3: Cannot allocate memory\n", 1},
+        {(std::string(limit) + "\"$M\" -b 3 -o out/three.mid big.bsq").c_str(), "",
+         "big.bsq: BSEQ 3: Cannot allocate memory\n", 1},
+    });
+    // Nothing written, not even a temporary file.
+    EXPECT_EQ(files_in("out"), "");
+    // Without the limit the same file converts.
+    const Outcome r = run("\"$M\" -b 3 -o out/three.mid big.bsq && midicsv out/three.mid | grep -c "
+                          "Note_on_c");
+    EXPECT_EQ(r.err, "");
+    // The notes at the start of BSEQ 3's to BSEQ 9's tracks, and those after.
+    EXPECT_EQ(r.out, std::to_string((1U << 20U) + 7) + "\n");
+}
+
+TEST_F(Memory, OnlyTheTracksOfTheBseqsConvertedAreRead) {
+    // BSEQs 0 and 4 end their tracks early in a file of 5 GiB, sparse but
+    // for them; each is converted as from the file of them alone.
+    bsqb::Image image;
+    image.tracks[0][bsqb::kbd_track] = {bsqb::note(0, 60, 72, 48), bsqb::end_track()};
+    image.tracks[4][bsqb::chord_track] = {bsqb::chord(0, 1, 0, 7, 0), bsqb::end_track()};
+    const bsqb::Bytes small = bsqb::build(image);
+    write("small.bsq", small);
+    const std::string path = dir + "/large.bsq";
+    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+    ASSERT_GE(fd, 0) << std::strerror(errno);
+    const bool made =
+        ftruncate(fd, off_t{5} << 30U) == 0 &&
+        pwrite(fd, small.data(), small.size(), 0) == static_cast<ssize_t>(small.size());
+    const int error = errno;
+    struct stat st {};
+    const bool sparse = fstat(fd, &st) == 0 && st.st_blocks * 512 < std::int64_t{64} * 1024 * 1024;
+    close(fd);
+    if (!made || !sparse) {
+        GTEST_SKIP() << "cannot make a sparse file of 5 GiB in /tmp: "
+                     << (made ? "not sparse" : std::strerror(error));
+    }
+    ASSERT_EQ(run("mkdir a b").status, 0);
+    expect_cases({
+        {"\"$M\" -d a small.bsq", "", "", 0},
+        {(std::string(limit) + "\"$M\" -d b large.bsq").c_str(), "", "", 0},
+    });
+    EXPECT_EQ(files_in("b"), "large-0.mid\nlarge-4.mid\n");
+    EXPECT_EQ(run("cmp a/small-0.mid b/large-0.mid && cmp a/small-4.mid b/large-4.mid").status, 0);
+}
+
+} // namespace
