@@ -265,8 +265,12 @@ TEST_F(Mid, Bsq2midCommandLine) {
     });
     // A write that fails part of the way, here at a limit of 1 KiB a file
     // (SIGXFSZ ignored, so that the write fails with EFBIG), leaves nothing.
+    // 1000 notes that do not overlap, so that none is merged away: 8 KB of
+    // MIDI.
     bsqb::Image big;
-    big.tracks[0][bsqb::kbd_track] = std::vector<bsqb::Event>(1000, bsqb::note(0, 60, 72, 48));
+    for (unsigned i = 0; i < 1000; ++i) {
+        big.tracks[0][bsqb::kbd_track].push_back(bsqb::note(i % 500, 36 + i / 500, 72, 1));
+    }
     write("big.bsq", bsqb::build(big));
     expect_cases({
         {"mkdir limited && (trap '' XFSZ; ulimit -f 1; \"$M\" -d limited big.bsq); "

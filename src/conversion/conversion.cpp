@@ -3,13 +3,14 @@
 #include "conversion/chords.h"
 #include "conversion/event_order.h"
 #include "conversion/listing_text.h"
+#include "conversion/mixer.h"
+#include "conversion/overlaps.h"
 #include "conversion/ties.h"
 #include "model/event.h"
 #include "names/names.h"
 #include "output/output.h"
 
 #include <algorithm>
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -35,12 +36,15 @@ struct Workspace {
     std::vector<SmfEvent> scratch; // for their sort
     std::vector<PlacedNote> notes; // the note track's notes
     std::vector<std::size_t> offs; // per note, its note-off among the events
+    OverlapScratch overlaps;
 
     // Room made once for the largest note track of `events` events, so that
     // no track after a smaller one grows the buffers (a copy, and memory
     // touched again).
     void make_room(std::size_t events_in_track) {
-        const std::size_t most = 3 + 2 * events_in_track; // name, program, two a note
+        // The name and the tick-0 settings, three for a program event, and
+        // the sustain let go at the end.
+        const std::size_t most = 10 + 3 * events_in_track;
         events.reserve(most);
         scratch.reserve(most);
         notes.reserve(events_in_track);
@@ -57,13 +61,23 @@ SmfTrack track_chunk(std::vector<SmfEvent>& events, std::size_t first,
     return smf_track(events, 0, texts);
 }
 
-// A program word as MIDI: bank select MSB (controller 0) from bits 8 and 9,
-// then program change from bits 0 to 6.
-std::array<SmfEvent, 2> program_select(std::uint32_t tick, std::uint8_t channel,
-                                       std::uint16_t program) {
-    return {control_change(tick, channel, 0, static_cast<std::uint8_t>((program >> 8U) & 3U)),
-            program_change(tick, channel, static_cast<std::uint8_t>(program & 0x7FU))};
-}
+constexpr std::uint8_t sustain_controller = 64;
+constexpr std::uint8_t pedal_down = 64; // a sustain value from 64 up holds the notes
+
+// The last sustain controller written to a track chunk: in tick order, file
+// order at equal ticks.
+struct Sustain {
+    bool written = false;
+    std::uint32_t tick = 0;
+    std::uint8_t channel = 0;
+    std::uint8_t value = 0;
+
+    void note(std::uint32_t at, std::uint8_t on_channel, std::uint8_t to) {
+        if (!written || at >= tick) {
+            *this = {true, at, on_channel, to};
+        }
+    }
+};
 
 // What the pass over a BSEQ's tracks gathers besides the note tracks'
 // chunks: the conductor's events, the settings and chords among them with
@@ -84,18 +98,17 @@ void add_mark(Conversion& c, Keep keep, const ConductorMark& m) {
 // messages into its chunk; the tempos, settings and chords of any track
 // into `g`.
 void pass_track(Conversion& c, Gathered& g, Workspace& w, const TrackEvents& events,
-                std::int16_t slot, std::uint16_t kbd1_program, Keep keep) {
+                std::int16_t slot, const BseqParams& params, const ProgramMap& map, Keep keep) {
     const bool notes_here = is_note_track(slot);
-    const std::uint8_t channel = channel_of_slot(slot);
     TrackClock at{c.clock};
     std::vector<SmfEvent>& midi = w.events;
     midi.clear();
     midi.push_back(track_name_event(0, add_text(c.texts, slot_name(slot))));
-    if (slot == kbd_track) { // starts with KBD1's program
-        for (const SmfEvent& e : program_select(0, channel, kbd1_program)) {
-            midi.push_back(e);
-        }
+    TrackSound sound{channel_of_slot(slot), false};
+    if (notes_here) {
+        sound = start_track(midi, params, slot, sound.own_channel, map);
     }
+    Sustain sustain;
     const std::size_t head = midi.size();
     NotePlacer placer(w.notes, w.offs, w.events);
     for (const TrackEvent& e : events) {
@@ -131,17 +144,14 @@ void pass_track(Conversion& c, Gathered& g, Workspace& w, const TrackEvents& eve
             ++c.left_out;
             continue;
         }
+        const std::uint8_t channel = sound.channel();
         switch (d.kind) {
         case EventKind::note:
             placer.place(d, at, tick,
                          {slot, channel, d.note,
                           static_cast<std::uint8_t>(std::max(1, int{d.velocity})), 0, 0, e.offset});
             break;
-        case EventKind::program:
-            for (const SmfEvent& p : program_select(tick, channel, d.program)) {
-                midi.push_back(p);
-            }
-            break;
+        case EventKind::program: change_program(sound, midi, tick, d.program, map); break;
         case EventKind::bend:
             midi.push_back(pitch_bend(tick, channel, static_cast<std::uint16_t>(d.bend + 8192)));
             break;
@@ -152,6 +162,9 @@ void pass_track(Conversion& c, Gathered& g, Workspace& w, const TrackEvents& eve
         case EventKind::controller:
             if (d.controller <= 119 && d.value <= 127) {
                 midi.push_back(control_change(tick, channel, d.controller, d.value));
+                if (d.controller == sustain_controller) {
+                    sustain.note(tick, channel, d.value);
+                }
             } else {
                 ++c.left_out;
             }
@@ -160,7 +173,18 @@ void pass_track(Conversion& c, Gathered& g, Workspace& w, const TrackEvents& eve
         }
     }
     if (notes_here) {
-        c.tracks.push_back(track_chunk(midi, head, w.scratch, c.texts));
+        const NoteOverlaps overlaps = separate_notes(w.notes, w.offs, midi, w.overlaps);
+        c.shortened += overlaps.shortened;
+        c.merged += overlaps.merged;
+        sort_events(midi, head, w.scratch);
+        // Sorted, the last event has the chunk's last tick, its end of
+        // track: a pedal still down there is let go, so that nothing rings
+        // on after the sequence.
+        if (sustain.written && sustain.value >= pedal_down) {
+            midi.push_back(
+                control_change(midi.back().tick, sustain.channel, sustain_controller, 0));
+        }
+        c.tracks.push_back(smf_track(midi, 0, c.texts));
         c.note_count += w.notes.size();
         if (keep == Keep::picture) {
             c.notes.insert(c.notes.end(), w.notes.begin(), w.notes.end());
@@ -190,7 +214,7 @@ std::uint8_t channel_of_slot(std::int16_t slot) {
     return slot >= 0 && slot < 16 ? channels[slot] : chords_channel;
 }
 
-Conversion convert_bseq(const BsqFile& file, std::int16_t bseq, Keep keep) {
+Conversion convert_bseq(const BsqFile& file, std::int16_t bseq, Keep keep, const ProgramMap& map) {
     Conversion c;
     c.clock = make_clock(file, bseq);
     const Clock& clock = c.clock;
@@ -242,7 +266,7 @@ Conversion convert_bseq(const BsqFile& file, std::int16_t bseq, Keep keep) {
             !(is_note_track(slot) && !track_is_empty(file.directory, bseq, slot))) {
             continue;
         }
-        pass_track(c, g, w, events, slot, word_le(params.kbd1.program), keep);
+        pass_track(c, g, w, events, slot, params, map, keep);
     }
     c.tracks.insert(c.tracks.begin(), track_chunk(g.conductor, conductor_head, w.scratch, c.texts));
     add_chords_track(c, g.chords, keep);
