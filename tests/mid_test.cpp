@@ -151,7 +151,8 @@ TEST_F(Mid, ConductorAndChords) {
     // The unknown control kind and the note on the chord track (class 2, so a
     // note there) are left out.
     const Outcome v = run("\"$M\" -v -f -b 0 -o out.mid in.bsq");
-    EXPECT_EQ(v.err, "out.mid: 2 tracks, 10 notes, 2 events left out\n");
+    EXPECT_EQ(v.err,
+              "out.mid: 2 tracks, 10 notes, 2 events left out, 0 notes shortened, 0 merged\n");
 }
 
 TEST_F(Mid, ChordsSoundToTheNextChordInTickOrder) {
@@ -227,7 +228,8 @@ TEST_F(Mid, Bsq2midCommandLine) {
     write("two.bsq", {'K', 'O'});
     write("cut.bsq", bsqb::Bytes(demo.begin(), demo.begin() + 2000));
     write("empty-dir.bsq", bsqb::build(bsqb::Image{}));
-    const std::string usage = "usage: bsq2mid [-d DIR] [-b N [-o FILE]] [-f] [-v] FILE\n";
+    const std::string usage = "usage: bsq2mid [-d DIR] [-b N] [-m MAP] [-f] [-v] FILE...\n"
+                              "       bsq2mid -b N -o FILE [-m MAP] [-f] [-v] FILE\n";
     expect_cases({
         {"\"$M\"", "", usage, 2},
         {"\"$M\" -x two.bsq", "", usage, 2},
@@ -243,7 +245,7 @@ TEST_F(Mid, Bsq2midCommandLine) {
         {"\"$M\" -d out songs/SET1.BSQ && ls out", "SET1-0.mid\nSET1-1.mid\nSET1-5.mid\n", "", 0},
         {"\"$M\" -d out songs/SET1.BSQ", "", "out/SET1-0.mid: File exists\n", 1},
         {"\"$M\" -d out -b 1 -f -v songs/SET1.BSQ", "",
-         "out/SET1-1.mid: 3 tracks, 4 notes, 0 events left out\n", 0},
+         "out/SET1-1.mid: 3 tracks, 4 notes, 0 events left out, 0 notes shortened, 0 merged\n", 0},
         {"\"$M\" -b 5 -o one.mid songs/SET1.BSQ && ls -A",
          ".err\n.out\ncut.bsq\nempty-dir.bsq\none.mid\nout\nsongs\ntwo.bsq\n", "", 0},
         {"\"$M\" -b 5 -o - songs/SET1.BSQ | head -c 4", "MThd", "", 0},
@@ -258,9 +260,9 @@ TEST_F(Mid, Bsq2midCommandLine) {
          1},
         {"mkdir -p busy/SET1-1.mid && { \"$M\" -f -v -d busy songs/SET1.BSQ; echo $?; ls -A busy; }",
          "1\nSET1-0.mid\nSET1-1.mid\nSET1-5.mid\n",
-         "busy/SET1-0.mid: 4 tracks, 24 notes, 4 events left out\n"
+         "busy/SET1-0.mid: 4 tracks, 24 notes, 4 events left out, 0 notes shortened, 0 merged\n"
          "busy/SET1-1.mid: Is a directory\n"
-         "busy/SET1-5.mid: 1 tracks, 0 notes, 0 events left out\n",
+         "busy/SET1-5.mid: 1 tracks, 0 notes, 0 events left out, 0 notes shortened, 0 merged\n",
          0},
     });
     // A write that fails part of the way, here at a limit of 1 KiB a file

@@ -6,11 +6,14 @@
 #include "cli/signals.h"
 #include "conversion/conversion.h"
 #include "midi/smf.h"
+#include "midi_files/map_file.h"
+#include "midi_files/progress.h"
 #include "model/bsq_file.h"
 #include "model/input.h"
 #include "output/output.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -20,6 +23,8 @@
 #include <memory>
 #include <span>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <unordered_map>
 
 namespace bsq {
 
@@ -52,27 +57,65 @@ bool exists(const std::string& path) {
     return lstat(path.c_str(), &st) == 0;
 }
 
-// Before anything is written: there is a target, and none of them exists
-// unless it is to be replaced. Tells on standard error what is not so.
-bool may_write(const std::vector<MidiTarget>& targets, const char* name,
-               const MidiRequest& request) {
-    if (targets.empty()) {
+// One FILE of the command line: its name, and once read, its file and the
+// files to write of it.
+struct Source {
+    const char* name = nullptr;
+    std::unique_ptr<BsqFile> file; // none when it cannot be converted
+    std::vector<MidiTarget> targets;
+};
+
+// Reads the source's file and names its targets; false, told on standard
+// error, when it cannot be read or holds nothing to convert.
+bool read_source(Source& s, const MidiRequest& request) {
+    s.file = read_input(s.name);
+    if (!s.file) {
+        return false;
+    }
+    s.targets = midi_targets(s.file->directory, s.name, request);
+    if (s.targets.empty()) {
         if (request.only >= 0) {
-            (void)std::fprintf(stderr, "%s: BSEQ %d is not used\n", name, request.only);
+            (void)std::fprintf(stderr, "%s: BSEQ %d is not used\n", s.name, request.only);
         } else {
-            (void)std::fprintf(stderr, "%s: no BSEQ is used\n", name);
+            (void)std::fprintf(stderr, "%s: no BSEQ is used\n", s.name);
         }
+        s.file.reset();
         return false;
     }
-    if (request.replace) {
-        return true;
+    return true;
+}
+
+// Before anything is written: no two inputs give one target, and none of
+// the targets exists unless it is to be replaced. Tells on standard error
+// each pair of inputs that give one target (at the first they share), and
+// the first target that exists.
+bool may_write(const std::vector<Source>& sources, const MidiRequest& request) {
+    bool clear = true;
+    std::unordered_map<std::string, std::size_t> given; // a target path, and its source
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+        std::vector<std::size_t> told; // the earlier sources told with this one
+        for (const MidiTarget& t : sources[i].targets) {
+            const auto [at, first] = given.emplace(t.path, i);
+            const std::size_t other = at->second;
+            if (!first && std::find(told.begin(), told.end(), other) == told.end()) {
+                (void)std::fprintf(stderr, "%s and %s both give %s\n", sources[other].name,
+                                   sources[i].name, t.path.c_str());
+                told.push_back(other);
+                clear = false;
+            }
+        }
     }
-    const auto existing = std::find_if(targets.begin(), targets.end(), [](const MidiTarget& t) {
-        return t.path != "-" && exists(t.path);
-    });
-    if (existing != targets.end()) {
-        (void)std::fprintf(stderr, "%s: File exists\n", existing->path.c_str());
-        return false;
+    if (!clear || request.replace) {
+        return clear;
+    }
+    for (const Source& s : sources) {
+        const auto existing =
+            std::find_if(s.targets.begin(), s.targets.end(),
+                         [](const MidiTarget& t) { return t.path != "-" && exists(t.path); });
+        if (existing != s.targets.end()) {
+            (void)std::fprintf(stderr, "%s: File exists\n", existing->path.c_str());
+            return false;
+        }
     }
     return true;
 }
@@ -86,21 +129,31 @@ std::vector<std::span<const std::uint8_t>> smf_parts(const SmfHeader& header, co
     return parts;
 }
 
+// What a file holds, as -v tells it.
+struct Holds {
+    std::size_t tracks = 0;
+    std::size_t notes = 0;
+    unsigned left_out = 0;
+    std::size_t shortened = 0;
+    std::size_t merged = 0;
+};
+
+Holds holds_of(const Conversion& c) {
+    return {c.tracks.size(), c.note_count, c.left_out, c.shortened, c.merged};
+}
+
 // What became of one target: its file written, or the failure to tell.
 struct Written {
     OutputFile out;
     bool written = false;
-    std::size_t tracks = 0;
-    std::size_t notes = 0;
-    unsigned left_out = 0;
+    Holds holds;
 };
 
-Written convert_to_file(const BsqFile& file, const MidiTarget& t, bool replace) {
+Written convert_to_file(const BsqFile& file, const MidiTarget& t, bool replace,
+                        const ProgramMap& map) {
     Written w;
-    const Conversion c = convert_bseq(file, t.bseq, Keep::midi);
-    w.tracks = c.tracks.size();
-    w.notes = c.note_count;
-    w.left_out = c.left_out;
+    const Conversion c = convert_bseq(file, t.bseq, Keep::midi, map);
+    w.holds = holds_of(c);
     const SmfHeader header = smf_header(ticks_per_quarter, c.tracks.size());
     // Handed over in one write, not one a chunk, and not copied into one
     // buffer first.
@@ -114,15 +167,17 @@ Written convert_to_file(const BsqFile& file, const MidiTarget& t, bool replace) 
     return w;
 }
 
-void tell_what_it_holds(const char* path, std::size_t tracks, std::size_t notes,
-                        unsigned left_out) {
-    (void)std::fprintf(stderr, "%s: %zu tracks, %zu notes, %u events left out\n", path, tracks,
-                       notes, left_out);
+void tell_what_it_holds(const char* path, const Holds& h) {
+    (void)std::fprintf(stderr,
+                       "%s: %zu tracks, %zu notes, %u events left out, %zu notes shortened, %zu "
+                       "merged\n",
+                       path, h.tracks, h.notes, h.left_out, h.shortened, h.merged);
 }
 
 // -b N -o -: the one target, to standard output.
-int write_to_standard_output(const BsqFile& file, std::int16_t bseq, bool verbose) {
-    const Conversion c = convert_bseq(file, bseq);
+int write_to_standard_output(const BsqFile& file, std::int16_t bseq, bool verbose,
+                             const ProgramMap& map) {
+    const Conversion c = convert_bseq(file, bseq, Keep::midi, map);
     const SmfHeader header = smf_header(ticks_per_quarter, c.tracks.size());
     errno = 0;
     bool no_error_so_far = true;
@@ -135,27 +190,49 @@ int write_to_standard_output(const BsqFile& file, std::int16_t bseq, bool verbos
         return 1;
     }
     if (verbose) {
-        tell_what_it_holds("-", c.tracks.size(), c.note_count, c.left_out);
+        tell_what_it_holds("-", holds_of(c));
     }
     return 0;
 }
 
-// The BSEQs converted and written side by side; what became of each is told
-// afterwards, in their order.
-int write_side_by_side(const BsqFile& file, const std::vector<MidiTarget>& targets,
-                       const MidiRequest& request) {
+// One file to write: a target of a source.
+struct Job {
+    std::size_t source;
+    std::size_t target;
+};
+
+// The targets of every source converted and written side by side, in
+// source and BSEQ order; a source's file is let go when its last target is
+// written. What became of each is told afterwards, in that order.
+int write_side_by_side(std::vector<Source>& sources, const MidiRequest& request,
+                       const ProgramMap& map, Progress& progress) {
+    std::vector<Job> jobs;
+    std::vector<std::atomic<std::size_t>> left(sources.size()); // targets yet to write
+    for (std::size_t s = 0; s < sources.size(); ++s) {
+        left[s] = sources[s].targets.size();
+        for (std::size_t t = 0; t < sources[s].targets.size(); ++t) {
+            jobs.push_back({s, t});
+        }
+    }
     remove_temporary_on_signals();
-    std::vector<Written> written(targets.size());
-    for_each_parallel(targets.size(), [&](std::size_t i) {
-        written[i] = convert_to_file(file, targets[i], request.replace);
+    std::vector<Written> written(jobs.size());
+    for_each_parallel(jobs.size(), [&](std::size_t i) {
+        Source& source = sources[jobs[i].source];
+        written[i] =
+            convert_to_file(*source.file, source.targets[jobs[i].target], request.replace, map);
+        if (left[jobs[i].source].fetch_sub(1) == 1) {
+            source.file.reset();
+            progress_file_done(progress);
+        }
     });
+    progress_end(progress);
     int status = 0;
     for (const Written& w : written) {
         if (!w.written) {
             report_output_error(w.out);
             status = 1;
         } else if (request.verbose) {
-            tell_what_it_holds(w.out.path.c_str(), w.tracks, w.notes, w.left_out);
+            tell_what_it_holds(w.out.path.c_str(), w.holds);
         }
     }
     return status;
@@ -187,19 +264,34 @@ std::vector<MidiTarget> midi_targets(const TrackDirectory& directory, const std:
     return targets;
 }
 
-int write_midi_files(const char* name, const MidiRequest& request) {
-    const std::unique_ptr<BsqFile> file = read_input(name);
-    if (!file) {
+int write_midi_files(std::span<const char* const> names, const MidiRequest& request) {
+    auto map = std::make_unique<ProgramMap>();
+    if (!request.map_path.empty() && !load_program_map(request.map_path, *map)) {
+        return 2;
+    }
+    std::vector<Source> sources(names.size());
+    std::size_t failed = 0;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        sources[i].name = names[i];
+        failed += read_source(sources[i], request) ? 0U : 1U;
+    }
+    if (!may_write(sources, request)) {
         return 1;
     }
-    const std::vector<MidiTarget> targets = midi_targets(file->directory, name, request);
-    if (!may_write(targets, name, request)) {
-        return 1;
+    int status = failed == 0 ? 0 : 1;
+    if (failed == sources.size()) {
+        return status;
     }
-    if (targets.front().path == "-") {
-        return write_to_standard_output(*file, targets.front().bseq, request.verbose);
+    if (sources.size() == 1 && sources.front().targets.front().path == "-") {
+        const Source& s = sources.front();
+        return write_to_standard_output(*s.file, s.targets.front().bseq, request.verbose, *map);
     }
-    return write_side_by_side(*file, targets, request);
+    constexpr std::size_t counted_from = 11; // files, for a count of those done
+    Progress progress;
+    progress_start(progress, sources.size(), failed,
+                   sources.size() >= counted_from && isatty(STDERR_FILENO) == 1);
+    status |= write_side_by_side(sources, request, *map, progress);
+    return status;
 }
 
 void keep_conversion_memory() {
