@@ -8,7 +8,9 @@
 # time of (b) with its cost per output byte against (a)'s, the peak resident
 # memory on (a), (b) and a 16-byte file, the same ratios and memory for
 # bsq2json on (a), and the ratio for bsq2mid writing every used BSEQ of (a),
-# beside the ratio for writing files of those sizes alone, the same way.
+# beside the ratio for writing files of those sizes alone, the same way; and
+# the time of bsq2mid converting 200 copies of the example in one run against
+# that of 200 runs, one a copy.
 #
 # Usage: bench/run.sh [PAIRS]   (default 9 pairs of timed batches)
 set -euo pipefail
@@ -114,3 +116,34 @@ printf 'bsq2mid on (a), every used BSEQ: %.1f ms per run; median ratio bsq2mid /
     "$(awk -v t="$t_mid" 'BEGIN { print t / 1e6 }')" "$mid_ratio"
 printf '    its %d files written alone, the same way: %.1f ms per run; ratio to xxd: %s\n' \
     "${#mid_sizes[@]}" "$(awk -v t="$t_floor" 'BEGIN { print t / 1e6 }')" "$floor_ratio"
+
+# 200 copies of the example: one run for all of them, and one run a copy, in
+# alternating pairs; the median of the pairwise ratios.
+mkdir "$work/copies" "$work/copies-out"
+for ((i = 0; i < 200; i++)); do cp examples/demo.bsq "$work/copies/copy$i.bsq"; done
+copies=("$work"/copies/*.bsq)
+once() {
+    local start end
+    start=$(date +%s%N)
+    "$@" >/dev/null
+    end=$(date +%s%N)
+    echo $((end - start))
+}
+one_run() { "$bsq2mid" -f -d "$work/copies-out" "${copies[@]}"; }
+each_run() {
+    local f
+    for f in "${copies[@]}"; do "$bsq2mid" -f -d "$work/copies-out" "$f"; done
+}
+one_run && each_run # warm-up
+copy_ratios=() one_times=() each_times=()
+for ((p = 0; p < pairs; p++)); do
+    t_one=$(once one_run)
+    t_each=$(once each_run)
+    one_times+=("$t_one")
+    each_times+=("$t_each")
+    copy_ratios+=("$(awk -v a="$t_one" -v b="$t_each" 'BEGIN { printf "%.4f", a / b }')")
+done
+printf 'bsq2mid on 200 copies of the example: %.1f ms in one run, %.1f ms in 200 runs; median ratio: %s\n' \
+    "$(printf '%s\n' "${one_times[@]}" | median | awk '{ print $1 / 1e6 }')" \
+    "$(printf '%s\n' "${each_times[@]}" | median | awk '{ print $1 / 1e6 }')" \
+    "$(printf '%s\n' "${copy_ratios[@]}" | median)"

@@ -661,6 +661,9 @@ TEST_F(Mid, ManyFilesInOneRun) {
          "one/b-0.mid" + b_holds + "one/b-3.mid" + b_holds + "one/a-0.mid" + a_holds[0] +
              "one/a-1.mid" + a_holds[1] + "one/a-5.mid" + a_holds[2],
          0},
+        // A folder converted with the example map, as the README shows it.
+        {"mkdir five && \"$M\" -m \"$SRC/examples/gm.map\" -d five *.bsq; echo $?; ls five",
+         "0\na-0.mid\na-1.mid\na-5.mid\nb-0.mid\nb-3.mid\n", "", 0},
         {"\"$M\" -b 0 -o x.mid a.bsq b.bsq", "", usage, 2},
         {"\"$M\" -o x.mid a.bsq", "", usage, 2},
     });
