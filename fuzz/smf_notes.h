@@ -27,7 +27,7 @@ inline bool smf_sounds_no_note_twice(const std::vector<std::uint8_t>& smf) {
             return false;
         }
         at += chunk_head;
-        std::array<bool, 16 * 128> sounding{}; // by channel and pitch, in this chunk
+        std::array<bool, std::size_t{16} * 128> sounding{}; // by channel and pitch, in this chunk
         while (at < end) {
             while (at < end && (smf[at] & 0x80U) != 0) { // the delta time
                 ++at;

@@ -19,7 +19,7 @@ namespace bsq {
 struct OverlapScratch {
     std::vector<std::uint32_t> order; // the notes by their start
     std::vector<std::uint32_t> sorted;
-    std::array<std::int32_t, 16 * 128> last{}; // per channel and pitch
+    std::array<std::int32_t, std::size_t{16} * 128> last{}; // per channel and pitch
 };
 
 // How many notes were shortened (their end moved earlier) and merged (n - 1
