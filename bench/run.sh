@@ -8,9 +8,10 @@
 # time of (b) with its cost per output byte against (a)'s, the peak resident
 # memory on (a), (b) and a 16-byte file, the same ratios and memory for
 # bsq2json on (a), and the ratio for bsq2mid writing every used BSEQ of (a),
-# beside the ratio for writing files of those sizes alone, the same way; last
-# the peak resident memory of the three tools on (a), (b) and (b) made 4 MiB
-# long.
+# beside the ratio for writing files of those sizes alone, the same way; the
+# peak resident memory of the three tools on (a), (b) and (b) made 4 MiB
+# long; and the time of bsq2mid converting 200 copies of the example in one
+# run against that of 200 runs, one a copy.
 #
 # Usage: bench/run.sh [PAIRS]   (default 9 pairs of timed batches)
 set -euo pipefail
@@ -124,3 +125,34 @@ echo "peak resident memory (KiB) on (a), (b), $(basename "$long"):"
 echo "    bsqlist $(peak "$full"), $(peak "$no_end"), $(peak "$long")"
 echo "    bsq2json $(peak "$full" "$bsq2json"), $(peak "$no_end" "$bsq2json"), $(peak "$long" "$bsq2json")"
 echo "    bsq2mid $(peak_mid "$full"), $(peak_mid "$no_end"), $(peak_mid "$long"); its files: $(du -cb "$work"/mid/no_end_4mib-*.mid | tail -n 1 | cut -f 1) bytes from $(basename "$long")"
+
+# 200 copies of the example: one run for all of them, and one run a copy, in
+# alternating pairs; the median of the pairwise ratios.
+mkdir "$work/copies" "$work/copies-out"
+for ((i = 0; i < 200; i++)); do cp examples/demo.bsq "$work/copies/copy$i.bsq"; done
+copies=("$work"/copies/*.bsq)
+once() {
+    local start end
+    start=$(date +%s%N)
+    "$@" >/dev/null
+    end=$(date +%s%N)
+    echo $((end - start))
+}
+one_run() { "$bsq2mid" -f -d "$work/copies-out" "${copies[@]}"; }
+each_run() {
+    local f
+    for f in "${copies[@]}"; do "$bsq2mid" -f -d "$work/copies-out" "$f"; done
+}
+one_run && each_run # warm-up
+copy_ratios=() one_times=() each_times=()
+for ((p = 0; p < pairs; p++)); do
+    t_one=$(once one_run)
+    t_each=$(once each_run)
+    one_times+=("$t_one")
+    each_times+=("$t_each")
+    copy_ratios+=("$(awk -v a="$t_one" -v b="$t_each" 'BEGIN { printf "%.4f", a / b }')")
+done
+printf 'bsq2mid on 200 copies of the example: %.1f ms in one run, %.1f ms in 200 runs; median ratio: %s\n' \
+    "$(printf '%s\n' "${one_times[@]}" | median | awk '{ print $1 / 1e6 }')" \
+    "$(printf '%s\n' "${each_times[@]}" | median | awk '{ print $1 / 1e6 }')" \
+    "$(printf '%s\n' "${copy_ratios[@]}" | median)"

@@ -13,6 +13,8 @@ if(BSQLIST_PAGE)
 endif()
 install(FILES ${bsqlist_manual_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${bsqlist_documents} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The example of bsq2mid's program map (-m MAP).
+install(FILES ${PROJECT_SOURCE_DIR}/examples/gm.map DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 
 set(CPACK_PACKAGE_NAME bsqlist)
 set(CPACK_PACKAGE_VENDOR "The bsqlist authors")

@@ -1,8 +1,9 @@
 // libFuzzer target: lists one whole input, held in memory, through the same
 // code path as bsqlist, writes its JSON document as bsq2json does, each into
 // an output that discards everything, and converts every used BSEQ to a
-// Standard MIDI File in memory, which must parse; then opens it as the page
-// does, and makes the roll of every BSEQ.
+// Standard MIDI File in memory, which must parse and must not sound a note
+// that sounds already (smf_notes.h); then opens it as the page does, and
+// makes the roll of every BSEQ.
 #include "conversion/conversion.h"
 #include "document/document.h"
 #include "driver/report.h"
@@ -11,6 +12,7 @@
 #include "model/input.h"
 #include "model/memory_file.h"
 #include "output/output.h"
+#include "smf_notes.h"
 #include "web/bsqview.h"
 
 #include <cstdint>
@@ -103,7 +105,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 continue;
             }
             const bsq::Conversion c = bsq::convert_bseq(*file, bseq);
-            if (!smf_parses(bsq::smf_file(bsq::ticks_per_quarter, c.tracks))) {
+            const std::vector<std::uint8_t> smf = bsq::smf_file(bsq::ticks_per_quarter, c.tracks);
+            if (!smf_parses(smf) || !bsqfuzz::smf_sounds_no_note_twice(smf)) {
                 std::abort();
             }
         }

@@ -85,8 +85,12 @@ TEST_F(Memory, RunningOutIsAMessageForEachBseqAndExitStatusOne) {
     const Outcome r = run("\"$M\" -b 3 -o out/three.mid big.bsq && midicsv out/three.mid | grep -c "
                           "Note_on_c");
     EXPECT_EQ(r.err, "");
-    // The notes at the start of BSEQ 3's to BSEQ 9's tracks, and those after.
-    EXPECT_EQ(r.out, std::to_string((1U << 20U) + 7) + "\n");
+    // The notes at the start of BSEQ 3's to BSEQ 9's tracks, and those
+    // after, all in one bar: those of one pitch and tick are one note, and
+    // the ticks 0 to 383 and the pitches 36 to 95 repeat together every
+    // lcm(384, 60) = 1920 notes; the first notes, pitch 60 at tick 0, are
+    // among them.
+    EXPECT_EQ(r.out, "1920\n");
 }
 
 TEST_F(Memory, OnlyTheTracksOfTheBseqsConvertedAreRead) {

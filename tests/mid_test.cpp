@@ -17,20 +17,60 @@ constexpr std::uint8_t meter_4_4 = 0x13;
 constexpr std::uint8_t meter_3_8 = 0x22;
 constexpr std::uint8_t meter_3_16 = 0x32;
 
+// Program words: their names as the listing shows them.
+constexpr std::uint16_t a11 = 0x0000;
+constexpr std::uint16_t a21 = 0x0008;
+constexpr std::uint16_t b12 = 0x0041; // bank select 0, program 65
+constexpr std::uint16_t c11 = 0x0100; // bank select 1, program 0
+constexpr std::uint16_t d33 = 0x0152; // bank select 1, program 82
+constexpr std::uint16_t dr1 = 0x0200; // drum kits: bank bits 0x200
+constexpr std::uint16_t dr2 = 0x0201;
+constexpr std::uint16_t dr3 = 0x0202;
+constexpr std::uint16_t dr4 = 0x0203;
+constexpr std::uint16_t dr6 = 0x0205;
+constexpr std::uint16_t dr8 = 0x023F; // bits 3 to 5 play no part
+
+// A map of four names; other names follow the default rule.
+constexpr char map_text[] =
+    "# keyboard name, then a program 1..128 [bank MSB [bank LSB]], or drums\n"
+    "A11   drums\n"
+    "\n"
+    "Dr1   33  5  7   # a drum kit's name, played as a melodic program\n"
+    "B12\t49\t2\r\n"
+    "Dr2 drums\n";
+
+// TRACK k CONTROL DATA (record k - 1) of a parameter block: its program,
+// volume, pan code and bend range; 255 for the last three sets none of them.
+void set_record(bsqb::Params& params, int record, std::uint16_t program, std::uint8_t volume = 255,
+                std::uint8_t pan = 255, std::uint8_t bendrange = 255) {
+    const std::size_t r = bsqb::field::track_control(record);
+    params.word(r + bsqb::field::tc_program, program)
+        .byte(r + bsqb::field::tc_volume, volume)
+        .byte(r + bsqb::field::tc_pan, pan)
+        .byte(r + bsqb::field::tc_bendrange, bendrange);
+}
+
 class Mid : public Cli {
   protected:
     // BSEQ 0 of `image`, converted and read back by midicsv: the records of
     // the given types, as midicsv writes them.
+    // With `options` given to bsq2mid besides.
     std::vector<std::string> convert(const bsqb::Image& image,
-                                     std::initializer_list<std::string> types) {
+                                     std::initializer_list<std::string> types,
+                                     const std::string& options = "") {
         write("in.bsq", bsqb::build(image));
-        const Outcome r = run("\"$M\" -f -b 0 -o out.mid in.bsq && midicsv out.mid");
+        const Outcome r =
+            run("\"$M\" " + options + " -f -b 0 -o out.mid in.bsq && midicsv out.mid");
         EXPECT_EQ(r.err, "");
         EXPECT_EQ(r.status, 0);
         std::vector<std::string> kept;
         for (const std::string& line : lines(r.out)) {
             for (const std::string& type : types) {
-                if (line.find(", " + type + ",") != std::string::npos) {
+                // A record's type, with its fields after it or none.
+                const std::string field = ", " + type;
+                if (line.find(field + ",") != std::string::npos ||
+                    (line.size() >= field.size() &&
+                     line.compare(line.size() - field.size(), field.size(), field) == 0)) {
                     kept.push_back(line);
                 }
             }
@@ -151,7 +191,8 @@ TEST_F(Mid, ConductorAndChords) {
     // The unknown control kind and the note on the chord track (class 2, so a
     // note there) are left out.
     const Outcome v = run("\"$M\" -v -f -b 0 -o out.mid in.bsq");
-    EXPECT_EQ(v.err, "out.mid: 2 tracks, 10 notes, 2 events left out\n");
+    EXPECT_EQ(v.err,
+              "out.mid: 2 tracks, 10 notes, 2 events left out, 0 notes shortened, 0 merged\n");
 }
 
 TEST_F(Mid, ChordsSoundToTheNextChordInTickOrder) {
@@ -227,7 +268,8 @@ TEST_F(Mid, Bsq2midCommandLine) {
     write("two.bsq", {'K', 'O'});
     write("cut.bsq", bsqb::Bytes(demo.begin(), demo.begin() + 2000));
     write("empty-dir.bsq", bsqb::build(bsqb::Image{}));
-    const std::string usage = "usage: bsq2mid [-d DIR] [-b N [-o FILE]] [-f] [-v] FILE\n";
+    const std::string usage = "usage: bsq2mid [-d DIR] [-b N] [-m MAP] [-f] [-v] FILE...\n"
+                              "       bsq2mid -b N -o FILE [-m MAP] [-f] [-v] FILE\n";
     // A usage error names what is wrong on the line before the usage; an
     // empty -o is one, not the default name.
     const std::string bseq_number = "bsq2mid: -b wants a BSEQ number from 0 to 9, not ";
@@ -246,7 +288,9 @@ TEST_F(Mid, Bsq2midCommandLine) {
          "bsq2mid: -o and -d do not go together: -o names the file's folder too\n" + usage, 2},
         {"\"$M\" -b 0 -o '' two.bsq && ls", "", "bsq2mid: -o wants a file name, not ''\n" + usage,
          2},
-        {"\"$M\" -b 0 two.bsq two.bsq", "", "bsq2mid: one FILE at a time, not 2\n" + usage, 2},
+        {"\"$M\" -b 0 -m '' two.bsq", "", "bsq2mid: -m wants a file name, not ''\n" + usage, 2},
+        {"\"$M\" -b 0 -o x.mid two.bsq two.bsq", "",
+         "bsq2mid: -o names the file of one BSEQ: give one FILE\n" + usage, 2},
         {"\"$M\" no-such.bsq", "", "no-such.bsq: No such file or directory\n", 1},
         {"\"$M\" two.bsq", "", "two.bsq is not a KORG bsq file\n", 1},
         {"\"$M\" cut.bsq", "", "cut.bsq: file ends before the track directory\n", 1},
@@ -257,7 +301,7 @@ TEST_F(Mid, Bsq2midCommandLine) {
         {"\"$M\" -d out songs/SET1.BSQ && ls out", "SET1-0.mid\nSET1-1.mid\nSET1-5.mid\n", "", 0},
         {"\"$M\" -d out songs/SET1.BSQ", "", "out/SET1-0.mid: File exists\n", 1},
         {"\"$M\" -d out -b 1 -f -v songs/SET1.BSQ", "",
-         "out/SET1-1.mid: 3 tracks, 4 notes, 0 events left out\n", 0},
+         "out/SET1-1.mid: 3 tracks, 4 notes, 0 events left out, 0 notes shortened, 0 merged\n", 0},
         {"\"$M\" -b 5 -o one.mid songs/SET1.BSQ && ls -A",
          ".err\n.out\ncut.bsq\nempty-dir.bsq\none.mid\nout\nsongs\ntwo.bsq\n", "", 0},
         {"\"$M\" -b 5 -o - songs/SET1.BSQ | head -c 4", "MThd", "", 0},
@@ -272,15 +316,19 @@ TEST_F(Mid, Bsq2midCommandLine) {
          1},
         {"mkdir -p busy/SET1-1.mid && { \"$M\" -f -v -d busy songs/SET1.BSQ; echo $?; ls -A busy; }",
          "1\nSET1-0.mid\nSET1-1.mid\nSET1-5.mid\n",
-         "busy/SET1-0.mid: 4 tracks, 24 notes, 4 events left out\n"
+         "busy/SET1-0.mid: 4 tracks, 24 notes, 4 events left out, 0 notes shortened, 0 merged\n"
          "busy/SET1-1.mid: Is a directory\n"
-         "busy/SET1-5.mid: 1 tracks, 0 notes, 0 events left out\n",
+         "busy/SET1-5.mid: 1 tracks, 0 notes, 0 events left out, 0 notes shortened, 0 merged\n",
          0},
     });
     // A write that fails part of the way, here at a limit of 1 KiB a file
     // (SIGXFSZ ignored, so that the write fails with EFBIG), leaves nothing.
+    // 1000 notes that do not overlap, so that none is merged away: 8 KB of
+    // MIDI.
     bsqb::Image big;
-    big.tracks[0][bsqb::kbd_track] = std::vector<bsqb::Event>(1000, bsqb::note(0, 60, 72, 48));
+    for (unsigned i = 0; i < 1000; ++i) {
+        big.tracks[0][bsqb::kbd_track].push_back(bsqb::note(i % 500, 36 + i / 500, 72, 1));
+    }
     write("big.bsq", bsqb::build(big));
     expect_cases({
         {"mkdir limited && (trap '' XFSZ; ulimit -f 1; \"$M\" -d limited big.bsq); "
@@ -303,6 +351,372 @@ TEST_F(Mid, Bsq2midCommandLine) {
     const Outcome help = run("\"$M\" --help");
     EXPECT_EQ(help.out.rfind(usage, 0), 0U);
     EXPECT_EQ(help.status, 0);
+}
+
+TEST_F(Mid, ADrumKitRecordPutsAnExtraTracksEventsOnChannel10) {
+    bsqb::Image image;
+    image.params[0].byte(bsqb::field::beat, meter_4_4);
+    set_record(image.params[0], 0, d33, 100, 15, 2);
+    set_record(image.params[0], 1, dr4, 90, 0, 12);
+    image.tracks[0][bsqb::extra_track_1] = {bsqb::note(0, 38, 80, 24), bsqb::end_track()};
+    image.tracks[0][bsqb::extra_track_1 + 1] = {bsqb::note(0, 36, 100, 24), bsqb::bend(12, 0),
+                                                bsqb::aftertouch(12, 50),
+                                                bsqb::controller(24, 91, 40), bsqb::end_track()};
+    EXPECT_EQ(convert(image, {"Control_c", "Program_c", "Note_on_c", "Note_off_c", "Pitch_bend_c",
+                              "Channel_aftertouch_c"}),
+              (std::vector<std::string>{
+                  // EXTRA TRACK 1, channel 7: D33, volume, pan CNT, bend range 2.
+                  "2, 0, Control_c, 6, 0, 1",
+                  "2, 0, Program_c, 6, 82",
+                  "2, 0, Control_c, 6, 7, 100",
+                  "2, 0, Control_c, 6, 10, 64",
+                  "2, 0, Control_c, 6, 101, 0",
+                  "2, 0, Control_c, 6, 100, 0",
+                  "2, 0, Control_c, 6, 6, 2",
+                  "2, 0, Note_on_c, 6, 38, 80",
+                  "2, 24, Note_off_c, 6, 38, 0",
+                  // EXTRA TRACK 2, channel 8 of its own, plays Dr4: no program,
+                  // and every event on channel 10.
+                  "3, 0, Control_c, 9, 7, 90",
+                  "3, 0, Control_c, 9, 10, 0",
+                  "3, 0, Control_c, 9, 101, 0",
+                  "3, 0, Control_c, 9, 100, 0",
+                  "3, 0, Control_c, 9, 6, 12",
+                  "3, 0, Note_on_c, 9, 36, 100",
+                  "3, 12, Pitch_bend_c, 9, 8192",
+                  "3, 12, Channel_aftertouch_c, 9, 50",
+                  "3, 24, Note_off_c, 9, 36, 0",
+                  "3, 24, Control_c, 9, 91, 40",
+              }));
+}
+
+TEST_F(Mid, ProgramEventsSwitchATrackBetweenDrumsAndItsOwnChannel) {
+    bsqb::Image image;
+    image.params[0].byte(bsqb::field::beat, meter_4_4).word(bsqb::field::kbd1, dr2);
+    image.tracks[0][bsqb::kbd_track] = {bsqb::note(0, 35, 64, 24), bsqb::end_track()};
+    image.tracks[0][3] = {// ??? TRACK 3, channel 2, no record
+                          bsqb::note(0, 60, 50, 24),
+                          bsqb::program_change(48, dr6), // writes nothing
+                          bsqb::note(48, 38, 60, 24),
+                          bsqb::program_change(96, b12),
+                          bsqb::note(96, 62, 70, 24),
+                          bsqb::program_change(144, dr8),
+                          bsqb::note(144, 40, 80, 24),
+                          bsqb::bend(150, 0),
+                          bsqb::end_track()};
+    EXPECT_EQ(convert(image, {"Control_c", "Program_c", "Note_on_c", "Note_off_c", "Pitch_bend_c"}),
+              (std::vector<std::string>{
+                  // KBD TRACK starts with KBD1's Dr2: no program, channel 10.
+                  "2, 0, Note_on_c, 9, 35, 64",
+                  "2, 24, Note_off_c, 9, 35, 0",
+                  "3, 0, Note_on_c, 1, 60, 50",
+                  "3, 24, Note_off_c, 1, 60, 0",
+                  "3, 48, Note_on_c, 9, 38, 60",
+                  "3, 72, Note_off_c, 9, 38, 0",
+                  "3, 96, Control_c, 1, 0, 0",
+                  "3, 96, Program_c, 1, 65",
+                  "3, 96, Note_on_c, 1, 62, 70",
+                  "3, 120, Note_off_c, 1, 62, 0",
+                  "3, 144, Note_on_c, 9, 40, 80",
+                  "3, 150, Pitch_bend_c, 9, 8192",
+                  "3, 168, Note_off_c, 9, 40, 0",
+              }));
+}
+
+TEST_F(Mid, ATieAcrossAProgramSwitchGoesOnWhereItsNoteSounds) {
+    bsqb::Image image;
+    image.params[0].byte(bsqb::field::beat, meter_4_4).word(bsqb::field::kbd1, a11);
+    set_record(image.params[0], 0, dr1);
+    // Held to the end of bar 0, then continued at TIE in bar 1, after a
+    // switch: KBD TRACK from A11 to a drum kit, EXTRA TRACK 1 the other way.
+    image.tracks[0][bsqb::kbd_track] = {bsqb::note(0, 60, 80, 254), bsqb::program_change(200, dr1),
+                                        bsqb::bar(1, meter_4_4),    bsqb::note(510, 60, 80, 48),
+                                        bsqb::note(0, 61, 70, 12),  bsqb::end_track()};
+    image.tracks[0][bsqb::extra_track_1] = {
+        bsqb::note(0, 36, 90, 254),  bsqb::program_change(100, a21), bsqb::bar(1, meter_4_4),
+        bsqb::note(510, 36, 90, 24), bsqb::note(0, 37, 60, 12),      bsqb::end_track()};
+    EXPECT_EQ(convert(image, {"Control_c", "Program_c", "Note_on_c", "Note_off_c"}),
+              (std::vector<std::string>{
+                  "2, 0, Control_c, 0, 0, 0",
+                  "2, 0, Program_c, 0, 0",
+                  "2, 0, Note_on_c, 0, 60, 80",
+                  "2, 384, Note_on_c, 9, 61, 70",
+                  "2, 396, Note_off_c, 9, 61, 0",
+                  "2, 432, Note_off_c, 0, 60, 0",
+                  "3, 0, Note_on_c, 9, 36, 90",
+                  "3, 100, Control_c, 6, 0, 0",
+                  "3, 100, Program_c, 6, 8",
+                  "3, 384, Note_on_c, 6, 37, 60",
+                  "3, 396, Note_off_c, 6, 37, 0",
+                  "3, 408, Note_off_c, 9, 36, 0",
+              }));
+}
+
+TEST_F(Mid, TheMixerSetsWhatTheRecordHoldsInRange) {
+    struct Case {
+        std::uint8_t volume;
+        std::uint8_t pan;
+        std::uint8_t bendrange;
+        std::vector<std::string> controllers; // EXTRA TRACK 1's, after its bank select
+    };
+    const Case cases[] = {
+        {127, 0, 24, {"7, 127", "10, 0", "101, 0", "100, 0", "6, 24"}}, // L15
+        {128, 14, 25, {"10, 59"}},                                      // L01
+        {255, 15, 0, {"10, 64", "101, 0", "100, 0", "6, 0"}},           // CNT
+        {0, 16, 255, {"7, 0", "10, 68"}},                               // R01
+        {64, 30, 255, {"7, 64", "10, 127"}},                            // R15
+        {255, 31, 255, {}},                                             // PRG
+        {255, 255, 255, {}},                                            // OFF
+    };
+    for (const Case& c : cases) {
+        bsqb::Image image;
+        set_record(image.params[0], 0, a21, c.volume, c.pan, c.bendrange);
+        image.tracks[0][bsqb::extra_track_1] = {bsqb::note(0, 60, 80, 24), bsqb::end_track()};
+        std::vector<std::string> expected = {"2, 0, Control_c, 6, 0, 0"};
+        for (const std::string& controller : c.controllers) {
+            expected.push_back("2, 0, Control_c, 6, " + controller);
+        }
+        EXPECT_EQ(convert(image, {"Control_c"}), expected)
+            << "volume " << int{c.volume} << ", pan " << int{c.pan} << ", bend range "
+            << int{c.bendrange};
+    }
+}
+
+TEST_F(Mid, OverlappingNotesOfAPitchAreShortenedAndMerged) {
+    bsqb::Image image;
+    image.params[0].byte(bsqb::field::beat, meter_4_4).word(bsqb::field::kbd1, a11);
+    image.tracks[0][bsqb::kbd_track] = {
+        bsqb::note(200, 60, 40, 10), // 200 to 210, placed first in the file
+        bsqb::note(0, 60, 80, 96),   // 0 to 96: ends at 48, where the next starts
+        bsqb::note(48, 60, 70, 96),  // 48 to 144 ...
+        bsqb::note(48, 60, 50, 200), // ... and 48 to 248: one note to 248, ended at 200
+        bsqb::note(0, 62, 90, 10),   // 0 to 10 ...
+        bsqb::note(0, 62, 30, 5),    // ... and 0 to 5: one note, to 10
+        bsqb::note(10, 62, 20, 5),   // starts where that one ends: untouched
+        bsqb::note(0, 64, 60, 100),  // on channel 1 ...
+        bsqb::program_change(20, dr1),
+        bsqb::note(20, 64, 50, 30), // ... and on channel 10: both whole
+        bsqb::end_track()};
+    // Each chunk on its own: two tracks on channel 10 may overlap each other.
+    set_record(image.params[0], 0, dr1);
+    set_record(image.params[0], 1, dr1);
+    image.tracks[0][bsqb::extra_track_1] = {bsqb::note(0, 36, 100, 96), bsqb::end_track()};
+    image.tracks[0][bsqb::extra_track_1 + 1] = {bsqb::note(48, 36, 90, 96), bsqb::end_track()};
+    EXPECT_EQ(convert(image, {"Note_on_c", "Note_off_c", "End_track"}),
+              (std::vector<std::string>{
+                  "1, 0, End_track",
+                  "2, 0, Note_on_c, 0, 60, 80",
+                  "2, 0, Note_on_c, 0, 62, 90",
+                  "2, 0, Note_on_c, 0, 64, 60",
+                  "2, 10, Note_off_c, 0, 62, 0",
+                  "2, 10, Note_on_c, 0, 62, 20",
+                  "2, 15, Note_off_c, 0, 62, 0",
+                  "2, 20, Note_on_c, 9, 64, 50",
+                  "2, 48, Note_off_c, 0, 60, 0",
+                  "2, 48, Note_on_c, 0, 60, 70",
+                  "2, 50, Note_off_c, 9, 64, 0",
+                  "2, 100, Note_off_c, 0, 64, 0",
+                  "2, 200, Note_off_c, 0, 60, 0",
+                  "2, 200, Note_on_c, 0, 60, 40",
+                  "2, 210, Note_off_c, 0, 60, 0",
+                  "2, 210, End_track", // not 248: the end of the merged note moved
+                  "3, 0, Note_on_c, 9, 36, 100",
+                  "3, 96, Note_off_c, 9, 36, 0",
+                  "3, 96, End_track",
+                  "4, 48, Note_on_c, 9, 36, 90",
+                  "4, 144, Note_off_c, 9, 36, 0",
+                  "4, 144, End_track",
+              }));
+    const Outcome v = run("\"$M\" -v -f -b 0 -o out.mid in.bsq");
+    EXPECT_EQ(v.err,
+              "out.mid: 4 tracks, 9 notes, 0 events left out, 2 notes shortened, 2 merged\n");
+    EXPECT_EQ(v.status, 0);
+}
+
+TEST_F(Mid, ASustainPedalDownAtTheEndIsLetGo) {
+    bsqb::Image image;
+    image.params[0].byte(bsqb::field::beat, meter_4_4).word(bsqb::field::kbd1, a11);
+    // Last in tick order, and in file order at its tick: 100, down.
+    image.tracks[0][bsqb::kbd_track] = {bsqb::controller(48, 64, 0), bsqb::controller(48, 64, 100),
+                                        bsqb::note(0, 60, 80, 96), bsqb::controller(20, 64, 0),
+                                        bsqb::end_track()};
+    set_record(image.params[0], 0, dr1);
+    set_record(image.params[0], 1, a21);
+    set_record(image.params[0], 2, a21);
+    set_record(image.params[0], 3, a21);
+    // Down on channel 10; a value above 127 is left out and does not count.
+    image.tracks[0][bsqb::extra_track_1] = {bsqb::controller(0, 64, 127),
+                                            bsqb::controller(10, 64, 200),
+                                            bsqb::note(0, 36, 90, 48), bsqb::end_track()};
+    // Down last in file order, up last in tick order.
+    image.tracks[0][bsqb::extra_track_1 + 1] = {bsqb::controller(90, 64, 0),
+                                                bsqb::controller(10, 64, 127),
+                                                bsqb::note(0, 40, 90, 120), bsqb::end_track()};
+    // 64 holds the notes, 63 does not.
+    image.tracks[0][bsqb::extra_track_1 + 2] = {bsqb::controller(0, 64, 64),
+                                                bsqb::note(0, 41, 90, 24), bsqb::end_track()};
+    image.tracks[0][bsqb::extra_track_1 + 3] = {bsqb::controller(0, 64, 63),
+                                                bsqb::note(0, 42, 90, 24), bsqb::end_track()};
+    EXPECT_EQ(convert(image, {"Control_c", "Note_off_c", "End_track"}),
+              (std::vector<std::string>{
+                  "1, 0, End_track",
+                  "2, 0, Control_c, 0, 0, 0",
+                  "2, 20, Control_c, 0, 64, 0",
+                  "2, 48, Control_c, 0, 64, 0",
+                  "2, 48, Control_c, 0, 64, 100",
+                  "2, 96, Note_off_c, 0, 60, 0",
+                  "2, 96, Control_c, 0, 64, 0",
+                  "2, 96, End_track",
+                  "3, 0, Control_c, 9, 64, 127",
+                  "3, 48, Note_off_c, 9, 36, 0",
+                  "3, 48, Control_c, 9, 64, 0",
+                  "3, 48, End_track",
+                  "4, 0, Control_c, 7, 0, 0",
+                  "4, 10, Control_c, 7, 64, 127",
+                  "4, 90, Control_c, 7, 64, 0",
+                  "4, 120, Note_off_c, 7, 40, 0",
+                  "4, 120, End_track",
+                  "5, 0, Control_c, 8, 0, 0",
+                  "5, 0, Control_c, 8, 64, 64",
+                  "5, 24, Note_off_c, 8, 41, 0",
+                  "5, 24, Control_c, 8, 64, 0",
+                  "5, 24, End_track",
+                  "6, 0, Control_c, 10, 0, 0",
+                  "6, 0, Control_c, 10, 64, 63",
+                  "6, 24, Note_off_c, 10, 42, 0",
+                  "6, 24, End_track",
+              }));
+}
+
+TEST_F(Mid, AProgramMapPlaysTheProgramsItNamesAndTheRestByTheDefaultRule) {
+    write("gm.map", bsqb::Bytes(std::begin(map_text), std::end(map_text) - 1));
+    bsqb::Image image;
+    image.params[0].byte(bsqb::field::beat, meter_4_4).word(bsqb::field::kbd1, a11);
+    set_record(image.params[0], 0, dr1);
+    set_record(image.params[0], 1, b12);
+    set_record(image.params[0], 2, c11);
+    set_record(image.params[0], 3, dr3);
+    image.tracks[0][bsqb::kbd_track] = {bsqb::note(0, 60, 80, 24), bsqb::end_track()};
+    image.tracks[0][bsqb::extra_track_1] = {bsqb::note(0, 61, 80, 24), bsqb::end_track()};
+    image.tracks[0][bsqb::extra_track_1 + 1] = {bsqb::note(0, 62, 80, 24), bsqb::end_track()};
+    image.tracks[0][bsqb::extra_track_1 + 2] = {
+        bsqb::note(0, 63, 80, 24),
+        bsqb::program_change(48, a11),
+        bsqb::note(48, 64, 80, 24),
+        bsqb::program_change(96, 0x0238), // Dr1 too: bits 3 to 5 play no part
+        bsqb::note(96, 65, 80, 24),
+        bsqb::end_track()};
+    image.tracks[0][bsqb::extra_track_1 + 3] = {bsqb::note(0, 66, 80, 24), bsqb::end_track()};
+    EXPECT_EQ(
+        convert(image, {"Control_c", "Program_c", "Note_on_c"}, "-m gm.map"),
+        (std::vector<std::string>{
+            "2, 0, Note_on_c, 9, 60, 80", // A11 drums
+            "3, 0, Control_c, 6, 0, 5",   // Dr1 program 33, bank 5 and 7
+            "3, 0, Control_c, 6, 32, 7", "3, 0, Program_c, 6, 32", "3, 0, Note_on_c, 6, 61, 80",
+            "4, 0, Control_c, 7, 0, 2", // B12 program 49, bank 2
+            "4, 0, Program_c, 7, 48", "4, 0, Note_on_c, 7, 62, 80",
+            "5, 0, Control_c, 8, 0, 1", // C11, not in the map
+            "5, 0, Program_c, 8, 0", "5, 0, Note_on_c, 8, 63, 80", "5, 48, Note_on_c, 9, 64, 80",
+            "5, 96, Control_c, 8, 0, 5", "5, 96, Control_c, 8, 32, 7", "5, 96, Program_c, 8, 32",
+            "5, 96, Note_on_c, 8, 65, 80",
+            "6, 0, Note_on_c, 9, 66, 80", // Dr3, not in the map
+        }));
+}
+
+TEST_F(Mid, AMapThatCannotBeReadStopsTheRunBeforeAnything) {
+    write("in.bsq", bsqb::build(bsqb::demo_image()));
+    const char bad[] = "A11 1\n"
+                       "Dr9 drums\n"
+                       "A12 1 2 3 4   # too many\n"
+                       "A11 2\n";
+    write("bad.map", bsqb::Bytes(std::begin(bad), std::end(bad) - 1));
+    expect_cases({
+        {"\"$M\" -m bad.map in.bsq; echo $?; ls", "2\nbad.map\nin.bsq\n",
+         "bad.map:2: Dr9 is not a program name\n"
+         "bad.map:3: too many fields\n"
+         "bad.map:4: A11 is mapped on line 1 already\n",
+         0},
+        {"\"$M\" -m no.map in.bsq no-such.bsq; echo $?; ls", "2\nbad.map\nin.bsq\n",
+         "no.map: No such file or directory\n", 0},
+        {"\"$M\" -m . -b 0 -o - in.bsq", "", ".: Is a directory\n", 2},
+    });
+}
+
+TEST_F(Mid, ManyFilesInOneRun) {
+    const bsqb::Bytes demo = bsqb::build(bsqb::demo_image()); // BSEQs 0, 1 and 5
+    bsqb::Image two;
+    two.tracks[0][bsqb::kbd_track] = {bsqb::note(0, 60, 72, 48), bsqb::end_track()};
+    two.tracks[3][bsqb::kbd_track] = {bsqb::note(0, 62, 72, 48), bsqb::end_track()};
+    ASSERT_EQ(std::system(("mkdir " + test::shell_quoted(dir + "/sub")).c_str()), 0);
+    write("a.bsq", demo);
+    write("sub/a.bsq", demo);
+    write("b.bsq", bsqb::build(two)); // BSEQs 0 and 3
+    const std::string usage = "usage: bsq2mid [-d DIR] [-b N] [-m MAP] [-f] [-v] FILE...\n"
+                              "       bsq2mid -b N -o FILE [-m MAP] [-f] [-v] FILE\n";
+    const std::string a_holds[] = {
+        ": 4 tracks, 24 notes, 4 events left out, 0 notes shortened, 0 merged\n",
+        ": 3 tracks, 4 notes, 0 events left out, 0 notes shortened, 0 merged\n",
+        ": 1 tracks, 0 notes, 0 events left out, 0 notes shortened, 0 merged\n"};
+    const std::string b_holds =
+        ": 2 tracks, 1 notes, 0 events left out, 0 notes shortened, 0 merged\n";
+    expect_cases({
+        // One of three cannot be read: the other two are converted.
+        {"mkdir one && \"$M\" -d one a.bsq missing.bsq b.bsq; echo $?; ls one",
+         "1\na-0.mid\na-1.mid\na-5.mid\nb-0.mid\nb-3.mid\n",
+         "missing.bsq: No such file or directory\n", 0},
+        // Two inputs give one target: nothing is written.
+        {"mkdir two && \"$M\" -d two b.bsq a.bsq sub/a.bsq; echo $?; ls two", "1\n",
+         "a.bsq and sub/a.bsq both give two/a-0.mid\n", 0},
+        // A target that exists, of any input, stops the run.
+        {"mkdir three && : >three/b-3.mid && \"$M\" -d three a.bsq b.bsq; echo $?; ls three",
+         "1\nb-3.mid\n", "three/b-3.mid: File exists\n", 0},
+        // A target that is another of the inputs stops the run, even with -f.
+        {"mkdir six && cp a.bsq six/a-0.mid && \"$M\" -f -d six a.bsq six/a-0.mid; echo $?; "
+         "ls six",
+         "1\na-0.mid\n", "six/a-0.mid: is the input file\n", 0},
+        // -b over several: an input whose BSEQ N is unused is a failure.
+        {"mkdir four && \"$M\" -v -b 1 -d four a.bsq b.bsq; echo $?; ls four", "1\na-1.mid\n",
+         "b.bsq: BSEQ 1 is not used\nfour/a-1.mid" + a_holds[1], 0},
+        // What each file holds, in the inputs' order and the BSEQs'.
+        {"\"$M\" -f -v -d one b.bsq a.bsq", "",
+         "one/b-0.mid" + b_holds + "one/b-3.mid" + b_holds + "one/a-0.mid" + a_holds[0] +
+             "one/a-1.mid" + a_holds[1] + "one/a-5.mid" + a_holds[2],
+         0},
+        // A folder converted with the example map, as the README shows it.
+        {"mkdir five && \"$M\" -m \"$SRC/examples/gm.map\" -d five *.bsq; echo $?; ls five",
+         "0\na-0.mid\na-1.mid\na-5.mid\nb-0.mid\nb-3.mid\n", "", 0},
+        {"\"$M\" -b 0 -o x.mid a.bsq b.bsq", "",
+         "bsq2mid: -o names the file of one BSEQ: give one FILE\n" + usage, 2},
+        {"\"$M\" -o x.mid a.bsq", "",
+         "bsq2mid: -o names the file of one BSEQ: choose it with -b\n" + usage, 2},
+    });
+}
+
+TEST_F(Mid, ACountOfTheFilesDoneIsKeptOnATerminal) {
+    // Eleven inputs, standard error a terminal (script's), standard output
+    // not: the count goes there, and is erased at the end.
+    const bsqb::Bytes demo = bsqb::build(bsqb::demo_image());
+    std::string names;
+    for (int i = 1; i <= 11; ++i) {
+        names += " s" + std::to_string(i) + ".bsq";
+        write("s" + std::to_string(i) + ".bsq", demo);
+    }
+    std::string counted;
+    for (int i = 1; i <= 11; ++i) {
+        counted += "\rfile " + std::to_string(i) + " of 11";
+    }
+    counted += "\r" + std::string(13, ' ') + "\r";
+    const Outcome eleven =
+        run("mkdir a && script -qec \"\\\"$M\\\" -d a" + names + " >/dev/null\" /dev/null");
+    EXPECT_EQ(eleven.out, counted);
+    EXPECT_EQ(eleven.err, "");
+    EXPECT_EQ(eleven.status, 0);
+    // Ten are not counted.
+    const Outcome ten = run("mkdir b && script -qec \"\\\"$M\\\" -d b" +
+                            names.substr(0, names.rfind(' ')) + " >/dev/null\" /dev/null");
+    EXPECT_EQ(ten.out, "");
+    EXPECT_EQ(ten.status, 0);
+    EXPECT_EQ(run("ls a | wc -l").out, "33\n");
 }
 
 } // namespace

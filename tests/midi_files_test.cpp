@@ -97,8 +97,10 @@ TEST_F(MidiRun, ATargetThatExistsStopsTheRunBeforeAnyFileIsWritten) {
     // either, though they would be written before it or beside it.
     ASSERT_TRUE(bsqb::write_file(dir + "/out/in-5.mid", {'o', 'l', 'd', '!'}));
     const bsq::MidiRequest request{.dir = dir + "/out"};
+    const std::string in = dir + "/in.bsq";
+    const char* const names[] = {in.c_str()};
     testing::internal::CaptureStderr();
-    const int status = bsq::write_midi_files((dir + "/in.bsq").c_str(), request);
+    const int status = bsq::write_midi_files(names, request);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), dir + "/out/in-5.mid: File exists\n");
     EXPECT_EQ(status, 1);
     EXPECT_EQ(out_folder(), (std::set<std::string>{"in-5.mid old!"}));
@@ -106,7 +108,7 @@ TEST_F(MidiRun, ATargetThatExistsStopsTheRunBeforeAnyFileIsWritten) {
     // With -f it is replaced, and the others are written beside it.
     const bsq::MidiRequest replacing{.dir = dir + "/out", .replace = true};
     testing::internal::CaptureStderr();
-    EXPECT_EQ(bsq::write_midi_files((dir + "/in.bsq").c_str(), replacing), 0);
+    EXPECT_EQ(bsq::write_midi_files(names, replacing), 0);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(out_folder(),
               (std::set<std::string>{"in-0.mid MThd", "in-2.mid MThd", "in-5.mid MThd"}));

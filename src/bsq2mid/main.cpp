@@ -1,12 +1,15 @@
-// bsq2mid [-d DIR] [-b N [-o FILE]] [-f] [-v] FILE: writes each used BSEQ of a
-// BSQ file as a Standard MIDI File, STEM-N.mid in DIR, or BSEQ N alone.
+// bsq2mid [-d DIR] [-b N] [-m MAP] [-f] [-v] FILE...: writes each used BSEQ of
+// each BSQ file as a Standard MIDI File, STEM-N.mid in DIR; or, with -b N -o
+// FILE, BSEQ N of one BSQ file alone.
 //
-// Exit status: 0 when every file was written; 1 when the input cannot be
-// read or holds nothing to convert, a target exists or is the input file, or
-// a file cannot be written; 2 after a usage error, which says what is wrong.
+// Exit status: 0 when every file was written; 1 when an input cannot be read
+// or holds nothing to convert, a target exists, is an input file or is
+// given by two inputs, or a file cannot be written; 2 after a usage error,
+// which says what is wrong, or a map that cannot be read.
 #include "cli/arguments.h"
 #include "midi_files/midi_files.h"
 
+#include <cstddef>
 #include <cstring>
 #include <getopt.h>
 
@@ -14,12 +17,14 @@ namespace {
 
 constexpr bsq::ProgramTexts program = {
     .name = "bsq2mid",
-    .usage = "usage: bsq2mid [-d DIR] [-b N [-o FILE]] [-f] [-v] FILE\n",
-    .help = "Writes each used BSEQ of the BSQ file FILE as a Standard MIDI File, STEM-N.mid.\n"
+    .usage = "usage: bsq2mid [-d DIR] [-b N] [-m MAP] [-f] [-v] FILE...\n"
+             "       bsq2mid -b N -o FILE [-m MAP] [-f] [-v] FILE\n",
+    .help = "Writes each used BSEQ of each BSQ file FILE as a Standard MIDI File, STEM-N.mid.\n"
             "\n"
             "  -d DIR      write the files into DIR (default: the current folder)\n"
             "  -b N        convert BSEQ N (0 to 9) only\n"
-            "  -o FILE     with -b: write it to FILE (- for standard output)\n"
+            "  -o FILE     with -b and one FILE: write it to FILE (- for standard output)\n"
+            "  -m MAP      play the programs as the program map MAP names them\n"
             "  -f          replace files that exist\n"
             "  -v          tell on standard error what each file holds\n"
             "  --help      show this help and exit\n"
@@ -43,7 +48,7 @@ int main(int argc, char** argv) {
     bsq::keep_conversion_memory();
     bsq::CommandLine line{program, argc, argv};
     bsq::MidiRequest request;
-    while (const int option = bsq::next_option(line, "d:b:o:fv")) {
+    while (const int option = bsq::next_option(line, "d:b:o:m:fv")) {
         switch (option) {
         case 'd': request.dir = optarg; break;
         case 'b':
@@ -58,6 +63,12 @@ int main(int argc, char** argv) {
             }
             request.out_path = optarg;
             break;
+        case 'm':
+            if (*optarg == '\0') {
+                return bsq::bad_argument(program, 'm', "a file name", optarg);
+            }
+            request.map_path = optarg;
+            break;
         case 'f': request.replace = true; break;
         case 'v': request.verbose = true; break;
         default: return bsq::usage_error(program, "unknown option");
@@ -69,9 +80,12 @@ int main(int argc, char** argv) {
     if (const char* wrong = options_at_odds(request)) {
         return bsq::usage_error(program, wrong);
     }
-    const char* name = bsq::only_operand(line);
-    if (name == nullptr) {
-        return line.exit_status;
+    const int files = line.argc - optind;
+    if (files < 1) {
+        return bsq::usage_error(program, "no FILE given");
     }
-    return bsq::write_midi_files(name, request);
+    if (!request.out_path.empty() && files != 1) {
+        return bsq::usage_error(program, "-o names the file of one BSEQ: give one FILE");
+    }
+    return bsq::write_midi_files({argv + optind, static_cast<std::size_t>(files)}, request);
 }

@@ -3,13 +3,14 @@
 #include "conversion/chords.h"
 #include "conversion/event_order.h"
 #include "conversion/listing_text.h"
+#include "conversion/mixer.h"
+#include "conversion/overlaps.h"
 #include "conversion/ties.h"
 #include "model/event.h"
 #include "names/names.h"
 #include "output/output.h"
 
 #include <algorithm>
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -35,13 +36,14 @@ struct Workspace {
     std::vector<SmfEvent> scratch; // for their sort
     std::vector<PlacedNote> notes; // the note track's notes
     std::vector<std::size_t> offs; // per note, its note-off among the events
+    OverlapScratch overlaps;
 
     // Room made once for the note track whose chunk gets the most events,
-    // `chunk_events` besides its name and first program, so that no track
-    // after a smaller one grows the buffers (a copy, and memory touched
-    // again).
+    // `chunk_events` besides its name, its tick-0 settings and the sustain
+    // let go at its end, so that no track after a smaller one grows the
+    // buffers (a copy, and memory touched again).
     void make_room(std::size_t chunk_events) {
-        const std::size_t most = 3 + chunk_events;
+        const std::size_t most = 11 + chunk_events;
         events.reserve(most);
         scratch.reserve(most);
         notes.reserve(chunk_events / 2); // two events a note
@@ -58,13 +60,23 @@ SmfTrack track_chunk(std::vector<SmfEvent>& events, std::size_t first,
     return smf_track(events, 0, texts);
 }
 
-// A program word as MIDI: bank select MSB (controller 0) from bits 8 and 9,
-// then program change from bits 0 to 6.
-std::array<SmfEvent, 2> program_select(std::uint32_t tick, std::uint8_t channel,
-                                       std::uint16_t program) {
-    return {control_change(tick, channel, 0, static_cast<std::uint8_t>((program >> 8U) & 3U)),
-            program_change(tick, channel, static_cast<std::uint8_t>(program & 0x7FU))};
-}
+constexpr std::uint8_t sustain_controller = 64;
+constexpr std::uint8_t pedal_down = 64; // a sustain value from 64 up holds the notes
+
+// The last sustain controller written to a track chunk: in tick order, file
+// order at equal ticks.
+struct Sustain {
+    bool written = false;
+    std::uint32_t tick = 0;
+    std::uint8_t channel = 0;
+    std::uint8_t value = 0;
+
+    void note(std::uint32_t at, std::uint8_t on_channel, std::uint8_t to) {
+        if (!written || at >= tick) {
+            *this = {true, at, on_channel, to};
+        }
+    }
+};
 
 // What the pass over a BSEQ's tracks gathers besides the note tracks'
 // chunks: the conductor's events, the settings and chords among them with
@@ -146,9 +158,9 @@ bool survey(const Tracks& tracks, const BseqParams& params, std::int16_t bseq, B
                 chunk_events += 2;
                 least += d.time == tie_time ? 0 : 8;
                 break;
-            case EventKind::program: // bank select and program change
-                chunk_events += 2;
-                least += 7;
+            case EventKind::program: // bank select MSB and LSB and program
+                                     // change; nothing for a drum kit
+                chunk_events += 3;
                 break;
             case EventKind::bend:
                 ++chunk_events;
@@ -188,18 +200,17 @@ void check_length(Conversion& c, std::int16_t slot) {
 // into `g`.
 template <typename Events>
 void pass_track(Conversion& c, Gathered& g, Workspace& w, Events&& events, std::int16_t slot,
-                std::uint16_t kbd1_program, Keep keep) {
+                const BseqParams& params, const ProgramMap& map, Keep keep) {
     const bool notes_here = is_note_track(slot);
-    const std::uint8_t channel = channel_of_slot(slot);
     TrackClock at{c.clock};
     std::vector<SmfEvent>& midi = w.events;
     midi.clear();
     midi.push_back(track_name_event(0, add_text(c.texts, slot_name(slot))));
-    if (slot == kbd_track) { // starts with KBD1's program
-        for (const SmfEvent& e : program_select(0, channel, kbd1_program)) {
-            midi.push_back(e);
-        }
+    TrackSound sound{channel_of_slot(slot), false};
+    if (notes_here) {
+        sound = start_track(midi, params, slot, sound.own_channel, map);
     }
+    Sustain sustain;
     const std::size_t head = midi.size();
     NotePlacer placer(w.notes, w.offs, w.events);
     for (const TrackEvent& e : events) {
@@ -235,17 +246,14 @@ void pass_track(Conversion& c, Gathered& g, Workspace& w, Events&& events, std::
             ++c.left_out;
             continue;
         }
+        const std::uint8_t channel = sound.channel();
         switch (d.kind) {
         case EventKind::note:
             placer.place(d, at, tick,
                          {slot, channel, d.note,
                           static_cast<std::uint8_t>(std::max(1, int{d.velocity})), 0, 0, e.offset});
             break;
-        case EventKind::program:
-            for (const SmfEvent& p : program_select(tick, channel, d.program)) {
-                midi.push_back(p);
-            }
-            break;
+        case EventKind::program: change_program(sound, midi, tick, d.program, map); break;
         case EventKind::bend:
             midi.push_back(pitch_bend(tick, channel, static_cast<std::uint16_t>(d.bend + 8192)));
             break;
@@ -256,6 +264,9 @@ void pass_track(Conversion& c, Gathered& g, Workspace& w, Events&& events, std::
         case EventKind::controller:
             if (d.controller <= 119 && d.value <= 127) {
                 midi.push_back(control_change(tick, channel, d.controller, d.value));
+                if (d.controller == sustain_controller) {
+                    sustain.note(tick, channel, d.value);
+                }
             } else {
                 ++c.left_out;
             }
@@ -264,7 +275,18 @@ void pass_track(Conversion& c, Gathered& g, Workspace& w, Events&& events, std::
         }
     }
     if (notes_here) {
-        c.tracks.push_back(track_chunk(midi, head, w.scratch, c.texts));
+        const NoteOverlaps overlaps = separate_notes(w.notes, w.offs, midi, w.overlaps);
+        c.shortened += overlaps.shortened;
+        c.merged += overlaps.merged;
+        sort_events(midi, head, w.scratch);
+        // Sorted, the last event has the chunk's last tick, its end of
+        // track: a pedal still down there is let go, so that nothing rings
+        // on after the sequence.
+        if (sustain.written && sustain.value >= pedal_down) {
+            midi.push_back(
+                control_change(midi.back().tick, sustain.channel, sustain_controller, 0));
+        }
+        c.tracks.push_back(smf_track(midi, 0, c.texts));
         check_length(c, slot);
         c.note_count += w.notes.size();
         if (keep == Keep::picture) {
@@ -300,7 +322,7 @@ namespace {
 // The second pass: the chunks, made from the tracks as the survey found them.
 template <typename Tracks>
 bool convert(const Tracks& tracks, const FixedRegions& regions, std::int16_t bseq,
-             const BseqSurvey& s, Conversion& c, Keep keep) {
+             const BseqSurvey& s, Conversion& c, Keep keep, const ProgramMap& map) {
     c.clock = s.clock;
     const Clock& clock = c.clock;
     const BseqParams& params = regions.params[bseq];
@@ -347,7 +369,7 @@ bool convert(const Tracks& tracks, const FixedRegions& regions, std::int16_t bse
             !(is_note_track(slot) && !track_is_empty(regions.directory, bseq, slot))) {
             continue;
         }
-        pass_track(c, g, w, tracks.events(bseq, slot), slot, word_le(params.kbd1.program), keep);
+        pass_track(c, g, w, tracks.events(bseq, slot), slot, params, map, keep);
         if (tracks.failed()) {
             return false;
         }
@@ -370,12 +392,12 @@ bool convert(const Tracks& tracks, const FixedRegions& regions, std::int16_t bse
 
 } // namespace
 
-Conversion convert_bseq(const BsqFile& file, std::int16_t bseq, Keep keep) {
+Conversion convert_bseq(const BsqFile& file, std::int16_t bseq, Keep keep, const ProgramMap& map) {
     const HeldTracks tracks{file};
     BseqSurvey s;
     (void)survey(tracks, file.params[bseq], bseq, s); // a file in memory reads without fail
     Conversion c;
-    (void)convert(tracks, file, bseq, s, c, keep);
+    (void)convert(tracks, file, bseq, s, c, keep, map);
     return c;
 }
 
@@ -384,8 +406,8 @@ bool survey_bseq(Input& in, const FixedRegions& regions, std::int16_t bseq, Bseq
 }
 
 bool convert_bseq(Input& in, const FixedRegions& regions, std::int16_t bseq, const BseqSurvey& s,
-                  Conversion& c, Keep keep) {
-    return convert(ReadTracks{in, regions.directory}, regions, bseq, s, c, keep);
+                  Conversion& c, Keep keep, const ProgramMap& map) {
+    return convert(ReadTracks{in, regions.directory}, regions, bseq, s, c, keep, map);
 }
 
 std::int16_t chunk_past_limit(const BseqSurvey& s) {
@@ -409,10 +431,12 @@ std::uint64_t conversion_memory(const BseqSurvey& s) {
         largest = std::max(largest, s.chunk_events[slot]);
     }
     // The room of the largest note track: its events, the room for their
-    // sort, its notes; and the conductor's events with their texts.
+    // sort, its notes and their order by start (overlaps.h); and the
+    // conductor's events with their texts.
     const std::uint64_t workspace =
         std::uint64_t{largest} * 2 * sizeof(SmfEvent) +
-        std::uint64_t{largest} / 2 * (sizeof(PlacedNote) + sizeof(std::size_t));
+        std::uint64_t{largest} / 2 *
+            (sizeof(PlacedNote) + sizeof(std::size_t) + 2 * sizeof(std::uint32_t));
     const std::uint64_t conductor =
         std::uint64_t{s.conductor_events} * (2 * sizeof(SmfEvent) + sizeof(SmfTexts::Span) + 16) +
         std::uint64_t{s.chords} * sizeof(ChordAt);

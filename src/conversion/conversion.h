@@ -1,6 +1,8 @@
 // How bsq2mid reads a BSEQ: the MIDI tracks that hold it, made in one pass
-// over its tracks with its clock (clock.h), its notes placed with their ties
-// joined (ties.h), the listing's text of its settings and chords
+// over its tracks with its clock (clock.h), each note track started and its
+// programs followed as the keyboard sets them up (mixer.h, program_map.h),
+// its notes placed with their ties joined (ties.h) and kept from swallowing
+// each other (overlaps.h), the listing's text of its settings and chords
 // (listing_text.h), CHORDS (chords.h), and each chunk's events put in the
 // order written (event_order.h). docs/format.md, "How bsq2mid reads a BSEQ",
 // gives every rule; they are this project's readings of a format that is
@@ -8,6 +10,7 @@
 #pragma once
 
 #include "conversion/clock.h"
+#include "conversion/program_map.h"
 #include "midi/smf.h"
 #include "model/bsq_file.h"
 #include "model/input.h"
@@ -54,8 +57,10 @@ struct Conversion {
     Clock clock{};                // the BSEQ's bars
     std::vector<SmfTrack> tracks; // the conductor, the note tracks, CHORDS
     SmfTexts texts;               // the texts of their meta events
-    std::size_t note_count = 0;
-    unsigned left_out = 0; // events with no MIDI meaning
+    std::size_t note_count = 0;   // as the file holds them, merged notes one
+    unsigned left_out = 0;        // events with no MIDI meaning
+    std::size_t shortened = 0;    // notes ended where a note of their pitch starts
+    std::size_t merged = 0;       // notes made one with another of their pitch and start
     // The chunk that came out longer than a chunk can be (smf_chunk_most),
     // by its slot; then the conversion stopped there, and is not written.
     std::int16_t too_long = no_slot;
@@ -68,8 +73,13 @@ struct Conversion {
 // the conductor's marks for a picture of the BSEQ.
 enum class Keep : std::uint8_t { midi, picture };
 
-// The MIDI tracks of a BSEQ of a file in memory.
-Conversion convert_bseq(const BsqFile& file, std::int16_t bseq, Keep keep = Keep::midi);
+// The programs by the default rule alone.
+inline constexpr ProgramMap no_program_map{};
+
+// The MIDI tracks of a BSEQ of a file in memory, its programs played as
+// `map` gives them.
+Conversion convert_bseq(const BsqFile& file, std::int16_t bseq, Keep keep = Keep::midi,
+                        const ProgramMap& map = no_program_map);
 
 // What a first pass over a BSEQ's tracks finds before any MIDI is made: its
 // clock, and how much each chunk gets, so that room is made once, and a
@@ -91,10 +101,12 @@ struct BseqSurvey {
 // The BSEQ's tracks read from `in`, an input of the file whose fixed regions
 // are `regions`, positioned anew for each track: the first pass, then the
 // conversion. Each holds no more of a track than the input's buffer. False
-// after a read or positioning error (in `in.error`).
+// after a read or positioning error (in `in.error`). The programs are
+// played as `map` gives them.
 bool survey_bseq(Input& in, const FixedRegions& regions, std::int16_t bseq, BseqSurvey& survey);
 bool convert_bseq(Input& in, const FixedRegions& regions, std::int16_t bseq,
-                  const BseqSurvey& survey, Conversion& c, Keep keep = Keep::midi);
+                  const BseqSurvey& survey, Conversion& c, Keep keep = Keep::midi,
+                  const ProgramMap& map = no_program_map);
 
 // The chunk that the survey shows longer than a chunk can be, whatever its
 // ties join, by its slot; no_slot when none is.

@@ -7,11 +7,14 @@
 #include "cli/signals.h"
 #include "conversion/conversion.h"
 #include "midi/smf.h"
+#include "midi_files/map_file.h"
+#include "midi_files/progress.h"
 #include "model/bsq_file.h"
 #include "model/input.h"
 #include "output/output.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -24,6 +27,9 @@
 #include <new>
 #include <optional>
 #include <span>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <unordered_map>
 
 namespace bsq {
 
@@ -145,7 +151,7 @@ struct Converted {
 // Converts BSEQ `bseq`, reading its tracks through a stream of its own,
 // with its share of `budget` held in `share` for as long as its MIDI is
 // kept. Memory that runs out is a failure like the others.
-void convert(const OpenedBsq& file, std::int16_t bseq, MemoryBudget& budget,
+void convert(const OpenedBsq& file, std::int16_t bseq, const ProgramMap& map, MemoryBudget& budget,
              std::optional<BudgetShare>& share, Converted& out) {
     try {
         const std::unique_ptr<std::FILE, int (*)(std::FILE*)> stream(open_shared_input(file.stream),
@@ -166,7 +172,7 @@ void convert(const OpenedBsq& file, std::int16_t bseq, MemoryBudget& budget,
         out.slot = chunk_past_limit(*survey);
         if (out.slot == no_slot) {
             share.emplace(budget, conversion_memory(*survey));
-            if (!convert_bseq(*input, file.regions, bseq, *survey, out.c)) {
+            if (!convert_bseq(*input, file.regions, bseq, *survey, out.c, Keep::midi, map)) {
                 out.failure = Failure::read;
                 out.error = input->error;
                 return;
@@ -182,7 +188,7 @@ void convert(const OpenedBsq& file, std::int16_t bseq, MemoryBudget& budget,
 }
 
 // "FILE: BSEQ N: REASON" of a failed conversion.
-void report_failure(const OpenedBsq& file, std::int16_t bseq, Failure failure, int error,
+void report_failure(const char* name, std::int16_t bseq, Failure failure, int error,
                     std::int16_t slot) {
     if (failure == Failure::too_long) {
         const std::string chunk = slot == conductor_slot ? std::string("the conductor track")
@@ -192,43 +198,96 @@ void report_failure(const OpenedBsq& file, std::int16_t bseq, Failure failure, i
         (void)std::fprintf(stderr,
                            "%s: BSEQ %d: %s would be longer than a MIDI track chunk can be "
                            "(4 GiB)\n",
-                           file.name, bseq, chunk.c_str());
+                           name, bseq, chunk.c_str());
         return;
     }
-    (void)std::fprintf(stderr, "%s: BSEQ %d: %s\n", file.name, bseq,
+    (void)std::fprintf(stderr, "%s: BSEQ %d: %s\n", name, bseq,
                        std::strerror(failure == Failure::memory ? ENOMEM : error));
 }
 
-// Before anything is written: there is a target, none of them is the input,
-// and none takes the place of a file unless it is to be replaced. Tells on
-// standard error what is not so.
-bool may_write(const std::vector<MidiTarget>& targets, const char* name, const FileId& input,
-               const MidiRequest& request) {
-    if (targets.empty()) {
-        if (request.only >= 0) {
-            (void)std::fprintf(stderr, "%s: BSEQ %d is not used\n", name, request.only);
-        } else {
-            (void)std::fprintf(stderr, "%s: no BSEQ is used\n", name);
+// One FILE of the command line: its name, and once opened, its stream and
+// fixed regions and the files to write of it.
+struct Source {
+    const char* name = nullptr;
+    std::unique_ptr<OpenedBsq> file; // none when it cannot be converted
+    std::vector<MidiTarget> targets;
+};
+
+// Opens the source's file and names its targets; false, told on standard
+// error, when it cannot be read or holds nothing to convert.
+bool read_source(Source& s, const MidiRequest& request) {
+    try {
+        s.file = std::make_unique<OpenedBsq>();
+        if (!open_bsq(s.name, *s.file)) {
+            s.file.reset();
+            return false;
         }
+        s.targets = midi_targets(s.file->regions.directory, s.name, request);
+    } catch (const std::bad_alloc&) {
+        (void)std::fprintf(stderr, "%s: %s\n", s.name, std::strerror(ENOMEM));
+        s.file.reset();
+        s.targets.clear();
         return false;
     }
-    const auto is_input = [&](const MidiTarget& t) {
-        return t.path != "-" && output_file_is(t.path, input);
-    };
-    const auto taken = [&](const MidiTarget& t) {
-        return t.path != "-" && !request.replace && output_file_takes_place(t.path);
-    };
-    const auto refused = std::find_if(targets.begin(), targets.end(),
-                                      [&](const MidiTarget& t) { return is_input(t) || taken(t); });
-    if (refused == targets.end()) {
-        return true;
+    if (s.targets.empty()) {
+        if (request.only >= 0) {
+            (void)std::fprintf(stderr, "%s: BSEQ %d is not used\n", s.name, request.only);
+        } else {
+            (void)std::fprintf(stderr, "%s: no BSEQ is used\n", s.name);
+        }
+        s.file.reset();
+        return false;
     }
-    if (is_input(*refused)) {
-        report_output_is_input(refused->path);
-    } else {
-        (void)std::fprintf(stderr, "%s: File exists\n", refused->path.c_str());
+    return true;
+}
+
+// Whether the target `path` is the file of one of the sources.
+bool is_an_input(const std::string& path, const std::vector<Source>& sources) {
+    struct stat st {};
+    if (path == "-" || stat(path.c_str(), &st) != 0) {
+        return false; // nothing there is an input
     }
-    return false;
+    return std::any_of(sources.begin(), sources.end(), [&](const Source& s) {
+        return s.file != nullptr && output_file_is(path, s.file->id);
+    });
+}
+
+// Before anything is written: no two inputs give one target, none of the
+// targets is an input, and none takes the place of a file unless it is to
+// be replaced. Tells on standard error each pair of inputs that give one
+// target (at the first they share), or else the first target refused.
+bool may_write(const std::vector<Source>& sources, const MidiRequest& request) {
+    bool clear = true;
+    std::unordered_map<std::string, std::size_t> given; // a target path, and its source
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+        std::vector<std::size_t> told; // the earlier sources told with this one
+        for (const MidiTarget& t : sources[i].targets) {
+            const auto [at, first] = given.emplace(t.path, i);
+            const std::size_t other = at->second;
+            if (!first && std::find(told.begin(), told.end(), other) == told.end()) {
+                (void)std::fprintf(stderr, "%s and %s both give %s\n", sources[other].name,
+                                   sources[i].name, t.path.c_str());
+                told.push_back(other);
+                clear = false;
+            }
+        }
+    }
+    if (!clear) {
+        return false;
+    }
+    for (const Source& s : sources) {
+        for (const MidiTarget& t : s.targets) {
+            if (is_an_input(t.path, sources)) {
+                report_output_is_input(t.path);
+                return false;
+            }
+            if (t.path != "-" && !request.replace && output_file_takes_place(t.path)) {
+                (void)std::fprintf(stderr, "%s: File exists\n", t.path.c_str());
+                return false;
+            }
+        }
+    }
+    return true;
 }
 
 // The file's parts in their order: the header, then the track chunks.
@@ -240,6 +299,19 @@ std::vector<std::span<const std::uint8_t>> smf_parts(const SmfHeader& header, co
     return parts;
 }
 
+// What a file holds, as -v tells it.
+struct Holds {
+    std::size_t tracks = 0;
+    std::size_t notes = 0;
+    unsigned left_out = 0;
+    std::size_t shortened = 0;
+    std::size_t merged = 0;
+};
+
+Holds holds_of(const Conversion& c) {
+    return {c.tracks.size(), c.note_count, c.left_out, c.shortened, c.merged};
+}
+
 // What became of one target: its file written, or the failure to tell.
 struct Written {
     OutputFile out;
@@ -247,17 +319,15 @@ struct Written {
     Failure failure = Failure::none; // of the conversion, before the file
     int error = 0;
     std::int16_t slot = no_slot;
-    std::size_t tracks = 0;
-    std::size_t notes = 0;
-    unsigned left_out = 0;
+    Holds holds;
 };
 
 Written convert_to_file(const OpenedBsq& file, const MidiTarget& t, bool replace,
-                        MemoryBudget& budget) {
+                        const ProgramMap& map, MemoryBudget& budget) {
     Written w;
     std::optional<BudgetShare> share;
     Converted converted;
-    convert(file, t.bseq, budget, share, converted);
+    convert(file, t.bseq, map, budget, share, converted);
     w.failure = converted.failure;
     w.error = converted.error;
     w.slot = converted.slot;
@@ -265,9 +335,7 @@ Written convert_to_file(const OpenedBsq& file, const MidiTarget& t, bool replace
         return w;
     }
     const Conversion& c = converted.c;
-    w.tracks = c.tracks.size();
-    w.notes = c.note_count;
-    w.left_out = c.left_out;
+    w.holds = holds_of(c);
     const SmfHeader header = smf_header(ticks_per_quarter, c.tracks.size());
     try {
         // Handed over in one write, not one a chunk, and not copied into
@@ -289,20 +357,22 @@ Written convert_to_file(const OpenedBsq& file, const MidiTarget& t, bool replace
     return w;
 }
 
-void tell_what_it_holds(const char* path, std::size_t tracks, std::size_t notes,
-                        unsigned left_out) {
-    (void)std::fprintf(stderr, "%s: %zu tracks, %zu notes, %u events left out\n", path, tracks,
-                       notes, left_out);
+void tell_what_it_holds(const char* path, const Holds& h) {
+    (void)std::fprintf(stderr,
+                       "%s: %zu tracks, %zu notes, %u events left out, %zu notes shortened, %zu "
+                       "merged\n",
+                       path, h.tracks, h.notes, h.left_out, h.shortened, h.merged);
 }
 
 // -b N -o -: the one target, to standard output.
-int write_to_standard_output(const OpenedBsq& file, std::int16_t bseq, bool verbose) {
+int write_to_standard_output(const OpenedBsq& file, std::int16_t bseq, bool verbose,
+                             const ProgramMap& map) {
     MemoryBudget budget;
     std::optional<BudgetShare> share;
     Converted converted;
-    convert(file, bseq, budget, share, converted);
+    convert(file, bseq, map, budget, share, converted);
     if (converted.failure != Failure::none) {
-        report_failure(file, bseq, converted.failure, converted.error, converted.slot);
+        report_failure(file.name, bseq, converted.failure, converted.error, converted.slot);
         return 1;
     }
     const Conversion& c = converted.c;
@@ -319,32 +389,56 @@ int write_to_standard_output(const OpenedBsq& file, std::int16_t bseq, bool verb
         return 1;
     }
     if (verbose) {
-        tell_what_it_holds("-", c.tracks.size(), c.note_count, c.left_out);
+        tell_what_it_holds("-", holds_of(c));
     }
     return 0;
 }
 
-// The BSEQs converted and written side by side; what became of each is told
-// afterwards, in their order.
-int write_side_by_side(const OpenedBsq& file, const std::vector<MidiTarget>& targets,
-                       const MidiRequest& request) {
+// One file to write: a target of a source.
+struct Job {
+    std::size_t source;
+    std::size_t target;
+};
+
+// The targets of every source converted and written side by side, in
+// source and BSEQ order; a source's file is let go when its last target is
+// written. What became of each is told afterwards, in that order.
+int write_side_by_side(std::vector<Source>& sources, const MidiRequest& request,
+                       const ProgramMap& map, Progress& progress) {
+    std::vector<Job> jobs;
+    std::vector<std::atomic<std::size_t>> left(sources.size()); // targets yet to write
+    for (std::size_t s = 0; s < sources.size(); ++s) {
+        left[s] = sources[s].targets.size();
+        for (std::size_t t = 0; t < sources[s].targets.size(); ++t) {
+            jobs.push_back({s, t});
+        }
+    }
     remove_temporary_on_signals();
-    std::vector<Written> written(targets.size());
+    std::vector<Written> written(jobs.size());
     MemoryBudget budget;
-    for_each_parallel(targets.size(), [&](std::size_t i) {
-        written[i] = convert_to_file(file, targets[i], request.replace, budget);
+    for_each_parallel(jobs.size(), [&](std::size_t i) {
+        Source& source = sources[jobs[i].source];
+        written[i] = convert_to_file(*source.file, source.targets[jobs[i].target], request.replace,
+                                     map, budget);
+        if (left[jobs[i].source].fetch_sub(1) == 1) {
+            source.file.reset();
+            progress_file_done(progress);
+        }
     });
+    progress_end(progress);
     int status = 0;
     for (std::size_t i = 0; i < written.size(); ++i) {
         const Written& w = written[i];
         if (w.failure != Failure::none) {
-            report_failure(file, targets[i].bseq, w.failure, w.error, w.slot);
+            const Job& job = jobs[i];
+            report_failure(sources[job.source].name, sources[job.source].targets[job.target].bseq,
+                           w.failure, w.error, w.slot);
             status = 1;
         } else if (!w.written) {
             report_output_error(w.out);
             status = 1;
         } else if (request.verbose) {
-            tell_what_it_holds(w.out.path.c_str(), w.tracks, w.notes, w.left_out);
+            tell_what_it_holds(w.out.path.c_str(), w.holds);
         }
     }
     return status;
@@ -376,24 +470,40 @@ std::vector<MidiTarget> midi_targets(const TrackDirectory& directory, const std:
     return targets;
 }
 
-int write_midi_files(const char* name, const MidiRequest& request) {
-    // Each BSEQ's conversion tells for itself when memory runs out; this is
-    // for the rest of the run.
+int write_midi_files(std::span<const char* const> names, const MidiRequest& request) {
+    // Each BSEQ's conversion, and each FILE's opening, tells for itself
+    // when memory runs out; this is for the rest of the run.
     try {
-        OpenedBsq file;
-        if (!open_bsq(name, file)) {
+        auto map = std::make_unique<ProgramMap>();
+        if (!request.map_path.empty() && !load_program_map(request.map_path, *map)) {
+            return 2;
+        }
+        std::vector<Source> sources(names.size());
+        std::size_t failed = 0;
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            sources[i].name = names[i];
+            failed += read_source(sources[i], request) ? 0U : 1U;
+        }
+        if (!may_write(sources, request)) {
             return 1;
         }
-        const std::vector<MidiTarget> targets = midi_targets(file.regions.directory, name, request);
-        if (!may_write(targets, name, file.id, request)) {
-            return 1;
+        int status = failed == 0 ? 0 : 1;
+        if (failed == sources.size()) {
+            return status;
         }
-        if (targets.front().path == "-") {
-            return write_to_standard_output(file, targets.front().bseq, request.verbose);
+        if (sources.size() == 1 && sources.front().targets.front().path == "-") {
+            const Source& s = sources.front();
+            return write_to_standard_output(*s.file, s.targets.front().bseq, request.verbose, *map);
         }
-        return write_side_by_side(file, targets, request);
+        constexpr std::size_t counted_from = 11; // files, for a count of those done
+        Progress progress;
+        progress_start(progress, sources.size(), failed,
+                       sources.size() >= counted_from && isatty(STDERR_FILENO) == 1);
+        status |= write_side_by_side(sources, request, *map, progress);
+        return status;
     } catch (const std::bad_alloc&) {
-        (void)std::fprintf(stderr, "%s: %s\n", name, std::strerror(ENOMEM));
+        (void)std::fprintf(stderr, "%s: %s\n", names.size() == 1 ? names[0] : "bsq2mid",
+                           std::strerror(ENOMEM));
         return 1;
     }
 }

@@ -1,12 +1,13 @@
-// bsq2mid's run after its command line: the file of each BSEQ named, the
-// checks before any is written, and the BSEQs converted and written, side by
-// side into their files or alone to standard output, with what became of
-// each told in BSEQ order.
+// bsq2mid's run after its command line: the program map read, the file of
+// each BSEQ of each FILE named, the checks before any is written, and the
+// BSEQs converted and written, side by side into their files or alone to
+// standard output, with what became of each told in FILE and BSEQ order.
 #pragma once
 
 #include "model/layout.h"
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@ namespace bsq {
 struct MidiRequest {
     std::string dir{};      // -d: the folder of the files; empty for the current one
     std::string out_path{}; // -o: the file of -b's BSEQ ("-" standard output); empty for STEM-N.mid
+    std::string map_path{}; // -m: the program map; empty for the default rule
     int only = -1;          // -b: the one BSEQ to convert; -1 for every used one
     bool replace = false;   // -f: files that exist are replaced
     bool verbose = false;   // -v: what each file holds is told on standard error
@@ -36,13 +38,17 @@ std::string stem_of(const std::string& path);
 std::vector<MidiTarget> midi_targets(const TrackDirectory& directory, const std::string& name,
                                      const MidiRequest& request);
 
-// Reads the BSQ file `name` and writes the files that `request` asks for;
-// yields the exit status: 0 when every file was written; 1 when the input
-// cannot be read or holds nothing to convert, a target is the input or, to
-// be kept, exists (then none is written), or a file cannot be written (one
-// that appeared meanwhile among them, which is kept). Every failure is told
-// on standard error.
-int write_midi_files(const char* name, const MidiRequest& request);
+// Reads the BSQ files `names` and writes the files that `request` asks for
+// of each; yields the exit status: 0 when every file was written; 1 when an
+// input cannot be read or holds nothing to convert (the others are written
+// all the same), two inputs give one target, a target is an input or, to
+// be kept, exists (then none is written), or a BSEQ cannot be converted or
+// its file cannot be written (one that appeared meanwhile among them, which
+// is kept); 2 when the program map cannot be read (then nothing is read or
+// written). Every failure is told on standard error; with more than 10
+// inputs and standard error a terminal, a count of the inputs done is kept
+// there until the end.
+int write_midi_files(std::span<const char* const> names, const MidiRequest& request);
 
 // What the conversion of each BSEQ takes and gives back is kept in the heap
 // for the next, not returned to the system: called once, at the start.

@@ -1,0 +1,169 @@
+#include "conversion/program_map.h"
+
+#include "names/names.h"
+
+#include <utility>
+
+namespace bsq {
+
+namespace {
+
+constexpr std::uint16_t drum_bank = 0x200;
+constexpr std::uint16_t bank_bits = 0x340;
+
+// The bank bits of the names A, B, C and D, 64 names each.
+constexpr std::uint16_t lettered_banks[] = {0x000, 0x040, 0x100, 0x140};
+
+// A program word that has the name of index `index`.
+std::uint16_t word_of_name(std::size_t index) {
+    if (index < 256) {
+        return static_cast<std::uint16_t>(lettered_banks[index / 64] | (index % 64));
+    }
+    // Dr1..Dr8, then ??1..??8 (bank bits 0x240).
+    return static_cast<std::uint16_t>((index < 264 ? drum_bank : 0x240U) | ((index - 256) % 8));
+}
+
+// The index of the program name `word`; program_name_count when it is none.
+std::size_t name_index_of(std::string_view word) {
+    for (std::size_t i = 0; i < program_name_count; ++i) {
+        if (program_name(word_of_name(i)).view() == word) {
+            return i;
+        }
+    }
+    return program_name_count;
+}
+
+// A decimal number of digits only: -1 for a word that is none; a number too
+// long to be read is taken as 1000, past every range here.
+int decimal(std::string_view word) {
+    if (word.empty()) {
+        return -1;
+    }
+    int value = 0;
+    for (const char c : word) {
+        if (c < '0' || c > '9') {
+            return -1;
+        }
+        value = value >= 1000 ? 1000 : value * 10 + (c - '0');
+    }
+    return value;
+}
+
+// The words of a line before its "#", split at blanks, tabs and carriage
+// returns; those past `most` are only counted.
+struct Words {
+    static constexpr std::size_t most = 4;
+    std::string_view word[most];
+    std::size_t count = 0;
+};
+
+Words words_of(std::string_view line) {
+    line = line.substr(0, line.find('#'));
+    Words words;
+    constexpr std::string_view blanks = " \t\r";
+    std::size_t at = line.find_first_not_of(blanks);
+    while (at != std::string_view::npos) {
+        const std::size_t end = line.find_first_of(blanks, at);
+        const std::string_view word = line.substr(at, end - at);
+        if (words.count < Words::most) {
+            words.word[words.count] = word;
+        }
+        ++words.count;
+        at = end == std::string_view::npos ? end : line.find_first_not_of(blanks, end);
+    }
+    return words;
+}
+
+// What a line of words maps its name to; the reason when it cannot be read.
+std::string read_program(const Words& words, MidiProgram& program) {
+    const std::string_view name = words.word[0];
+    if (words.count < 2) {
+        return "no program for " + std::string(name);
+    }
+    const std::string_view what = words.word[1];
+    if (what == "drums") {
+        program.drums = true;
+        return words.count > 2 ? "too many fields" : "";
+    }
+    const int number = decimal(what);
+    if (number < 1 || number > 128) {
+        return std::string(what) + " is neither drums nor a program 1 to 128";
+    }
+    program.program = static_cast<std::uint8_t>(number - 1);
+    const char* const bank_names[] = {"bank MSB ", "bank LSB "};
+    int bank[2] = {0, -1};
+    for (std::size_t k = 0; k < 2 && 2 + k < words.count; ++k) {
+        bank[k] = decimal(words.word[2 + k]);
+        if (bank[k] < 0 || bank[k] > 127) {
+            return bank_names[k] + std::string(words.word[2 + k]) + " is not 0 to 127";
+        }
+    }
+    if (words.count > 4) {
+        return "too many fields";
+    }
+    program.bank_msb = static_cast<std::uint8_t>(bank[0]);
+    program.bank_lsb = static_cast<std::int16_t>(bank[1]);
+    return "";
+}
+
+} // namespace
+
+std::size_t program_name_index(std::uint16_t word) {
+    const unsigned low = word & 0x3FU;
+    switch (word & bank_bits) {
+    case 0x000: return low;
+    case 0x040: return 64 + low;
+    case 0x100: return 128 + low;
+    case 0x140: return 192 + low;
+    case drum_bank: return 256 + (low & 7U);
+    default: return 264 + (low & 7U); // 0x240, 0x300, 0x340: ??1..??8
+    }
+}
+
+MidiProgram midi_program(const ProgramMap& map, std::uint16_t word) {
+    const std::size_t index = program_name_index(word);
+    if (map.line[index] != 0) {
+        return map.program[index];
+    }
+    MidiProgram program;
+    program.drums = (word & bank_bits) == drum_bank;
+    program.program = static_cast<std::uint8_t>(word & 0x7FU);
+    program.bank_msb = static_cast<std::uint8_t>((word >> 8U) & 3U);
+    return program;
+}
+
+std::vector<MapError> read_program_map(std::string_view text, ProgramMap& map) {
+    std::vector<MapError> errors;
+    std::uint32_t number = 0;
+    while (!text.empty()) {
+        ++number;
+        const std::size_t end = text.find('\n');
+        const Words words = words_of(text.substr(0, end));
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+        if (words.count == 0) {
+            continue;
+        }
+        const std::string_view name = words.word[0];
+        const std::size_t index = name_index_of(name);
+        if (index == program_name_count) {
+            errors.push_back({number, std::string(name) + " is not a program name"});
+            continue;
+        }
+        if (map.line[index] != 0) {
+            errors.push_back({number, std::string(name) + " is mapped on line " +
+                                          std::to_string(map.line[index]) + " already"});
+            continue;
+        }
+        MidiProgram program;
+        std::string reason = read_program(words, program);
+        if (!reason.empty()) {
+            errors.push_back({number, std::move(reason)});
+            continue;
+        }
+        map.program[index] = program;
+        map.line[index] = number;
+    }
+    return errors;
+}
+
+} // namespace bsq

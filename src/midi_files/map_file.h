@@ -1,0 +1,15 @@
+// The program map of bsq2mid -m MAP, read from its file.
+#pragma once
+
+#include "conversion/program_map.h"
+
+#include <string>
+
+namespace bsq {
+
+// Reads the map in the file `path` into `map`. When the file cannot be read
+// ("MAP: REASON") or some of its lines cannot ("MAP:LINE: REASON", each
+// line), tells it on standard error and yields false.
+bool load_program_map(const std::string& path, ProgramMap& map);
+
+} // namespace bsq
