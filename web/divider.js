@@ -15,7 +15,7 @@ export class Divider {
     this.rollPane = rollPane;
     this.least = least;
     this.onMove = onMove;
-    this.wanted = -1;  // the roll pane's height asked for; -1 until the first layout
+    this.wanted = null;  // the roll pane's height asked for; null until the first layout
     divider.addEventListener('pointerdown', (event) => {
       event.preventDefault();
       divider.setPointerCapture(event.pointerId);
@@ -56,8 +56,9 @@ export class Divider {
   apply() {
     const least = this.least();
     const available = this.available();
-    const height = this.wanted < 0 ? firstRollHeight(available, least.roll, least.listing) :
-                                     rollHeight(this.wanted, available, least.roll, least.listing);
+    const height = this.wanted === null ?
+        firstRollHeight(available, least.roll, least.listing) :
+        rollHeight(this.wanted, available, least.roll, least.listing);
     this.rollPane.style.height = height + 'px';
     const share = Math.round((100 * height) / Math.max(1, available));
     this.divider.setAttribute('aria-valuenow', String(share));

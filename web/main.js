@@ -476,8 +476,16 @@ window.bsqview = {
   },
   // The player: playing or not, the cursor's tick, notes started.
   playback: () => ({playing: player.playing, tick: player.tick, scheduled: player.scheduled}),
-  // The roll: pixels per tick, the ticks in view, the notes last drawn.
-  view: () => ({scale: rollView.scale, ...rollView.ticksInView(), drawn: rollView.drawn.notes}),
+  // The roll as last drawn: pixels per tick, the ticks in view, the notes
+  // drawn, and the lanes' labels (x in the canvas, the text drawn, the
+  // whole text).
+  view: () => {
+    const lanes = {};
+    for (const [lane, fitted] of Object.entries(rollView.lanesShown || {})) {
+      lanes[lane] = fitted.map((f) => ({x: f.x, text: f.text, whole: f.label.text}));
+    }
+    return {scale: rollView.scale, ...rollView.ticksInView(), drawn: rollView.drawn.notes, lanes};
+  },
   // Milliseconds the last open took: to the listing shown, then to the
   // first roll drawn, in all; and the last BSEQ shown.
   timings: () => (state.timings ? {...state.timings, show: state.showTime} : null),
