@@ -34,6 +34,7 @@ export function prepareRoll(data, ticksPerQuarter, chordsSlot) {
         index,
         colour: colours[index],
         edge: mix(colours[index], '#000000', 0.35),
+        solid: mix(colours[index], '#000000', 0.2),
         shades: [0.5, 0.25, 0].map((white) => mix(colours[index], '#ffffff', white)),
       }));
   const trackOfSlot = new Map(tracks.map((t) => [t.slot, t]));

@@ -295,7 +295,12 @@ export class RollView {
     const conductor = this.fittedLane(this.roll.conductorLabels, first, last, width);
     c.fillStyle = '#0b4f8a';
     for (const f of conductor) {
-      c.fillText(f.text, f.x, lanes.conductor.top + 11);
+      if (f.text) {
+        c.fillText(f.text, f.x, lanes.conductor.top + 11);
+      } else {
+        // No room to write it: a mark to hover for it.
+        c.fillRect(Math.round(f.x - 2), lanes.conductor.top + 4, 1, 7);
+      }
     }
     const chords = this.fittedLane(this.roll.chordLabels, first, last, width);
     for (const f of chords) {
@@ -320,7 +325,8 @@ export class RollView {
 
   // The notes in view: each track's in turn, the later tracks on top, each
   // note edged in its track's dark shade and filled with the shade of its
-  // velocity, or, too small for that, filled with the track's colour. They are set as pixels of a
+  // velocity, or, too small for that, filled with a shade a little darker
+  // than the track's colour, which stands out on white even when pale. They are set as pixels of a
   // layer of their own, which is then drawn at once: tens of thousands of rectangles drawn one by
   // one take the canvas a tenth of a second.
   drawNotes(rows, first, last) {
@@ -353,7 +359,7 @@ export class RollView {
       const track = roll.tracks[t];
       const edge = packed(track.edge);
       const shades = track.shades.map(packed);
-      const solid = packed(track.colour);
+      const solid = packed(track.solid);
       for (const note of notes) {
         const r = this.noteRect(note, rows);
         if (r.w > 3 && r.h > 3) {
@@ -427,6 +433,11 @@ export class RollView {
     c.textBaseline = 'alphabetic';
     c.fillStyle = '#fff';
     c.fillRect(0, 0, keyboardWidth, band);
+    // The lanes' names beside them.
+    c.fillStyle = '#555';
+    for (const [lane, name] of [['bars', 'bar'], ['conductor', 'tempo'], ['chords', 'chord']]) {
+      c.fillText(name, keyboardWidth - 4 - this.measure(name), lanes[lane].top + 11);
+    }
     c.fillStyle = '#9a9aa4';
     c.fillRect(keyboardWidth - 1, 0, 1, height);
   }
