@@ -340,30 +340,52 @@ function unzipped(bytes) {
 
 const bytes_of = (array) => Buffer.from(Object.values(array));
 
-// The files the page saves go to a folder of their own.
+// The files the page saves go to a folder of their own, each under its
+// download's id; the browser tells the name it gives the file, and when the
+// file is whole.
 let downloads;
+let session;
 async function allow_downloads() {
   downloads = fs.mkdtempSync(path.join(scratch, 'downloads-'));
-  const session = await page.createCDPSession();
+  session = await page.createCDPSession();
   await session.send(
       'Browser.setDownloadBehavior',
-      {behavior: 'allow', downloadPath: downloads, eventsEnabled: true});
+      {behavior: 'allowAndName', downloadPath: downloads, eventsEnabled: true});
 }
 
 // Clicks the button and yields the file it saves: its name and bytes.
+// Headless Chromium now and then drops a download that the page starts
+// (with the user's activation, from a link it clicks): a click that starts
+// none within a second is made again, three times at most.
 async function download(button) {
-  for (const name of fs.readdirSync(downloads)) {
-    fs.rmSync(path.join(downloads, name));
-  }
-  await page.click(button);
-  for (let wait = 0; wait < 100; wait++) {
-    const names = fs.readdirSync(downloads).filter((n) => !n.endsWith('.crdownload'));
-    if (names.length === 1) {
-      return {name: names[0], bytes: fs.readFileSync(path.join(downloads, names[0]))};
+  let name = '';
+  let begun = false;
+  const done = new Promise((resolve, reject) => {
+    let guid = '';
+    const begins = (e) => {
+      if (!begun) {
+        [name, guid, begun] = [e.suggestedFilename, e.guid, true];
+      }
+    };
+    const progress = (e) => {
+      if (e.guid === guid && e.state !== 'inProgress') {
+        session.off('Browser.downloadWillBegin', begins);
+        session.off('Browser.downloadProgress', progress);
+        (e.state === 'completed' ? resolve : reject)(e);
+      }
+    };
+    session.on('Browser.downloadWillBegin', begins);
+    session.on('Browser.downloadProgress', progress);
+  });
+  for (let click = 0; click < 3 && !begun; click++) {
+    await page.click(button);
+    for (let wait = 0; wait < 20 && !begun; wait++) {
+      await new Promise((resolve) => setTimeout(resolve, 50));
     }
-    await new Promise((resolve) => setTimeout(resolve, 50));
   }
-  throw new Error(`${button} saved nothing`);
+  assert.ok(begun, `${button} saved nothing`);
+  const {guid} = await done;
+  return {name, bytes: fs.readFileSync(path.join(downloads, guid))};
 }
 
 test(
@@ -512,7 +534,12 @@ test('the keyboard alone: the chooser\'s button, ] and [, + − 0, Space, ?, /',
   await page.evaluate(() => {
     document.body.dataset.state = 'choosing';
   });
-  const [chooser] = await Promise.all([page.waitForFileChooser(), page.keyboard.press('Enter')]);
+  // Waiting for the chooser has the browser hand it over; once a call
+  // after that asking has come back, the asking has been taken.
+  const chooser_shown = page.waitForFileChooser();
+  await page.evaluate(() => 0);
+  await page.keyboard.press('Enter');
+  const chooser = await chooser_shown;
   await chooser.accept([path.join(scratch, 'overlaps.bsq')]);
   await page.waitForFunction(() => document.body.dataset.state === 'ready');
   assert.equal(await page.$eval('#file-name', (e) => e.textContent), 'overlaps.bsq');
@@ -753,12 +780,11 @@ test('the page stays under 400 KB', () => {
 });
 
 test('nothing leaves the page, and nothing fails in it', async () => {
-  // The page itself, the core's WebAssembly from a data: URL in it, and
-  // the files it saved, from blob: URLs of its own.
+  // The page itself, and the core's WebAssembly from a data: URL in it;
+  // the files it saves are no requests.
   assert.deepEqual(
       requests.filter(
-          (url) => url !== page_url && !url.startsWith('data:application/octet-stream;base64,') &&
-              !url.startsWith('blob:file:')),
+          (url) => url !== page_url && !url.startsWith('data:application/octet-stream;base64,')),
       []);
   assert.deepEqual(page_errors, []);
 });
