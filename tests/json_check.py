@@ -152,11 +152,52 @@ def page_roll(where, roll, offsets, division, chords_slot):
             break
 
 
-def page_file(name, known, listing, bseqs_text, rolls, division, chords_slot):
+def page_listed(name, listing, tracks, listed_text):
+    """The page entry's tracks of the listing: one for each track heading
+    of the listing, in its order, each right after its heading, and its
+    bytes the track's event lines, each starting with the offset 4 bytes
+    after the one before."""
+    ok, listed = parsed(f"{name}: the listed tracks", listed_text)
+    if not ok:
+        return
+    if not isinstance(listed, list) or len(listed) != len(tracks):
+        fault(f"{name}: {len(tracks)} tracks listed, the entry tells {str(listed)[:80]}")
+        return
+    for i, (t, (bseq, track_name, events)) in enumerate(zip(listed, tracks)):
+        where = f"{name}: BSEQ {bseq} {track_name}"
+        if set(t) != {"bseq", "track", "name", "offset", "begin", "end"} or (
+                t["bseq"], t["name"]) != (bseq, track_name) or not 0 <= t["track"] < 17:
+            fault(f"{where}: the entry tells {t}")
+            return
+        heading = f"BSEQ {bseq}  Track {track_name}\n".encode()
+        end = t["end"]
+        if end is None:
+            if i != len(listed) - 1:
+                fault(f"{where}: no end, but not the last track")
+                return
+            end = len(listing)
+        if listing[t["begin"] - len(heading):t["begin"]] != heading:
+            fault(f"{where}: {t['begin']} is not after its heading")
+            return
+        lines = listing[t["begin"]:end].decode("latin-1").split("\n")
+        if lines[-1] != "" and t["end"] is not None:
+            fault(f"{where}: {t['end']} is not at the end of a line")
+            return
+        lines = lines[:-1] if lines[-1] == "" else lines
+        if len(lines) != len(events) or any(
+                not line.startswith(f"{t['offset'] + 4 * k:04X}: ") or line[line.index(":") + 2:] != text
+                for k, (line, (offset, text)) in enumerate(zip(lines, events))):
+            fault(f"{where}: its bytes {t['begin']} to {end} are not its {len(events)} event lines")
+            return
+
+
+def page_file(name, known, listing, bseqs_text, rolls, listed_text, division, chords_slot):
     """The texts of the page's entry for one file: the list of BSEQs calls
     used those that the listing's directory shows used (and those `known`,
-    when given), and there is a roll for each of them and for no other."""
+    when given), there is a roll for each of them and for no other, and the
+    listed tracks stand where the listing has them."""
     tracks, unused = listed_tracks(listing.decode("latin-1"))
+    page_listed(name, listing, tracks, listed_text)
     has_table = b"\n      KBD" in listing
     ok, bseqs = parsed(f"{name}: the BSEQs", bseqs_text)
     if not ok:
@@ -186,8 +227,9 @@ def page_file(name, known, listing, bseqs_text, rolls, division, chords_slot):
 def page(division, chords_slot):
     """Reads, from standard input, for each file that the page's entry
     opened: a line "NAME USED", USED the BSEQs known to be used as a JSON
-    list or "-", then the entry's listing, its list of BSEQs and its rolls of
-    BSEQs 0 to 9, each text as a line with its length and then its bytes."""
+    list or "-", then the entry's listing, its list of BSEQs, its rolls of
+    BSEQs 0 to 9 and its listed tracks, each text as a line with its length
+    and then its bytes."""
     stream = sys.stdin.buffer
 
     def text():
@@ -197,8 +239,9 @@ def page(division, chords_slot):
         name, known = header.decode().split(" ", 1)
         listing, bseqs = text(), text()
         rolls = [text() for _ in range(10)]
+        listed = text()
         page_file(name, None if known.strip() == "-" else json.loads(known), listing, bseqs, rolls,
-                  division, chords_slot)
+                  listed, division, chords_slot)
 
 
 # The fields of a parameter block as docs/format.md lays them out, in the

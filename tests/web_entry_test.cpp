@@ -46,6 +46,8 @@ void hand_opened(std::FILE* check, const std::string& name, const std::string& u
         const std::string roll = bsqview_bseq(n);
         hand_text(check, roll.data(), roll.size());
     }
+    const std::string listed = bsqview_listed_tracks();
+    hand_text(check, listed.data(), listed.size());
 }
 
 // Runs json_check.py's page check on what `hand` writes to it, with the

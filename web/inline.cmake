@@ -1,12 +1,14 @@
 # Makes the one-file page: bsqview.html with the style sheet, the core's
-# script and the page's script put in place of their markers.
-#   cmake -DSOURCE=web -DCORE=bsqview_core.js -DVERSION=V -DOUTPUT=bsqview.html -P inline.cmake
+# script and the page's script (its modules bundled) put in place of their
+# markers.
+#   cmake -DSOURCE=web -DCORE=bsqview_core.js -DSCRIPT=bsqview.bundle.js -DVERSION=V
+#         -DOUTPUT=bsqview.html -P inline.cmake
 cmake_minimum_required(VERSION 3.25) # "@NAME@" is text, not a variable
 
 file(READ ${SOURCE}/bsqview.html page)
 file(READ ${SOURCE}/bsqview.css style)
 file(READ ${CORE} core)
-file(READ ${SOURCE}/bsqview.js script)
+file(READ ${SCRIPT} script)
 
 # A script's text ends at the first "</script"; neither script may hold one.
 foreach(part core script)

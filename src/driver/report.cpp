@@ -29,6 +29,10 @@ void write_offset_table(Output& out, const TrackDirectory& directory) {
 } // namespace
 
 ReadStatus dump_bsq_file(Input& in, Output& out) {
+    return dump_bsq_file(in, out, TrackWatch{});
+}
+
+ReadStatus dump_bsq_file(Input& in, Output& out, const TrackWatch& watch) {
     // Each region is read into its buffer here, and the next overwrites it.
     BsqHeader header;
     if (!check_header(in, header)) {
@@ -61,12 +65,19 @@ ReadStatus dump_bsq_file(Input& in, Output& out) {
                 continue;
             }
             put<"BSEQ %d  Track %s\n">(out, bseq, track_name(track));
-            if (!input_seek(in, track_start_offset(directory, bseq, track))) {
+            const std::uint32_t start = track_start_offset(directory, bseq, track);
+            if (!input_seek(in, start)) {
                 return report_read_error(in);
+            }
+            if (watch.events_begin != nullptr) {
+                watch.events_begin(watch.context, out, bseq, track, start);
             }
             list_track_events(in, out, track);
             if (in.error != 0) {
                 return report_read_error(in);
+            }
+            if (watch.events_end != nullptr) {
+                watch.events_end(watch.context, out);
             }
             put<"\n">(out);
         }

@@ -1,6 +1,9 @@
 // The page's entry into the core: bsqview.html hands a file's bytes to
-// bsqview_open(), then reads the listing, the list of BSEQs and, for the
-// roll, one BSEQ on bsq2mid's clock, each as text in the module's memory.
+// bsqview_open(), then reads the listing with where each track's events
+// stand in it, the list of BSEQs and, for the roll, one BSEQ on bsq2mid's
+// clock, each as text in the module's memory; and, for the downloads, the
+// files that bsqlist, bsq2json and bsq2mid write, made by the calls they
+// make.
 //
 // Every text is made by an output that writes into a memory stream;
 // messages go to standard error, which the page shows. The file is read
@@ -9,11 +12,14 @@
 #include "web/bsqview.h"
 
 #include "conversion/conversion.h"
+#include "document/document.h"
 #include "driver/report.h"
 #include "json_writer/json_writer.h"
+#include "midi_files/midi_files.h"
 #include "model/bsq_file.h"
 #include "model/input.h"
 #include "model/memory_file.h"
+#include "names/names.h"
 #include "output/format.h"
 #include "output/output.h"
 
@@ -40,13 +46,30 @@ struct Text {
     std::size_t size = 0;
 };
 
+// A track whose events the listing lists: the listing's byte counts before
+// its first event line and, once they are listed, after its last.
+struct ListedTrack {
+    std::int16_t bseq;
+    std::int16_t track;
+    std::uint32_t offset;
+    std::uint32_t begin;
+    std::uint32_t end;
+    bool ended;
+};
+
 // The opened file: its bytes, its name, and what was made of it.
 struct Opened {
     std::vector<unsigned char> bytes;
     std::string name;
     Text listing;
+    std::vector<ListedTrack> listed;
+    Text listed_tracks;
     Text bseqs;
     Text bseq;
+    Text midi_files;
+    Text json;
+    std::vector<std::uint8_t> midi;
+    std::string stem;
     std::unique_ptr<bsq::BsqFile> file;
     bool readable = false; // read whole, directory included
     // What reads the bytes and writes the texts, made at the first open.
@@ -92,6 +115,58 @@ template <typename Read> bsq::ReadStatus with_input(Read&& read) {
 
 void put_json_text(bsq::Output& out, const std::string& text) {
     bsq::put_json_string(out, text.data(), text.size(), true);
+}
+
+// The bytes an output has written so far into its memory stream.
+std::uint32_t written(const bsq::Output& out) {
+    return static_cast<std::uint32_t>(std::ftell(out.sink) + (out.at - out.start));
+}
+
+void events_begin(void* context, const bsq::Output& out, std::int16_t bseq, std::int16_t track,
+                  std::uint32_t offset) {
+    static_cast<std::vector<ListedTrack>*>(context)->push_back(
+        {bseq, track, offset, written(out), 0, false});
+}
+
+void events_end(void* context, const bsq::Output& out) {
+    ListedTrack& listed = static_cast<std::vector<ListedTrack>*>(context)->back();
+    listed.end = written(out);
+    listed.ended = true;
+}
+
+// [{"bseq", "track", "name", "offset", "begin", "end"}, ...]: the tracks
+// listed (bsqview_listed_tracks() gives the form).
+void write_listed_tracks(bsq::Output& out) {
+    bsq::put<"[">(out);
+    bool first = true;
+    for (const ListedTrack& t : opened.listed) {
+        bsq::put<"%s{\"bseq\": %d, \"track\": %d, \"name\": \"%s\", \"offset\": %u, "
+                 "\"begin\": %u, \"end\": ">(out, first ? "" : ",\n", t.bseq, t.track,
+                                             bsq::track_name(t.track), t.offset, t.begin);
+        if (t.ended) {
+            bsq::put<"%u}">(out, t.end);
+        } else {
+            bsq::put<"null}">(out);
+        }
+        first = false;
+    }
+    bsq::put<"]">(out);
+}
+
+// [{"bseq": N, "name": "STEM-N.mid"}, ...]: bsq2mid's files of the used BSEQs.
+void write_midi_files(bsq::Output& out) {
+    bsq::put<"[">(out);
+    if (opened.readable) {
+        bool first = true;
+        for (const bsq::MidiTarget& target :
+             bsq::midi_targets(opened.file->directory, opened.name, bsq::MidiRequest{})) {
+            bsq::put<"%s{\"bseq\": %d, \"name\": ">(out, first ? "" : ", ", target.bseq);
+            put_json_text(out, target.path);
+            bsq::put<"}">(out);
+            first = false;
+        }
+    }
+    bsq::put<"]">(out);
 }
 
 // [{"number": N, "name": NAME, "used": BOOL}, ...] for the ten BSEQs; a BSEQ
@@ -175,11 +250,20 @@ BSQVIEW_EXPORT int bsqview_open(const unsigned char* bytes, std::size_t size, co
     }
     opened.bytes.assign(bytes, bytes + size);
     opened.name = name;
+    opened.stem = bsq::stem_of(opened.name);
     opened.readable = false;
+    opened.midi.clear();
+    drop(opened.json);
+    // Room for every track, so that the listing allocates nothing.
+    opened.listed.clear();
+    opened.listed.reserve(static_cast<std::size_t>(bsq::bseq_count * bsq::tracks_per_bseq));
     bsq::ReadStatus listed = bsq::ReadStatus::read_failed;
     const bool made = make_text(opened.listing, [&listed](bsq::Output& out) {
-        listed = with_input([&out](bsq::Input& in) { return bsq::dump_bsq_file(in, out); });
+        const bsq::TrackWatch watch{&opened.listed, events_begin, events_end};
+        listed = with_input(
+            [&out, &watch](bsq::Input& in) { return bsq::dump_bsq_file(in, out, watch); });
     });
+    (void)make_text(opened.listed_tracks, write_listed_tracks);
     if (!made) {
         return 1;
     }
@@ -192,6 +276,7 @@ BSQVIEW_EXPORT int bsqview_open(const unsigned char* bytes, std::size_t size, co
         opened.readable = read == bsq::ReadStatus::ok && opened.file->has_directory;
     }
     (void)make_text(opened.bseqs, write_bseqs);
+    (void)make_text(opened.midi_files, write_midi_files);
     return listed == bsq::ReadStatus::ok ? 0 : 1;
 }
 
@@ -223,4 +308,44 @@ BSQVIEW_EXPORT int bsqview_division() {
 
 BSQVIEW_EXPORT int bsqview_chords_slot() {
     return bsq::chords_slot;
+}
+
+BSQVIEW_EXPORT const char* bsqview_listed_tracks() {
+    return opened.listed_tracks.bytes != nullptr ? opened.listed_tracks.bytes : "[]";
+}
+
+BSQVIEW_EXPORT const unsigned char* bsqview_midi(int n) {
+    opened.midi.clear();
+    if (n >= 0 && n < bsq::bseq_count && opened.readable &&
+        !bsq::bseq_is_unused(opened.file->directory, static_cast<std::int16_t>(n))) {
+        // As bsq2mid writes a BSEQ to standard output.
+        const bsq::Conversion c = bsq::convert_bseq(*opened.file, static_cast<std::int16_t>(n));
+        opened.midi = bsq::smf_file(bsq::ticks_per_quarter, c.tracks);
+    }
+    return opened.midi.data();
+}
+
+BSQVIEW_EXPORT std::size_t bsqview_midi_size() {
+    return opened.midi.size();
+}
+
+BSQVIEW_EXPORT const char* bsqview_midi_files() {
+    return opened.midi_files.bytes != nullptr ? opened.midi_files.bytes : "[]";
+}
+
+BSQVIEW_EXPORT const char* bsqview_stem() {
+    return opened.stem.c_str();
+}
+
+BSQVIEW_EXPORT const char* bsqview_json() {
+    if (opened.json.bytes == nullptr && opened.input) {
+        (void)make_text(opened.json, [](bsq::Output& out) {
+            (void)with_input([&out](bsq::Input& in) { return bsq::write_bsq_json(in, out); });
+        });
+    }
+    return opened.json.bytes;
+}
+
+BSQVIEW_EXPORT std::size_t bsqview_json_size() {
+    return opened.json.size;
 }

@@ -1,6 +1,7 @@
 // The page's entry into the core (bsqview.html calls these from JavaScript):
-// a file's bytes in, and texts out, each in memory that stays valid until the
-// next call of the same function or the next bsqview_open().
+// a file's bytes in, and texts and files out, each in memory that stays
+// valid until the next call of the same function or the next
+// bsqview_open().
 #pragma once
 
 #include <cstddef>
@@ -33,4 +34,31 @@ const char* bsqview_bseq(int n);
 // a roll's "slot" numbers.
 int bsqview_division();
 int bsqview_chords_slot();
+
+// The tracks whose events the listing lists, in its order, as JSON:
+//   [{"bseq": N, "track": T, "name": NAME, "offset": O, "begin": B, "end": E}, ...]
+// B and E are the listing's byte counts before the track's first event line
+// and after its last; E is null when a read error stopped the listing there.
+// The event lines are one an event, of the events 4 bytes apart from the
+// file offset O on.
+const char* bsqview_listed_tracks();
+
+// BSEQ n's Standard MIDI File, the bytes that bsq2mid -b N -o - writes:
+// bsqview_midi_size() bytes; none when BSEQ n is not used.
+const unsigned char* bsqview_midi(int n);
+std::size_t bsqview_midi_size();
+
+// The files bsq2mid writes for the opened file, as JSON, in BSEQ order:
+//   [{"bseq": N, "name": "STEM-N.mid"}, ...]
+const char* bsqview_midi_files();
+
+// STEM: the file's name less its folders and its last extension, as bsq2mid
+// names its files.
+const char* bsqview_stem();
+
+// The document that bsq2json writes for the opened file:
+// bsqview_json_size() bytes, not NUL-terminated. Its messages, the
+// listing's, go to standard error again.
+const char* bsqview_json();
+std::size_t bsqview_json_size();
 }

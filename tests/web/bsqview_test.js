@@ -1,9 +1,11 @@
 // bsqview.html in Debian's Chromium, opened from disk as a user opens it.
-// The references are the native programs: bsqlist's listing, and bsq2mid's
-// files read back by midicsv.
+// The references are the native programs: bsqlist's listing, bsq2json's
+// document, bsq2mid's files, read back by midicsv, and its files again in
+// the page's zip, unpacked by Python's zipfile.
 //
 //   node --test bsqview_test.js   with BSQVIEW_PAGE, BSQVIEW_NATIVE (the folder
-//   of the native bsqlist, bsq2mid and make_bench_files) and BSQVIEW_SOURCE set
+//   of the native bsqlist, bsq2json, bsq2mid, make_bench_files and
+//   make_page_files) and BSQVIEW_SOURCE set
 'use strict';
 
 const {test, before, after} = require('node:test');
@@ -298,8 +300,488 @@ test('the dense 1 MiB file is listed and drawn within 2 s', async () => {
   assert.ok((await page.evaluate(() => bsqview.notes(0))).length > 1000);
 });
 
+// ---- what the page hands out, against the tools ---------------------------
+
+// A program's standard output and exit status, run where the file is, on
+// its name alone, as the page names it.
+function tool(program, args, file) {
+  const run = spawnSync(path.join(native, program), [...args, path.basename(file)], {
+    cwd: path.dirname(file),
+    maxBuffer: 1 << 26,
+  });
+  return {out: run.stdout, status: run.status};
+}
+
+// bsq2mid's files for every used BSEQ, as -d writes them: name -> bytes.
+function bsq2mid_files(file) {
+  const dir = fs.mkdtempSync(path.join(scratch, 'mid-'));
+  const run = spawnSync(path.join(native, 'bsq2mid'), ['-d', dir, path.basename(file)], {
+    cwd: path.dirname(file),
+  });
+  assert.equal(run.status, 0, String(run.stderr));
+  return new Map(fs.readdirSync(dir).map((name) => [name, fs.readFileSync(path.join(dir, name))]));
+}
+
+// A zip's members as Python's zipfile reads them: name -> bytes.
+function unzipped(bytes) {
+  const zip = path.join(scratch, 'page.zip');
+  fs.writeFileSync(zip, bytes);
+  const listed = execFileSync('/usr/bin/python3', [
+    '-c',
+    'import json, sys, zipfile\n' +
+        'z = zipfile.ZipFile(sys.argv[1])\n' +
+        'assert z.testzip() is None\n' +
+        'print(json.dumps({i.filename: z.read(i).hex() for i in z.infolist()}))',
+    zip,
+  ]);
+  return new Map(
+      Object.entries(JSON.parse(listed)).map(([n, hex]) => [n, Buffer.from(hex, 'hex')]));
+}
+
+const bytes_of = (array) => Buffer.from(Object.values(array));
+
+// The files the page saves go to a folder of their own, each under its
+// download's id; the browser tells the name it gives the file, and when the
+// file is whole.
+let downloads;
+let session;
+async function allow_downloads() {
+  downloads = fs.mkdtempSync(path.join(scratch, 'downloads-'));
+  session = await page.createCDPSession();
+  await session.send(
+      'Browser.setDownloadBehavior',
+      {behavior: 'allowAndName', downloadPath: downloads, eventsEnabled: true});
+}
+
+// Clicks the button and yields the file it saves: its name and bytes.
+// Headless Chromium now and then drops a download that the page starts
+// (with the user's activation, from a link it clicks): a click that starts
+// none within a second is made again, three times at most.
+async function download(button) {
+  let name = '';
+  let begun = false;
+  const done = new Promise((resolve, reject) => {
+    let guid = '';
+    const begins = (e) => {
+      if (!begun) {
+        [name, guid, begun] = [e.suggestedFilename, e.guid, true];
+      }
+    };
+    const progress = (e) => {
+      if (e.guid === guid && e.state !== 'inProgress') {
+        session.off('Browser.downloadWillBegin', begins);
+        session.off('Browser.downloadProgress', progress);
+        (e.state === 'completed' ? resolve : reject)(e);
+      }
+    };
+    session.on('Browser.downloadWillBegin', begins);
+    session.on('Browser.downloadProgress', progress);
+  });
+  for (let click = 0; click < 3 && !begun; click++) {
+    await page.click(button);
+    for (let wait = 0; wait < 20 && !begun; wait++) {
+      await new Promise((resolve) => setTimeout(resolve, 50));
+    }
+  }
+  assert.ok(begun, `${button} saved nothing`);
+  const {guid} = await done;
+  return {name, bytes: fs.readFileSync(path.join(downloads, guid))};
+}
+
+test(
+    'the example and the builder\'s files: every file the page hands out is the tools\'',
+    async () => {
+      execFileSync(path.join(native, 'make_page_files'), [scratch]);
+      await allow_downloads();
+      const files = [
+        path.join(source, 'examples/demo.bsq'),
+        path.join(scratch, 'names.bsq'),
+        path.join(scratch, 'overlaps.bsq'),
+      ];
+      for (const file of files) {
+        const name = path.basename(file);
+        const stem = name.replace(/\.bsq$/, '');
+        await choose(file);
+        // The listing: bsqlist's bytes, and the same read as Latin-1.
+        const listing = tool('bsqlist', [], file);
+        assert.equal(listing.status, 0);
+        assert.ok(
+            bytes_of(await page.evaluate(() => bsqview.listingBytes())).equals(listing.out), name);
+        assert.equal(
+            await page.evaluate(() => bsqview.listing()), listing.out.toString('latin1'), name);
+        const saved_listing = await download('#save-listing');
+        assert.equal(saved_listing.name, `${stem}.txt`);
+        assert.ok(saved_listing.bytes.equals(listing.out), name);
+        // The JSON document: bsq2json's.
+        const json = tool('bsq2json', [], file);
+        assert.equal(json.status, 0);
+        assert.equal(await page.evaluate(() => bsqview.json()), json.out.toString('utf8'), name);
+        const saved_json = await download('#save-json');
+        assert.equal(saved_json.name, `${stem}.json`);
+        assert.ok(saved_json.bytes.equals(json.out), name);
+        // Each BSEQ's MIDI file: bsq2mid -b N -o -'s, nothing for one not used.
+        const mids = bsq2mid_files(file);
+        const used = (await page.evaluate(() => bsqview.bseqs())).filter((b) => b.used);
+        assert.deepEqual(
+            [...mids.keys()].sort(), used.map((b) => `${stem}-${b.number}.mid`).sort());
+        for (let n = 0; n < 10; n++) {
+          const mid = tool('bsq2mid', ['-b', String(n), '-o', '-'], file);
+          const got = bytes_of(await page.evaluate((k) => bsqview.midi(k), n));
+          assert.ok(got.equals(mid.out), `${name}: BSEQ ${n}`);
+          assert.equal(mid.status === 0, used.some((b) => b.number === n));
+        }
+        for (const b of used) {
+          await page.select('#bseq', String(b.number));
+          const saved = await download('#save-midi');
+          assert.equal(saved.name, `${stem}-${b.number}.mid`);
+          assert.ok(saved.bytes.equals(mids.get(saved.name)), `${name}: BSEQ ${b.number}`);
+        }
+        // All of them in a zip, under bsq2mid's names.
+        const zip = bytes_of(await page.evaluate(() => bsqview.zip()));
+        const saved_zip = await download('#save-all-midi');
+        assert.equal(saved_zip.name, `${stem}-midi.zip`);
+        assert.ok(saved_zip.bytes.equals(zip));
+        const members = unzipped(zip);
+        assert.deepEqual([...members.keys()].sort(), [...mids.keys()].sort(), name);
+        for (const [member, bytes] of members) {
+          assert.ok(bytes.equals(mids.get(member)), `${name}: ${member}`);
+        }
+      }
+    });
+
+test(
+    'names with the bytes 0x80 to 0x9F: the listing\'s characters are the bytes\' codes',
+    async () => {
+      const file = path.join(scratch, 'names.bsq');
+      await choose(file);
+      const listing = await page.evaluate(() => bsqview.listing());
+      for (let b = 0x80; b <= 0x9f; b++) {
+        assert.ok(listing.includes(String.fromCharCode(b)), `0x${b.toString(16)}`);
+      }
+      // The panel shows the name's line with those characters.
+      const shown =
+          await page.$$eval('#listing-lines div', (rows) => rows.map((r) => r.textContent));
+      const heading =
+          `BSEQ0 ${[...Array(10)].map((_, i) => String.fromCharCode(0x80 + i)).join('')}`;
+      assert.ok(shown.includes(heading), shown.slice(0, 8).join('|'));
+      // BSEQ 7's name holds a newline: a note after it still finds its own line.
+      await page.evaluate(() => bsqview.show(7));
+      const notes = await page.evaluate(() => bsqview.notes(7));
+      assert.equal(notes.length, 1);
+      const box = await page.evaluate(() => bsqview.noteBox(0));
+      await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
+      const hit = await page.$eval('#listing-lines .hit', (row) => row.textContent);
+      assert.ok(hit.startsWith(`${offset_hex(notes[0].offset)}:`), hit);
+    });
+
+// ---- the keyboard ---------------------------------------------------------
+
+const tab_order = [
+  'open',
+  'save-midi',
+  'save-all-midi',
+  'save-json',
+  'save-listing',
+  'help',
+  'bseq',
+  'zoom-out',
+  'zoom-in',
+  'zoom-fit',
+  'play',
+  'chords',
+  'roll-scroll',
+  'divider',
+  'search',
+  'listing',
+];
+
+test('Tab goes through every control in reading order, and shows where the focus is', async () => {
+  await choose(path.join(scratch, 'overlaps.bsq'));
+  // A click on the title: the next Tab goes on from there.
+  await page.click('h1');
+  const seen = [];
+  for (let i = 0; i < tab_order.length; i++) {
+    await page.keyboard.press('Tab');
+    seen.push(await page.evaluate(() => {
+      const e = document.activeElement;
+      const style = getComputedStyle(e);
+      const box = e.getBoundingClientRect();
+      return {
+        id: e.id,
+        outline: style.outlineStyle !== 'none' && parseFloat(style.outlineWidth) >= 2,
+        top: box.top,
+        left: box.left,
+        bottom: box.bottom,
+      };
+    }));
+  }
+  assert.deepEqual(seen.map((s) => s.id), tab_order);
+  for (const s of seen) {
+    assert.ok(s.outline, `${s.id} shows no focus`);
+  }
+  // Reading order: each control below the one before, or beside it to its right.
+  for (let i = 1; i < seen.length; i++) {
+    const [a, b] = [seen[i - 1], seen[i]];
+    assert.ok(
+        b.top >= a.bottom - 1 || (b.left > a.left && b.top < a.bottom), `${a.id} then ${b.id}`);
+  }
+});
+
+test('the keyboard alone: the chooser\'s button, ] and [, + − 0, Space, ?, /', async () => {
+  await page.click('h1');
+  await page.keyboard.press('Tab');
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'open');
+  await page.evaluate(() => {
+    document.body.dataset.state = 'choosing';
+  });
+  // Waiting for the chooser has the browser hand it over; once a call
+  // after that asking has come back, the asking has been taken.
+  const chooser_shown = page.waitForFileChooser();
+  await page.evaluate(() => 0);
+  await page.keyboard.press('Enter');
+  const chooser = await chooser_shown;
+  await chooser.accept([path.join(scratch, 'overlaps.bsq')]);
+  await page.waitForFunction(() => document.body.dataset.state === 'ready');
+  assert.equal(await page.$eval('#file-name', (e) => e.textContent), 'overlaps.bsq');
+  const shown = () => page.$eval('#bseq', (s) => s.value);
+  const view = () => page.evaluate(() => bsqview.view());
+  assert.equal(await shown(), '0');
+  // ] and [ step through the used BSEQs, 0 and 3, round the ends.
+  for (const [key, bseq] of [[']', '3'], [']', '0'], ['[', '3'], ['[', '0']]) {
+    await page.keyboard.press(key);
+    assert.equal(await shown(), bseq, `after ${key}`);
+  }
+  // + and − zoom, 0 fits the BSEQ to the width again.
+  const fitted = await view();
+  await page.keyboard.press('+');
+  const zoomed = await view();
+  assert.ok(Math.abs(zoomed.scale - fitted.scale * 1.5) < 1e-9, JSON.stringify(zoomed));
+  await page.keyboard.press('-');
+  await page.keyboard.press('-');
+  assert.ok((await view()).scale < fitted.scale);
+  await page.keyboard.press('0');
+  assert.equal((await view()).scale, fitted.scale);
+  // Space plays and stops, from the roll.
+  await page.focus('#roll-scroll');
+  await page.keyboard.press('Space');
+  await new Promise((resolve) => setTimeout(resolve, 500));
+  const playing = await page.evaluate(() => bsqview.playback());
+  assert.equal(playing.playing, true);
+  assert.ok(playing.tick > 0 && playing.scheduled > 0, JSON.stringify(playing));
+  await page.keyboard.press('Space');
+  assert.equal((await page.evaluate(() => bsqview.playback())).playing, false);
+  // ? lists the keys; Escape closes the list.
+  await page.keyboard.press('?');
+  assert.equal(await page.$eval('#keys', (d) => d.open), true);
+  const listed = await page.$$eval('#keys-list th', (keys) => keys.map((k) => k.textContent));
+  assert.deepEqual(listed, ['Space', 'Home', '+', '\u2212', '0', '[', ']', '/', '?']);
+  await page.keyboard.press('Escape');
+  assert.equal(await page.$eval('#keys', (d) => d.open), false);
+  // / goes to the search box, where the keys are text.
+  await page.keyboard.press('/');
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'search');
+  await page.keyboard.type('+0]');
+  assert.equal(await page.$eval('#search', (s) => s.value), '+0]');
+  assert.equal(await shown(), '0');
+  assert.equal((await view()).scale, fitted.scale);
+  await page.keyboard.press('Escape');
+  await page.$eval('#search', (s) => {
+    s.value = '';
+  });
+});
+
+// ---- the roll -------------------------------------------------------------
+
+test(
+    'the roll: fitted to the width at open, zoomed about the pointer with Ctrl+wheel', async () => {
+      await choose(path.join(source, 'examples/demo.bsq'));
+      const end = await page.evaluate(() => Math.max(...bsqview.notes(0).map((n) => n.end)));
+      const fitted = await page.evaluate(() => bsqview.view());
+      assert.ok(fitted.first === 0 && fitted.last >= end, JSON.stringify(fitted));
+      const box = await page.$eval('#roll', (c) => {
+        const r = c.getBoundingClientRect();
+        return {left: r.left, top: r.top, width: r.width, height: r.height};
+      });
+      const x = box.left + box.width * 0.6;
+      const y = box.top + box.height / 2;
+      await page.mouse.move(x, y);
+      // The tick under the pointer: the canvas's keyboard is 46 px wide.
+      const tick_at = (v) => v.first + (x - box.left - 46) / v.scale;
+      const before = tick_at(fitted);
+      await page.keyboard.down('Control');
+      await page.mouse.wheel({deltaY: -100});
+      await page.mouse.wheel({deltaY: -100});
+      await page.keyboard.up('Control');
+      await page.waitForFunction((s) => bsqview.view().scale > s * 1.5, {}, fitted.scale);
+      const zoomed = await page.evaluate(() => bsqview.view());
+      assert.ok(Math.abs(tick_at(zoomed) - before) < 1, `${before} ${tick_at(zoomed)}`);
+      assert.ok(zoomed.last - zoomed.first < fitted.last - fitted.first);
+    });
+
+test('the lanes: no label runs into the next; a shortened one shows whole on hover', async () => {
+  await choose(path.join(scratch, 'overlaps.bsq'));
+  const lanes = await page.evaluate(() => {
+    const c = document.createElement('canvas').getContext('2d');
+    c.font = '11px system-ui, sans-serif';
+    const {lanes} = bsqview.view();
+    const out = {};
+    for (const [lane, labels] of Object.entries(lanes)) {
+      out[lane] = labels.map((l) => ({...l, drawn: c.measureText(l.text).width}));
+    }
+    return out;
+  });
+  let shortened = null;
+  for (const [lane, labels] of Object.entries(lanes)) {
+    assert.ok(labels.length > 10, lane);
+    for (let i = 0; i + 1 < labels.length; i++) {
+      const [a, b] = [labels[i], labels[i + 1]];
+      assert.ok(
+          a.text === '' || a.x + a.drawn < b.x, `${lane}: "${a.text}" at ${a.x} runs into ${b.x}`);
+      if (a.text !== a.whole && !shortened && lane === 'conductor') {
+        shortened = {...a, lane};
+      }
+    }
+  }
+  // The tempos of every bar do not all fit whole.
+  assert.ok(shortened, 'nothing shortened');
+  const box = await page.$eval('#roll', (c) => c.getBoundingClientRect().toJSON());
+  await page.mouse.move(box.left + shortened.x + 2, box.top + 20);
+  assert.equal(
+      await page.$eval('#tooltip', (t) => (t.hidden ? '' : t.textContent)), shortened.whole);
+});
+
+// ---- the window -----------------------------------------------------------
+
+// The page's boxes that must not overlap, each with its id or text.
+async function boxes() {
+  return page.evaluate(() => {
+    const picked = document.querySelectorAll(
+        'header > *:not([hidden]), .take-out > *, .toolbar > *, #legend, #roll-scroll, #divider, #listing');
+    return [...picked]
+        .map((e) => {
+          const r = e.getBoundingClientRect();
+          return {
+            name: e.id || e.textContent.trim().slice(0, 20),
+            left: r.left,
+            top: r.top,
+            right: r.right,
+            bottom: r.bottom
+          };
+        })
+        .filter((b) => b.right > b.left && b.bottom > b.top);
+  });
+}
+
+// The roll's height and the listing's, in pixels, less their scroll bars.
+function pane_heights() {
+  return page.evaluate(() => ({
+                         roll: document.getElementById('roll-scroll').clientHeight,
+                         listing: document.getElementById('listing').clientHeight,
+                       }));
+}
+
+for (const [width, height] of [[800, 600], [1366, 768], [1920, 1080]]) {
+  test(
+      `at ${width}×${height}: nothing overlaps, the roll keeps 250 px, the listing 10 lines`,
+      async () => {
+        await page.setViewport({width, height});
+        await choose(path.join(source, 'examples/demo.bsq'));
+        const all = await boxes();
+        const inside = (a, b) =>
+            a.left >= b.left && a.right <= b.right && a.top >= b.top && a.bottom <= b.bottom;
+        for (const a of all) {
+          assert.ok(
+              a.left >= 0 && a.top >= 0 && a.right <= width && a.bottom <= height,
+              `${a.name} is out of the window`);
+          for (const b of all) {
+            const overlap = a !== b && a.left < b.right - 0.5 && b.left < a.right - 0.5 &&
+                a.top < b.bottom - 0.5 && b.top < a.bottom - 0.5;
+            assert.ok(!overlap || inside(a, b) || inside(b, a), `${a.name} over ${b.name}`);
+          }
+        }
+        const panes =
+            await page.evaluate(() => ({
+                                  roll: document.getElementById('roll-scroll').clientHeight,
+                                  listing: document.getElementById('listing').clientHeight,
+                                }));
+        assert.ok(panes.roll >= 250, `roll ${panes.roll} px`);
+        assert.ok(panes.listing >= 10 * 16, `listing ${panes.listing} px`);
+        // The divider, dragged all the way up, leaves the roll its least;
+        // all the way down, the listing its least.
+        for (const to of [0, height]) {
+          const divider = await page.$eval('#divider', (d) => d.getBoundingClientRect().toJSON());
+          await page.mouse.move(divider.left + 50, divider.top + 3);
+          await page.mouse.down();
+          await page.mouse.move(divider.left + 50, to, {steps: 4});
+          await page.mouse.up();
+          const after = await pane_heights();
+          const least = to === 0 ? after.roll - 250 : after.listing - 160;
+          assert.ok(least >= 0 && least <= 1, `dragged to ${to}: ${JSON.stringify(after)}`);
+          assert.ok(after.roll >= 250 && after.listing >= 160, `dragged to ${to}`);
+        }
+        // And with the keyboard: the arrow keys move it.
+        await page.focus('#divider');
+        const rollHeight = () => page.$eval('#roll-scroll', (r) => r.clientHeight);
+        const from = await rollHeight();
+        await page.keyboard.press('ArrowUp');
+        await page.keyboard.press('ArrowUp');
+        assert.equal(await rollHeight(), Math.max(250, from - 32));
+      });
+}
+
+test('choosing a BSEQ brings its part of the listing into view', async () => {
+  await page.setViewport({width: 1280, height: 900});
+  await choose(path.join(source, 'examples/demo.bsq'));
+  const lines = (await page.evaluate(() => bsqview.listing())).split('\n');
+  for (const n of ['1', '5', '0']) {
+    await page.select('#bseq', n);
+    const heading = lines.findIndex((l) => l.startsWith(`BSEQ ${n}  Track `));
+    assert.ok(heading > 0);
+    const [first, count] =
+        await page.$eval('#listing', (l) => [l.scrollTop / 16, l.clientHeight / 16]);
+    assert.ok(
+        heading >= first && heading < first + count,
+        `BSEQ ${n}: line ${heading}, in view ${first}+${count}`);
+  }
+});
+
+test(
+    'the dense 1 MiB file: listed within 500 ms, its densest roll drawn within 200 ms more',
+    async () => {
+      const file = path.join(scratch, 'full.bsq');
+      if (!fs.existsSync(file)) {
+        execFileSync(path.join(native, 'make_bench_files'), [scratch]);
+      }
+      const took = await choose(file);
+      const timings = await page.evaluate(() => bsqview.timings());
+      const counts = [];
+      for (let n = 0; n < 10; n++) {
+        counts.push(await page.evaluate((k) => bsqview.notes(k).length, n));
+      }
+      // A BSEQ not shown yet, made and drawn anew.
+      await choose(file);
+      const densest = counts.indexOf(Math.max(...counts));
+      await page.evaluate((k) => bsqview.show(k === 0 ? 1 : 0), densest);
+      await page.evaluate((k) => bsqview.show(k), densest);
+      const shown = await page.evaluate(() => bsqview.timings().show);
+      console.log(
+          `dense file: ${took} ms from choosing to shown; listing shown ${
+              timings.listing.toFixed(0)} ms ` +
+          `after choosing; BSEQ ${densest} (${counts[densest]} notes) made and drawn in ${
+              shown.toFixed(0)} ms`);
+      assert.ok(timings.listing < 500, `${timings.listing} ms`);
+      assert.ok(shown < 200, `${shown} ms`);
+    });
+
+test('the page stays under 400 KB', () => {
+  const size = fs.statSync(page_path).size;
+  console.log(`the page: ${size} bytes`);
+  assert.ok(size < 400 * 1024, `${size} bytes`);
+});
+
 test('nothing leaves the page, and nothing fails in it', async () => {
-  // The page itself, and the core's WebAssembly from a data: URL in it.
+  // The page itself, and the core's WebAssembly from a data: URL in it;
+  // the files it saves are no requests.
   assert.deepEqual(
       requests.filter(
           (url) => url !== page_url && !url.startsWith('data:application/octet-stream;base64,')),

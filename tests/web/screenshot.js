@@ -1,33 +1,43 @@
-// Takes docs/bsqview.png: the page with the example open, a note clicked.
-//   node screenshot.js PAGE EXAMPLE OUTPUT   (from the web build's tests-web)
+// Takes the README's pictures of the page with the example open:
+//   DIR/bsqview.png          at 1366×768, zoomed in, a note clicked
+//   DIR/bsqview-800x600.png  at 800×600, as it opens, the whole BSEQ in view
+//   node screenshot.js PAGE EXAMPLE DIR   (from the web build's tests-web)
 'use strict';
 
 const path = require('node:path');
 const {pathToFileURL} = require('node:url');
 const puppeteer = require('puppeteer-core');
 
+async function opened(browser, page_path, example, width, height) {
+  const page = await browser.newPage();
+  await page.setViewport({width, height});
+  await page.goto(pathToFileURL(page_path).href);
+  await page.waitForFunction(() => document.body.dataset.core === 'ready');
+  const input = await page.$('#file');
+  await input.uploadFile(example);
+  await page.waitForFunction(() => document.body.dataset.state === 'ready');
+  return page;
+}
+
 async function main() {
-  const [page_path, example, output] = process.argv.slice(2).map((p) => path.resolve(p));
+  const [page_path, example, dir] = process.argv.slice(2).map((p) => path.resolve(p));
   const browser = await puppeteer.launch({
     executablePath: process.env.BSQVIEW_CHROMIUM || '/usr/bin/chromium',
     headless: true,
     args: ['--no-sandbox'],
-    defaultViewport: {width: 1200, height: 760},
   });
   try {
-    const page = await browser.newPage();
-    await page.goto(pathToFileURL(page_path).href);
-    await page.waitForFunction(() => document.body.dataset.core === 'ready');
-    const input = await page.$('#file');
-    await input.uploadFile(example);
-    await page.waitForFunction(() => document.body.dataset.state === 'ready');
-    for (let i = 0; i < 4; i++) {
-      await page.click('#zoom-in');
+    const wide = await opened(browser, page_path, example, 1366, 768);
+    await wide.focus('#roll-scroll');
+    for (let i = 0; i < 3; i++) {
+      await wide.keyboard.press('+');
     }
-    const box = await page.evaluate(() => bsqview.noteBox(2));
-    await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
-    await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
-    await page.screenshot({path: output});
+    const box = await wide.evaluate(() => bsqview.noteBox(2));
+    await wide.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
+    await wide.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+    await wide.screenshot({path: path.join(dir, 'bsqview.png')});
+    const small = await opened(browser, page_path, example, 800, 600);
+    await small.screenshot({path: path.join(dir, 'bsqview-800x600.png')});
   } finally {
     await browser.close();
   }

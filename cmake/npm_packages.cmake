@@ -1,7 +1,8 @@
-# Installs the browser tests' npm packages into DIR from its lock file, once:
-# again only when the lock file changes. Chromium is Debian's, so puppeteer
-# downloads no browser.
-#   cmake -DNPM=npm -DDIR=folder -P packages.cmake
+# Installs the npm packages of DIR's package.json from its lock file, once:
+# again only when the lock file changes. The page is bundled with its
+# packages (web/), and its browser tests run with theirs (tests/web/);
+# Chromium is Debian's, so puppeteer downloads no browser.
+#   cmake -DNPM=npm -DDIR=folder -P npm_packages.cmake
 cmake_minimum_required(VERSION 3.25)
 
 file(SHA256 ${DIR}/package-lock.json lock)

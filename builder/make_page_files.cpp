@@ -1,0 +1,102 @@
+// Writes the files that the page's browser tests open beside the example:
+// make_page_files DIR writes
+//   DIR/names.bsq     BSEQ names with the bytes 0x80 to 0x9F, a newline and
+//                     Latin-1 letters, in three used BSEQs
+//   DIR/overlaps.bsq  notes of one key that overlap in a track and across
+//                     tracks, a tie, a tempo and a meter in every bar and
+//                     chords every eighth, so that the lanes' labels crowd
+#include "bsq_builder.h"
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+constexpr std::uint8_t four_four = 19; // the beat code of 4/4
+
+bsqb::Image names_image() {
+    bsqb::Image image;
+    // Every byte from 0x80 to 0x9F once, in three names of up to ten.
+    std::string high;
+    for (int b = 0x80; b <= 0x9F; ++b) {
+        high += static_cast<char>(b);
+    }
+    image.params[0].name(high.substr(0, 10)).byte(bsqb::field::tempo, 90);
+    image.params[1].name(high.substr(10, 10)).byte(bsqb::field::tempo, 90);
+    image.params[4].name(high.substr(20, 10)).byte(bsqb::field::tempo, 90);
+    image.params[7].name(high.substr(30, 2) + "\n\xC4\xE9"
+                                              "d\xFF");
+    for (const int n : {0, 1, 4}) {
+        image.tracks[static_cast<std::size_t>(n)][bsqb::kbd_track] = {
+            bsqb::note(0, static_cast<unsigned>(60 + n), 100, 90),
+            bsqb::note(96, static_cast<unsigned>(64 + n), 90, 90),
+            bsqb::end_track(),
+        };
+    }
+    image.tracks[7][bsqb::extra_track_1] = {
+        bsqb::bar(0, four_four),
+        bsqb::note(0, 36, 100, 90),
+        bsqb::end_track(),
+    };
+    return image;
+}
+
+bsqb::Image overlaps_image() {
+    bsqb::Image image;
+    image.params[0]
+        .name("Overlaps")
+        .byte(bsqb::field::tempo, 90)
+        .byte(bsqb::field::beat, four_four);
+    auto& tracks = image.tracks[0];
+    tracks[bsqb::kbd_track] = {
+        bsqb::note(0, 60, 100, 96),   // C4, and again before it ends
+        bsqb::note(48, 60, 80, 96),   //
+        bsqb::note(0, 64, 70, 300),   // E4 under both
+        bsqb::note(352, 67, 90, 510), // G4 held to the bar's end, then tied
+        bsqb::bar(1, four_four),      bsqb::note(510, 67, 90, 48), bsqb::end_track(),
+    };
+    tracks[bsqb::extra_track_1] = {
+        bsqb::bar(0, four_four),
+        bsqb::note(24, 60, 110, 48), // C4 over the KBD track's
+        bsqb::note(24, 60, 60, 24),  // and over itself
+        bsqb::end_track(),
+    };
+    std::vector<bsqb::Event> tempo;
+    std::vector<bsqb::Event> chords;
+    for (unsigned bar = 0; bar < 48; ++bar) {
+        tempo.push_back(bsqb::bar(bar, four_four));
+        tempo.push_back(bsqb::tempo(100 + bar));
+        chords.push_back(bsqb::bar(bar, four_four));
+        for (unsigned eighth = 0; eighth < 8; ++eighth) {
+            chords.push_back(bsqb::chord(eighth * 48, 1 + (bar + eighth) % 20, eighth % 12,
+                                         (eighth + 7) % 12, static_cast<std::uint8_t>(bar)));
+        }
+    }
+    tempo.push_back(bsqb::end_track());
+    chords.push_back(bsqb::end_track());
+    tracks[bsqb::tempo_track] = tempo;
+    tracks[bsqb::chord_track] = chords;
+    // A second used BSEQ, to step to.
+    image.params[3].name("Second").byte(bsqb::field::tempo, 120);
+    image.tracks[3][bsqb::kbd_track] = {bsqb::note(0, 72, 100, 48), bsqb::end_track()};
+    return image;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        (void)std::fprintf(stderr, "usage: make_page_files DIR\n");
+        return 2;
+    }
+    const std::string dir = argv[1];
+    for (const auto& [name, image] :
+         {std::pair{"names.bsq", names_image()}, std::pair{"overlaps.bsq", overlaps_image()}}) {
+        const std::string path = dir + "/" + name;
+        if (!bsqb::write_file(path, bsqb::build(image))) {
+            std::perror(path.c_str());
+            return 1;
+        }
+    }
+    return 0;
+}

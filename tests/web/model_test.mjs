@@ -1,0 +1,503 @@
+// The page's modules that know no page, under node --test: the listing's
+// line index, the tempo map, the roll's layout, the palette, the keys, the
+// panes' split, the player and the files handed out.
+//
+//   node --test model_test.mjs   with BSQVIEW_SOURCE set (and BSQVIEW_FFLATE,
+//   the folder of the fflate package the page is bundled with)
+import assert from 'node:assert/strict';
+import path from 'node:path';
+import {test} from 'node:test';
+import {pathToFileURL} from 'node:url';
+
+const source = path.resolve(process.env.BSQVIEW_SOURCE || '../..');
+const module = (name) => import(pathToFileURL(path.join(source, 'web', name)).href);
+const {latin1, lineStarts, ListingIndex} = await module('listing_index.js');
+const {makeTempoMap, secondsAt, tickAt, bpmAt} = await module('tempo_map.js');
+const layout = await module('roll_layout.js');
+const {trackColours, mostTracks} = await module('palette.js');
+const {actionOf, takesText, ownsSpace, keyTable} = await module('keys.js');
+const {rollHeight} = await module('panes.js');
+const {Player} = await module('player.js');
+const {takeOut} = await module('exports.js');
+
+const bytesOf = (text) => Uint8Array.from(text, (c) => c.charCodeAt(0));
+
+test('latin1: every byte is the character of its code, 0x80 to 0x9F too', () => {
+  const all = Uint8Array.from({length: 256}, (_, i) => i);
+  const text = latin1(all);
+  assert.equal(text.length, 256);
+  for (let i = 0; i < 256; i++) {
+    assert.equal(text.charCodeAt(i), i);
+  }
+});
+
+test('lineStarts: a final newline ends a line, it starts none', () => {
+  const cases = [
+    ['', [0]],
+    ['\n', [0, 1]],
+    ['a', [0, 2]],
+    ['a\nbc\n', [0, 2, 5]],
+    ['a\nbc', [0, 2, 5]],
+    ['\n\nx\n', [0, 1, 2, 4]],
+  ];
+  for (const [text, starts] of cases) {
+    assert.deepEqual([...lineStarts(bytesOf(text))], starts, JSON.stringify(text));
+  }
+});
+
+// A listing laid out as bsqlist lays out its tracks, with the places of
+// their event lines found here by searching its text.
+function smallListing() {
+  const text = '\nKORG BACKINGSEQUENCE file a.bsq\n\nBSEQ0 Name\x80\x9F\xC4\n' +
+      'BSEQ 0  Track KBD TRACK\n0904:    1.00 C4   V072  0.48\n0908: END TRACK 0\n\n' +
+      'BSEQ 0  Track TEMPO TRACK\n0910: TEMPO 120\n0914: END TRACK 0\n\n' +
+      'BSEQ 1 not used\n' +
+      'BSEQ 2  Track KBD TRACK\n0904:    1.00 C4   V072  0.48\n0908: END TRACK 0\n';
+  const after = (heading) => text.indexOf(heading) + heading.length;
+  // A track's events end where the blank line after them starts.
+  const blank = (from) => text.indexOf('\n\n', from) + 1;
+  const kbd0 = after('BSEQ 0  Track KBD TRACK\n');
+  const tempo0 = after('BSEQ 0  Track TEMPO TRACK\n');
+  const kbd2 = after('BSEQ 2  Track KBD TRACK\n');
+  const listed = [
+    {bseq: 0, track: 0, name: 'KBD TRACK', offset: 0x904, begin: kbd0, end: blank(kbd0)},
+    {bseq: 0, track: 16, name: 'TEMPO TRACK', offset: 0x910, begin: tempo0, end: blank(tempo0)},
+    // Cut short by a read error: no end.
+    {bseq: 2, track: 0, name: 'KBD TRACK', offset: 0x904, begin: kbd2, end: null},
+  ];
+  return {text, listed};
+}
+
+test('the line index: each event line\'s event, and each event\'s line', () => {
+  const {text, listed} = smallListing();
+  const lines = text.split('\n').slice(0, -1);
+  const index = new ListingIndex(bytesOf(text), listed);
+  assert.equal(index.lineCount, lines.length);
+  for (let i = 0; i < lines.length; i++) {
+    assert.equal(index.line(i), lines[i]);
+    const event = index.eventAt(i);
+    const hex = /^([0-9A-F]{4}): /.exec(lines[i]);
+    assert.equal(event === null, hex === null, `line ${i}: ${lines[i]}`);
+    if (event) {
+      assert.equal(event.offset, parseInt(hex[1], 16));
+      assert.equal(index.lineOfEvent(event.bseq, event.offset), i);
+    }
+  }
+  assert.equal(index.eventAt(lines.indexOf('0910: TEMPO 120')).name, 'TEMPO TRACK');
+  // The same offset in BSEQs 0 and 2: each BSEQ's own line.
+  assert.equal(index.lineOfEvent(0, 0x904), lines.indexOf('BSEQ 0  Track KBD TRACK') + 1);
+  assert.equal(index.lineOfEvent(2, 0x904), lines.indexOf('BSEQ 2  Track KBD TRACK') + 1);
+  for (const [bseq, offset] of [[0, 0x90C], [0, 0x906], [1, 0x904], [2, 0x90C], [0, 0x918]]) {
+    assert.equal(index.lineOfEvent(bseq, offset), -1, `${bseq} ${offset.toString(16)}`);
+  }
+  assert.equal(index.firstLineOf(0), lines.indexOf('BSEQ 0  Track KBD TRACK'));
+  assert.equal(index.firstLineOf(2), lines.indexOf('BSEQ 2  Track KBD TRACK'));
+  assert.equal(index.firstLineOf(1), -1);
+  assert.equal(index.line(3), 'BSEQ0 Name\x80\x9F\xC4');
+});
+
+test('the line index of a listing cut short: its last track runs to the end', () => {
+  const text = 'BSEQ 0  Track KBD TRACK\n0904:    1.00 C4   V072  0.48\n';
+  const index = new ListingIndex(
+      bytesOf(text), [{bseq: 0, track: 0, name: 'KBD TRACK', offset: 0x904, begin: 24, end: null}]);
+  assert.equal(index.lineCount, 2);
+  assert.equal(index.eventAt(1).offset, 0x904);
+  assert.equal(index.lineOfEvent(0, 0x908), -1);
+  // A track whose heading is the last thing listed has no event line.
+  const heading = new ListingIndex(
+      bytesOf('BSEQ 0  Track KBD TRACK\n'),
+      [{bseq: 0, track: 0, name: 'KBD TRACK', offset: 0x904, begin: 24, end: null}]);
+  assert.equal(heading.lineOfEvent(0, 0x904), -1);
+  assert.equal(heading.eventAt(0), null);
+});
+
+test('find: any case, from the line after, round to the top; Latin-1 folds too', () => {
+  const {text, listed} = smallListing();
+  const lines = text.split('\n');
+  const index = new ListingIndex(bytesOf(text), listed);
+  const kbd = lines.indexOf('BSEQ 0  Track KBD TRACK');
+  assert.equal(index.find('track kbd', -1), kbd);
+  assert.equal(index.find('TRACK KBD', kbd), lines.lastIndexOf('BSEQ 2  Track KBD TRACK'));
+  assert.equal(index.find('track kbd', lines.lastIndexOf('BSEQ 2  Track KBD TRACK')), kbd);
+  assert.equal(index.find('\xE4', -1), 3);  // the name's 0xC4, Ä
+  assert.equal(index.find('\x80\x9f', -1), 3);
+  assert.equal(index.find('not in it', -1), -1);
+  assert.equal(index.find('', -1), -1);
+  assert.equal(index.find('0.48\n0908', -1), -1);
+});
+
+test('the tempo map: seconds by the tempos, the later of two at one tick, and back', () => {
+  const division = 48;
+  const map = makeTempoMap(
+      [
+        {kind: 'meter', tick: 0, value: 0x404},
+        {kind: 'tempo', tick: 96, value: 60},
+        {kind: 'tempo', tick: 0, value: 100},
+        {kind: 'tempo', tick: 0, value: 120},
+      ],
+      division);
+  assert.deepEqual(map.map((t) => [t.tick, t.bpm, t.seconds]), [[0, 120, 0], [96, 60, 1]]);
+  for (const [tick, seconds] of [[0, 0], [48, 0.5], [96, 1], [144, 2], [120, 1.5]]) {
+    assert.equal(secondsAt(map, tick), seconds, `tick ${tick}`);
+    assert.equal(tickAt(map, seconds), tick, `${seconds} s`);
+  }
+  assert.equal(bpmAt(map, 95), 120);
+  assert.equal(bpmAt(map, 96), 60);
+  // No tempo at tick 0: a MIDI file's 120 until the first.
+  const late = makeTempoMap([{kind: 'tempo', tick: 48, value: 240}], division);
+  assert.deepEqual(late.map((t) => [t.tick, t.bpm, t.seconds]), [[0, 120, 0], [48, 240, 0.5]]);
+  assert.equal(secondsAt(late, 96), 0.75);
+});
+
+// A random roll in the core's form.
+function randomRoll(count, seed) {
+  let state = seed;
+  const random = (n) => {
+    state = (state * 1103515245 + 12345) % 2147483648;
+    return state % n;
+  };
+  const notes = [];
+  for (let i = 0; i < count; i++) {
+    const start = random(5000);
+    notes.push(
+        [random(3), 1, 30 + random(60), 1 + random(126), start, start + random(700), 2308 + 4 * i]);
+  }
+  return {
+    end: 6000,
+    bars: [0, 192, 384],
+    tracks: [0, 1, 2].map((slot) => ({slot, name: `T${slot}`, channel: slot + 1})),
+    notes,
+    marks: [{kind: 'meter', tick: 0, value: 0x404, text: '', offset: 0}],
+  };
+}
+
+test('notes in view: the range holds every note that sounds there', () => {
+  const roll = layout.prepareRoll(randomRoll(400, 7), 48, 17);
+  assert.equal(roll.notes.length, 400);
+  for (const [first, last] of [
+           [0, 10], [1000, 1200], [4990, 6000], [-50, -1], [5800, 9000], [2500, 2500]]) {
+    const {from, to} = layout.notesInView(roll, first, last);
+    const inRange = new Set(roll.byStart.slice(from, to));
+    const sounding = roll.notes.filter((n) => n.end >= first && n.start <= last);
+    for (const n of sounding) {
+      assert.ok(inRange.has(n), `[${first}, ${last}]: note ${n.start}-${n.end} left out`);
+    }
+    for (const n of inRange) {
+      assert.ok(n.start <= last, `[${first}, ${last}]: note at ${n.start} after the view`);
+    }
+  }
+});
+
+test('bars in view: from the one that holds the first tick to the last that starts in view', () => {
+  const bars = [0, 384, 768, 1056, 1440];
+  const cases = [
+    // first, last -> [from, to)
+    [0, 10, 0, 1],
+    [100, 500, 0, 2],
+    [384, 384, 1, 2],
+    [383, 768, 0, 3],
+    [2000, 3000, 4, 5],
+    [1000, 1100, 2, 4],
+  ];
+  for (const [first, last, from, to] of cases) {
+    assert.deepEqual(layout.barsInView(bars, first, last), {from, to}, `[${first}, ${last}]`);
+  }
+});
+
+test('shades: mixed toward white or black; velocities in three levels', () => {
+  assert.equal(layout.mix('#1965B0', '#ffffff', 0), '#1965b0');
+  assert.equal(layout.mix('#1965B0', '#ffffff', 1), '#ffffff');
+  assert.equal(layout.mix('#DC050C', '#000000', 0.5), '#6e0306');
+  assert.deepEqual([1, 42, 43, 85, 86, 127].map(layout.velocityLevel), [0, 0, 1, 1, 2, 2]);
+});
+
+test('the roll keeps the core\'s notes in its order, with their tracks and colours', () => {
+  const data = randomRoll(20, 3);
+  const roll = layout.prepareRoll(data, 48, 17);
+  roll.notes.forEach((n, i) => {
+    const [slot, channel, pitch, velocity, start, end, offset] = data.notes[i];
+    assert.deepEqual(
+        [n.slot, n.channel, n.pitch, n.velocity, n.start, n.end, n.offset, n.track],
+        [slot, channel, pitch, velocity, start, end, offset, `T${slot}`]);
+  });
+  assert.deepEqual(roll.tracks.map((t) => t.colour), trackColours(3));
+});
+
+test('the lanes: meter and tempo together, the standing tempo only, chords to the next', () => {
+  const roll = layout.prepareRoll(
+      {
+        end: 400,
+        bars: [0, 192],
+        tracks: [],
+        notes: [],
+        marks: [
+          {kind: 'meter', tick: 0, value: 0x304, text: '', offset: 0},
+          {kind: 'meter', tick: 192, value: 0x608, text: '', offset: 2400},
+          {kind: 'tempo', tick: 0, value: 100, text: '', offset: 0},
+          {kind: 'tempo', tick: 0, value: 90, text: '', offset: 2404},
+          {kind: 'tempo', tick: 96, value: 140, text: '', offset: 2408},
+          {kind: 'chord', tick: 0, value: 0, text: 'C Maj  /G', offset: 2412},
+          {kind: 'chord', tick: 144, value: 0, text: 'A m', offset: 2416},
+          {kind: 'setting', tick: 48, value: 0, text: 'Transpose: -2', offset: 2420},
+        ],
+      },
+      48, 17);
+  assert.deepEqual(
+      roll.conductorLabels.map((l) => [l.tick, l.forms]),
+      [[0, ['3/4 \u2669=90', '3/4 90', '3/4']], [96, ['\u2669=140', '140']], [192, ['6/8']]]);
+  assert.deepEqual(
+      roll.chordLabels.map((l) => [l.tick, l.until, l.text]),
+      [[0, 144, 'C Maj  /G'], [144, 400, 'A m']]);
+  assert.deepEqual(roll.settings.map((s) => [s.tick, s.text]), [[48, 'Transpose: -2']]);
+});
+
+test('fitted labels never run into the next, and shortened ones are their starts', () => {
+  const measure = (text) => 6 * text.length;  // 6 px a character
+  const labels = [];
+  for (let i = 0; i < 60; i++) {
+    const text = `Chord ${'x'.repeat(i % 13)} ${i}`;
+    labels.push({tick: i * i * 3, until: (i + 1) * (i + 1) * 3, text, forms: [text]});
+  }
+  for (const scale of [0.05, 0.3, 1, 4]) {
+    const fitted = layout.fitLabels(labels, (tick) => tick * scale, measure);
+    fitted.forEach((f, i) => {
+      const whole = f.label.forms[0];
+      assert.ok(
+          f.text === whole || f.text === '' ||
+              (f.text.endsWith('\u2026') && whole.startsWith(f.text.slice(0, -1))),
+          f.text);
+      if (i + 1 < fitted.length && f.text) {
+        assert.ok(
+            f.x + measure(f.text) < fitted[i + 1].x, `${scale}: ${f.text} runs into the next`);
+      }
+    });
+    // Where the whole text has room, it is written whole.
+    for (const f of fitted) {
+      if (f.width >= measure(f.label.forms[0])) {
+        assert.equal(f.text, f.label.forms[0]);
+      }
+    }
+    if (scale >= 1) {
+      assert.ok(fitted.some((f) => f.text === f.label.forms[0]), `${scale}`);
+    }
+  }
+  const tempo = {tick: 0, text: '4/4 \u2669=120', forms: ['4/4 \u2669=120', '4/4 120', '4/4']};
+  const next = {tick: 100, forms: ['x']};
+  assert.equal(layout.fitLabels([tempo, next], (t) => t * 0.5, measure)[0].text, '4/4 120');
+  assert.equal(layout.fitLabels([tempo, next], (t) => t * 0.3, measure)[0].text, '4/4');
+  assert.equal(layout.fitLabels([tempo, next], (t) => t * 0.05, measure)[0].text, '');
+});
+
+test('bar numbers: none runs into the next', () => {
+  const measure = (text) => 7 * text.length;
+  const starts = Array.from({length: 300}, (_, i) => i * 192);
+  for (const scale of [0.02, 0.1, 1]) {
+    const numbers = layout.barNumbers(starts, 0, (t) => t * scale, measure);
+    assert.equal(numbers[0].text, '1');
+    for (let i = 1; i < numbers.length; i++) {
+      assert.ok(numbers[i - 1].x + measure(numbers[i - 1].text) < numbers[i].x);
+    }
+    if (scale === 1) {
+      assert.equal(numbers.length, 300);
+    }
+  }
+});
+
+test('the keyboard names C\'s an octave apart when they fit, else fewer, never closer', () => {
+  for (const row of [0.6, 1, 1.5, 3, 8]) {
+    const named = layout.namedCs(0, 127, row);
+    assert.ok(named.length > 0);
+    assert.equal(named[0].text, 'C-1');
+    for (let i = 1; i < named.length; i++) {
+      assert.ok((named[i].pitch - named[i - 1].pitch) * row >= layout.labelFont, `row ${row}`);
+    }
+    if (row >= 1) {
+      assert.equal(named.length, 11, `row ${row}`);
+    }
+  }
+  assert.deepEqual(layout.namedCs(58, 74, 10).map((c) => c.text), ['C4', 'C5']);
+  assert.equal(layout.pitchName(61), 'C#4');
+});
+
+test('zoom about a point keeps its tick there; fit shows the whole BSEQ', () => {
+  const view = {scale: 0.5, scroll: 300};
+  for (const factor of [1.5, 0.25, 3]) {
+    for (const x of [0, 123, 700]) {
+      const zoomed = layout.zoomAbout(view, factor, x);
+      const tick = (view.scroll + x) / view.scale;
+      assert.equal(zoomed.scale, view.scale * factor);
+      // The view cannot scroll before tick 0.
+      assert.equal(zoomed.scroll, Math.max(0, tick * zoomed.scale - x));
+      if (zoomed.scroll > 0) {
+        assert.ok(Math.abs((zoomed.scroll + x) / zoomed.scale - tick) < 1e-9);
+      }
+    }
+  }
+  assert.equal(layout.zoomAbout({scale: 1, scroll: 0}, 1000, 10).scale, layout.largestScale);
+  assert.equal(layout.zoomAbout({scale: 1, scroll: 0}, 0.5, 0).scroll, 0);
+  assert.equal(layout.fitScale(2000, 1000), 0.5);
+});
+
+test('the palette: a published colour for each of up to 17 tracks, none twice', () => {
+  assert.equal(mostTracks, 17);
+  for (let n = 1; n <= mostTracks; n++) {
+    const colours = trackColours(n);
+    assert.equal(colours.length, n);
+    assert.equal(new Set(colours).size, n, `${n} tracks: ${colours}`);
+    for (const c of colours) {
+      assert.match(c, /^#[0-9A-F]{6}$/);
+    }
+  }
+  // The scheme of one is the rainbow's blue, of three blue, yellow and red.
+  assert.deepEqual(trackColours(1), ['#1965B0']);
+  assert.deepEqual(new Set(trackColours(3)), new Set(['#1965B0', '#F7F056', '#DC050C']));
+});
+
+test('keys: the table\'s actions, none with Ctrl, Alt or Meta; none in a text field', () => {
+  const press = (key, more = {}) =>
+      actionOf({key, ctrlKey: false, altKey: false, metaKey: false, ...more});
+  const cases = [
+    [' ', 'play'],
+    ['Home', 'start'],
+    ['+', 'zoomIn'],
+    ['=', 'zoomIn'],
+    ['-', 'zoomOut'],
+    ['0', 'fit'],
+    ['[', 'previous'],
+    [']', 'next'],
+    ['/', 'search'],
+    ['?', 'help'],
+    ['a', null],
+    ['Escape', null],
+    ['1', null],
+  ];
+  for (const [key, action] of cases) {
+    assert.equal(press(key), action, JSON.stringify(key));
+  }
+  assert.equal(press('0', {ctrlKey: true}), null);
+  assert.equal(press('+', {metaKey: true}), null);
+  assert.equal(press('[', {altKey: true}), null);
+  assert.equal(new Set(keyTable.map((k) => k.action)).size, keyTable.length);
+  const element = (tagName, type) => ({tagName, type, isContentEditable: false});
+  assert.equal(takesText(element('INPUT', 'search')), true);
+  assert.equal(takesText(element('INPUT', 'text')), true);
+  assert.equal(takesText(element('TEXTAREA')), true);
+  assert.equal(takesText({tagName: 'DIV', isContentEditable: true}), true);
+  assert.equal(takesText(element('INPUT', 'checkbox')), false);
+  assert.equal(takesText(element('BUTTON', 'button')), false);
+  assert.equal(takesText(element('SELECT')), false);
+  assert.equal(takesText(null), false);
+  assert.equal(ownsSpace(element('BUTTON')), true);
+  assert.equal(ownsSpace(element('INPUT', 'checkbox')), true);
+  assert.equal(ownsSpace(element('DIV')), false);
+});
+
+test('the split: each pane keeps its least', () => {
+  const cases = [
+    // wanted, available, least roll, least listing -> roll
+    [300, 500, 250, 200, 300],
+    [100, 500, 250, 200, 250],
+    [400, 500, 250, 200, 300],
+    [400, 400, 250, 200, 250],
+  ];
+  for (const [wanted, available, leastRoll, leastListing, height] of cases) {
+    assert.equal(rollHeight(wanted, available, leastRoll, leastListing), height);
+  }
+});
+
+// An AudioContext whose clock the test sets.
+function fakeAudio() {
+  const node = () => ({
+    connect(next) {
+      return next;
+    },
+    frequency: {},
+    gain: {setValueAtTime() {}, linearRampToValueAtTime() {}, setTargetAtTime() {}},
+    start(at) {
+      this.at = at;
+      audio.started.push(this);
+    },
+    stop() {},
+  });
+  const audio = {
+    currentTime: 5,
+    started: [],
+    destination: {},
+    resume: async () => {},
+    createDynamicsCompressor: node,
+    createOscillator: node,
+    createBiquadFilter: node,
+    createGain: node,
+  };
+  return audio;
+}
+
+test('the player: notes started ahead on the tempo map\'s clock, the tick told, stopped', () => {
+  const data = randomRoll(0, 1);
+  data.notes = [
+    [0, 1, 60, 100, 0, 48, 2308], [1, 2, 64, 100, 96, 144, 2312], [0, 1, 67, 100, 480, 528, 2316]
+  ];
+  data.marks.push({kind: 'tempo', tick: 0, value: 120, text: '', offset: 0});
+  const roll = layout.prepareRoll(data, 48, 17);
+  const audio = fakeAudio();
+  const ticks = [];
+  let stopped = 0;
+  const player =
+      new Player({makeAudio: () => audio, onTick: (t) => ticks.push(t), onStop: () => stopped++});
+  player.play(roll, roll.notes);
+  try {
+    // At 120 BPM and 48 ticks a quarter, a tick is 1/96 s; the first tick
+    // sounds 0.1 s after play, and 0.3 s are started ahead.
+    assert.deepEqual(audio.started.map((o) => o.at), [5.1]);
+    audio.currentTime = 5.1 + 0.75;
+    player.round();
+    assert.deepEqual(audio.started.map((o) => o.at), [5.1, 6.1]);
+    assert.equal(ticks[ticks.length - 1], 72);
+    assert.equal(player.scheduled, 2);
+    assert.equal(player.playing, true);
+  } finally {
+    player.stop();
+  }
+  assert.equal(player.playing, false);
+  assert.equal(stopped, 1);
+  // From a tick on: the notes before it are not played, and the first
+  // sounds as soon as from tick 0.
+  audio.started.length = 0;
+  audio.currentTime = 9;
+  player.play(roll, roll.notes, 96);
+  player.stop();
+  assert.deepEqual(audio.started.map((o) => o.at), [9.1]);
+});
+
+test(
+    'the files handed out: the core\'s bytes under the tools\' names, the zip of them all',
+    async () => {
+      const fflate = process.env.BSQVIEW_FFLATE;
+      const {zipSync, unzipSync} =
+          await import(pathToFileURL(path.join(fflate, 'esm', 'index.mjs')).href);
+      const midi = new Map([
+        [0, Uint8Array.of(0x4d, 0x54, 0x68, 0x64, 0)], [5, Uint8Array.of(0x4d, 0x54, 0x68, 0x64, 5)]
+      ]);
+      const core = {
+        midi: (n) => midi.get(n) || new Uint8Array(0),
+        json: () => bytesOf('{"file": "SET1.BSQ"}\n'),
+      };
+      const opened = {
+        stem: 'SET1',
+        listing: bytesOf('\nKORG\n'),
+        midiFiles: [{bseq: 0, name: 'SET1-0.mid'}, {bseq: 5, name: 'SET1-5.mid'}],
+      };
+      const out = takeOut(core, opened, zipSync);
+      assert.deepEqual(out.midi(5), {name: 'SET1-5.mid', type: 'audio/midi', bytes: midi.get(5)});
+      assert.equal(out.midi(1), null);
+      assert.equal(out.json().name, 'SET1.json');
+      assert.equal(out.listing().name, 'SET1.txt');
+      assert.equal(out.listing().bytes, opened.listing);
+      const zip = out.allMidi();
+      assert.equal(zip.name, 'SET1-midi.zip');
+      assert.deepEqual(
+          {...unzipSync(zip.bytes)}, {'SET1-0.mid': midi.get(0), 'SET1-5.mid': midi.get(5)});
+      // The same file gives the same zip.
+      assert.deepEqual(out.allMidi().bytes, zip.bytes);
+      assert.equal(takeOut(core, {...opened, midiFiles: []}, zipSync).allMidi(), null);
+    });

@@ -1,0 +1,127 @@
+// The player: a roll's notes sounded with Web Audio, a few tenths of a
+// second ahead, on the tempo map's clock. It knows no page: it tells the
+// tick it plays by `onTick` and that it stopped by `onStop`.
+
+import {secondsAt, tickAt} from './tempo_map.js';
+
+// A simple voice per track: a waveform, a filter and a loudness.
+const voices = [
+  {wave: 'triangle', cutoff: 6000, level: 0.22},
+  {wave: 'sawtooth', cutoff: 1400, level: 0.12},
+  {wave: 'square', cutoff: 2200, level: 0.1},
+  {wave: 'sine', cutoff: 8000, level: 0.25},
+  {wave: 'sawtooth', cutoff: 3000, level: 0.1},
+  {wave: 'square', cutoff: 900, level: 0.14},
+];
+const chordVoice = {
+  wave: 'sine',
+  cutoff: 3000,
+  level: 0.06
+};
+
+const ahead = 0.3;  // seconds scheduled ahead of the clock
+const every = 40;   // ms between two rounds of scheduling
+const lead = 0.1;   // seconds from play to the first tick
+
+export class Player {
+  // makeAudio() gives the AudioContext, made at the first play; onTick(tick)
+  // is called every round while playing, onStop() once it stops.
+  constructor({makeAudio, onTick = () => {}, onStop = () => {}}) {
+    this.makeAudio = makeAudio;
+    this.onTick = onTick;
+    this.onStop = onStop;
+    this.audio = null;
+    this.playing = false;
+    this.tick = 0;
+    this.scheduled = 0;  // notes started since play
+    this.sounding = new Set();
+    this.timer = 0;
+  }
+
+  // Plays `notes` of `roll` (prepareRoll()) from `fromTick`.
+  play(roll, notes, fromTick = 0) {
+    this.stop();
+    if (!this.audio) {
+      this.audio = this.makeAudio();
+      this.out = this.audio.createDynamicsCompressor();
+      this.out.connect(this.audio.destination);
+    }
+    void this.audio.resume();
+    this.roll = roll;
+    this.notes = notes.filter((n) => n.start >= fromTick).sort((a, b) => a.start - b.start);
+    this.next = 0;
+    this.scheduled = 0;
+    this.tick = fromTick;
+    // The clock: audio time at tick 0.
+    this.zero = this.audio.currentTime + lead - secondsAt(roll.tempoMap, fromTick);
+    this.playing = true;
+    this.round();
+    this.timer = setInterval(() => this.round(), every);
+  }
+
+  // One round: the cursor's tick told, the notes of the next tenths of a
+  // second started, and the end found.
+  round() {
+    const now = this.audio.currentTime - this.zero;
+    const map = this.roll.tempoMap;
+    this.tick = Math.max(this.tick, tickAt(map, now));
+    while (this.next < this.notes.length) {
+      const note = this.notes[this.next];
+      const on = secondsAt(map, note.start);
+      if (on > now + ahead) {
+        break;
+      }
+      this.next++;
+      const off = Math.max(on + 0.02, secondsAt(map, note.end));
+      this.sound(note, this.zero + on, this.zero + off);
+    }
+    this.onTick(this.tick);
+    const done = this.next >= this.notes.length && this.sounding.size === 0;
+    if (done && this.tick > this.roll.end) {
+      this.stop();
+    }
+  }
+
+  sound(note, on, off) {
+    const audio = this.audio;
+    const track = this.roll.trackOfSlot.get(note.slot);
+    const voice =
+        note.slot === this.roll.chordsSlot ? chordVoice : voices[track.index % voices.length];
+    const oscillator = audio.createOscillator();
+    const filter = audio.createBiquadFilter();
+    const gain = audio.createGain();
+    oscillator.type = voice.wave;
+    oscillator.frequency.value = 440 * Math.pow(2, (note.pitch - 69) / 12);
+    filter.type = 'lowpass';
+    filter.frequency.value = voice.cutoff;
+    const level = voice.level * (note.velocity / 127);
+    const begin = Math.max(on, audio.currentTime);
+    gain.gain.setValueAtTime(0, begin);
+    gain.gain.linearRampToValueAtTime(level, begin + 0.005);
+    gain.gain.setTargetAtTime(level * 0.6, begin + 0.005, 0.15);
+    gain.gain.setTargetAtTime(0, off, 0.03);
+    oscillator.connect(filter).connect(gain).connect(this.out);
+    oscillator.start(begin);
+    oscillator.stop(off + 0.25);
+    this.sounding.add(oscillator);
+    this.scheduled++;
+    oscillator.onended = () => this.sounding.delete(oscillator);
+  }
+
+  stop() {
+    if (!this.playing) {
+      return;
+    }
+    this.playing = false;
+    clearInterval(this.timer);
+    for (const oscillator of this.sounding) {
+      try {
+        oscillator.stop();
+      } catch (e) {
+        // not started yet or already stopped: nothing sounds
+      }
+    }
+    this.sounding.clear();
+    this.onStop();
+  }
+}

@@ -1,0 +1,325 @@
+// The roll's layout, without the page: a BSEQ's notes and conductor marks
+// as the core places them, made ready to be drawn a part at a time; the
+// pitch rows and the keyboard's names; the horizontal scale and its zoom;
+// and the labels of the lanes above the notes, fitted so that none runs
+// into the next.
+
+import {trackColours} from './palette.js';
+import {makeTempoMap} from './tempo_map.js';
+
+// The piano keyboard down the left edge, and the lanes above the notes:
+// bar numbers; meters and tempos; chords; the control track's settings.
+export const keyboardWidth = 46;
+export const lanes = {
+  bars: {top: 0, height: 14},
+  conductor: {top: 14, height: 14},
+  chords: {top: 28, height: 15},
+  settings: {top: 43, height: 10},
+};
+export const band = 56;       // the lanes' height: the notes start below it
+export const labelFont = 11;  // px, the keyboard's names and the lanes' labels
+
+// The most and the fewest pixels a tick may take.
+export const largestScale = 8;
+export const smallestScale = 1 / 4096;
+
+// The roll of a BSEQ from the core's data (bsqview_bseq()): the tracks with
+// their colours, the notes as objects in the core's order and by start, the
+// pitch range, the tempo map and the lanes' labels.
+export function prepareRoll(data, ticksPerQuarter, chordsSlot) {
+  const colours = trackColours(data.tracks.length);
+  const tracks = data.tracks.map(
+      (t, index) => ({
+        ...t,
+        index,
+        colour: colours[index],
+        edge: mix(colours[index], '#000000', 0.35),
+        solid: mix(colours[index], '#000000', 0.2),
+        shades: [0.5, 0.25, 0].map((white) => mix(colours[index], '#ffffff', white)),
+      }));
+  const trackOfSlot = new Map(tracks.map((t) => [t.slot, t]));
+  const notes = data.notes.map(([slot, channel, pitch, velocity, start, end, offset], index) => ({
+                                 track: trackOfSlot.get(slot).name,
+                                 slot,
+                                 channel,
+                                 pitch,
+                                 velocity,
+                                 start,
+                                 end,
+                                 offset,
+                                 index,
+                               }));
+  let low = 127;
+  let high = 0;
+  for (const note of notes) {
+    low = Math.min(low, note.pitch);
+    high = Math.max(high, note.pitch);
+  }
+  const byStart = notes.slice().sort((a, b) => a.start - b.start || a.index - b.index);
+  // reach[i]: the latest end of the notes up to byStart[i], so that the
+  // first note that may still sound at a tick is found by halving.
+  const reach = new Float64Array(byStart.length);
+  let latest = -Infinity;
+  byStart.forEach((note, i) => {
+    latest = Math.max(latest, note.end);
+    reach[i] = latest;
+  });
+  const tempoMap = makeTempoMap(data.marks, ticksPerQuarter);
+  return {
+    end: data.end,
+    bars: data.bars,
+    tracks,
+    trackOfSlot,
+    chordsSlot,
+    notes,
+    byStart,
+    reach,
+    low: notes.length ? Math.max(0, low - 2) : 48,
+    high: notes.length ? Math.min(127, high + 2) : 72,
+    tempoMap,
+    ...laneLabels(data.marks, tempoMap, data.end),
+  };
+}
+
+// A colour `share` of the way from `colour` to `other` (both #RRGGBB).
+export function mix(colour, other, share) {
+  const channel = (hex, i) => parseInt(hex.slice(1 + 2 * i, 3 + 2 * i), 16);
+  let mixed = '#';
+  for (let i = 0; i < 3; i++) {
+    const value = Math.round(channel(colour, i) * (1 - share) + channel(other, i) * share);
+    mixed += value.toString(16).padStart(2, '0');
+  }
+  return mixed;
+}
+
+// The shade of a velocity: 0 for the softest third, 2 for the loudest.
+export function velocityLevel(velocity) {
+  return velocity < 43 ? 0 : velocity < 86 ? 1 : 2;
+}
+
+// What the lanes show: the meter and the tempo that stand at each tick
+// where either changes, each chord as far as the next, and each setting.
+// Each label has its forms, from the whole text to shorter ones.
+function laneLabels(marks, tempoMap, end) {
+  const byTick = (a, b) => a.tick - b.tick;
+  const standingTempo = new Map(tempoMap.map((t) => [t.tick, t.bpm]));
+  const conductor = new Map();
+  const entry = (tick) => {
+    if (!conductor.has(tick)) {
+      conductor.set(tick, {tick, meter: '', tempo: '', offsets: []});
+    }
+    return conductor.get(tick);
+  };
+  for (const m of marks) {
+    if (m.kind === 'meter') {
+      entry(m.tick).meter = `${m.value >> 8}/${m.value & 255}`;
+    } else if (m.kind === 'tempo' && standingTempo.get(m.tick) === m.value) {
+      entry(m.tick).tempo = String(m.value);
+    }
+  }
+  const conductorLabels = [...conductor.values()].sort(byTick).map((c) => {
+    const tempo = c.tempo ? `\u2669=${c.tempo}` : '';
+    const whole = [c.meter, tempo].filter(Boolean).join(' ');
+    const forms = [whole];
+    if (c.tempo) {
+      forms.push([c.meter, c.tempo].filter(Boolean).join(' '));
+      if (c.meter) {
+        forms.push(c.meter);
+      }
+    }
+    return {tick: c.tick, until: Infinity, text: whole, forms};
+  });
+  const chords = marks.filter((m) => m.kind === 'chord').sort(byTick);
+  const chordLabels = chords.map((m, i) => ({
+                                   tick: m.tick,
+                                   until: i + 1 < chords.length ? chords[i + 1].tick : end,
+                                   text: m.text,
+                                   forms: [m.text, m.text.replace(/\s+/g, ' ')],
+                                   offset: m.offset,
+                                 }));
+  const settings = marks.filter((m) => m.kind === 'setting').sort(byTick).map((m) => ({
+                                                                                tick: m.tick,
+                                                                                text: m.text,
+                                                                                offset: m.offset,
+                                                                              }));
+  return {conductorLabels, chordLabels, settings};
+}
+
+// The index range [from, to) of `byStart` that holds every note that
+// sounds between the ticks `first` and `last`; some in it may have ended
+// before `first`.
+export function notesInView(roll, first, last) {
+  const {byStart, reach} = roll;
+  let low = 0;
+  let high = byStart.length;
+  while (low < high) {  // the first whose reach gets to `first`
+    const mid = (low + high) >> 1;
+    if (reach[mid] < first) {
+      low = mid + 1;
+    } else {
+      high = mid;
+    }
+  }
+  const from = low;
+  high = byStart.length;
+  while (low < high) {  // the first that starts after `last`
+    const mid = (low + high) >> 1;
+    if (byStart[mid].start <= last) {
+      low = mid + 1;
+    } else {
+      high = mid;
+    }
+  }
+  return {from, to: low};
+}
+
+// The bars in view, [from, to) of `bars` (their start ticks): from the last
+// that starts at or before `first` to the last that starts by `last`.
+export function barsInView(bars, first, last) {
+  let low = 0;
+  let high = bars.length;
+  while (low < high) {
+    const mid = (low + high) >> 1;
+    if (bars[mid] <= first) {
+      low = mid + 1;
+    } else {
+      high = mid;
+    }
+  }
+  const from = Math.max(0, low - 1);
+  let to = from;
+  while (to < bars.length && bars[to] <= last) {
+    to++;
+  }
+  return {from, to};
+}
+
+// The first index of `items` (by tick) whose tick is at least `tick`.
+export function firstFrom(items, tick) {
+  let low = 0;
+  let high = items.length;
+  while (low < high) {
+    const mid = (low + high) >> 1;
+    if (items[mid].tick < tick) {
+      low = mid + 1;
+    } else {
+      high = mid;
+    }
+  }
+  return low;
+}
+
+// ---- pitches --------------------------------------------------------------
+
+const blackKeys = new Set([1, 3, 6, 8, 10]);
+
+export function isBlackKey(pitch) {
+  return blackKeys.has(pitch % 12);
+}
+
+// A pitch's name as the listing writes it: 60 is C4.
+export function pitchName(pitch) {
+  const names = ['C', 'C#', 'D', 'D#', 'E', 'F', 'F#', 'G', 'G#', 'A', 'A#', 'B'];
+  return `${names[pitch % 12]}${Math.floor(pitch / 12) - 1}`;
+}
+
+// The rows of the pitches from `high` at the top to `low`, in `height`
+// pixels below the lanes.
+export function pitchRows(low, high, height) {
+  const row = Math.max(0.5, (height - band) / (high - low + 1));
+  return {row, y: (pitch) => band + (high - pitch) * row};
+}
+
+// The C's that the keyboard names: each octave's when an octave has room
+// for a name of `labelFont` pixels, else every second, fourth, ... one.
+export function namedCs(low, high, row) {
+  const octave = 12 * row;
+  let every = 1;
+  while (every * octave < labelFont + 1 && every < 16) {
+    every *= 2;
+  }
+  const named = [];
+  for (let p = Math.ceil(low / 12) * 12; p <= high; p += 12) {
+    if ((p / 12) % every === 0) {
+      named.push({pitch: p, text: pitchName(p)});
+    }
+  }
+  return named;
+}
+
+// ---- scale ----------------------------------------------------------------
+
+// Pixels per tick that show ticks 0 to `end` in `width` pixels.
+export function fitScale(end, width) {
+  return clampScale(Math.max(1, width) / Math.max(1, end));
+}
+
+export function clampScale(scale) {
+  return Math.min(largestScale, Math.max(smallestScale, scale));
+}
+
+// Zooms by `factor` about `x`, pixels from the notes' left edge: the tick
+// there stays there. `view` is {scale, scroll}: pixels per tick, and the
+// pixels scrolled past.
+export function zoomAbout(view, factor, x) {
+  const tick = (view.scroll + x) / view.scale;
+  const scale = clampScale(view.scale * factor);
+  return {scale, scroll: Math.max(0, tick * scale - x)};
+}
+
+// ---- labels ---------------------------------------------------------------
+
+const ellipsis = '\u2026';
+const gap = 4;  // px between one label and the next
+
+// The longest start of `text` that, with an ellipsis, is at most `room`
+// pixels wide by `measure`; '' when not even one character is.
+export function shorten(text, room, measure) {
+  if (measure(text) <= room) {
+    return text;
+  }
+  let low = 0;
+  let high = text.length - 1;
+  while (low < high) {
+    const mid = (low + high + 1) >> 1;
+    if (measure(text.slice(0, mid).trimEnd() + ellipsis) <= room) {
+      low = mid;
+    } else {
+      high = mid - 1;
+    }
+  }
+  return low > 0 ? text.slice(0, low).trimEnd() + ellipsis : '';
+}
+
+// The labels of a lane in view, each at `x(label.tick)`: its text the first
+// of its forms that fits before the next label (and before its `until`), or
+// the last form shortened; '' when nothing fits. None runs into the next.
+export function fitLabels(labels, x, measure, right = Infinity) {
+  return labels.map((label, i) => {
+    const at = x(label.tick);
+    const next = i + 1 < labels.length ? x(labels[i + 1].tick) : right;
+    const until = label.until === undefined || label.until === Infinity ? Infinity : x(label.until);
+    const room = Math.min(next, until, right) - at - gap;
+    let text = label.forms.find((form) => measure(form) <= room);
+    if (text === undefined) {
+      text = shorten(label.forms[label.forms.length - 1], room, measure);
+    }
+    return {label, x: at, width: Math.max(0, room), text};
+  });
+}
+
+// The bar numbers to write among bars starting at `starts` (ticks, from
+// bar `first` on): each where it ends before the next one written begins.
+export function barNumbers(starts, first, x, measure) {
+  const numbers = [];
+  let free = -Infinity;
+  starts.forEach((tick, i) => {
+    const at = x(tick);
+    const text = String(first + i + 1);
+    if (at >= free) {
+      numbers.push({x: at, text});
+      free = at + measure(text) + 2 * gap;
+    }
+  });
+  return numbers;
+}

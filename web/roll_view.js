@@ -1,0 +1,508 @@
+// The roll's pane: a canvas that stays in place over a strip as wide as the
+// BSEQ at the scale, so that the strip's scroll bar scrolls it. It draws,
+// on each frame that needs it, only what is in view: the piano keyboard
+// down the left edge, the lanes of bar numbers, meters and tempos, chords
+// and settings, the notes and the player's cursor.
+
+import {band, barNumbers, barsInView, firstFrom, fitLabels, fitScale, isBlackKey, keyboardWidth, labelFont, lanes, namedCs, notesInView, pitchRows, velocityLevel, zoomAbout,} from './roll_layout.js';
+
+const font = `${labelFont}px system-ui, sans-serif`;
+
+// A #RRGGBB colour as an opaque pixel of an ImageData's 32-bit view, whose
+// bytes are red, green, blue and alpha in memory order.
+const littleEndian = new Uint8Array(new Uint32Array([1]).buffer)[0] === 1;
+function packed(colour) {
+  const value = parseInt(colour.slice(1), 16);
+  const [r, g, b] = [value >> 16, (value >> 8) & 0xff, value & 0xff];
+  return littleEndian ? ((0xff << 24) | (b << 16) | (g << 8) | r) >>> 0 :
+                        ((r << 24) | (g << 16) | (b << 8) | 0xff) >>> 0;
+}
+
+export class RollView {
+  // `scroller`: the strip that scrolls; `width`: the element that makes it
+  // as wide as the BSEQ; `canvas`: where it is drawn; `tooltip`: the box
+  // that shows what is under the pointer, given by `describe(note)`.
+  constructor({scroller, width, canvas, tooltip, pane, describe, onNote}) {
+    this.scroller = scroller;
+    this.width = width;
+    this.canvas = canvas;
+    this.context = canvas.getContext('2d');
+    this.tooltip = tooltip;
+    this.pane = pane;
+    this.describe = describe;
+    this.roll = null;
+    this.empty = '';
+    this.scale = 0.25;  // pixels per tick
+    this.withChords = true;
+    this.selected = -1;  // the highlighted notes' event offset
+    this.cursor = -1;    // the player's tick, or -1
+    this.pointerX = -1;  // where the pointer is over the notes, or -1
+    this.left = 0;       // the strip's scroll, as last read
+    this.frame = 0;
+    this.drawn = {notes: 0};
+    this.widths = new Map();  // the lanes' texts measured
+    scroller.addEventListener('scroll', () => this.drawSoon());
+    scroller.addEventListener('wheel', (event) => this.wheel(event), {passive: false});
+    canvas.addEventListener('mousemove', (event) => this.hover(event));
+    canvas.addEventListener('mouseleave', () => {
+      this.pointerX = -1;
+      tooltip.hidden = true;
+    });
+    canvas.addEventListener('click', (event) => {
+      const note = this.noteAt(...this.point(event));
+      if (note) {
+        onNote(note);
+      }
+    });
+  }
+
+  // The notes' area: its left edge in the canvas and its width.
+  get notesWidth() {
+    return Math.max(1, this.canvas.clientWidth - keyboardWidth);
+  }
+
+  // Shows `roll` (prepareRoll()), fitted to the width; with none, `empty`.
+  show(roll, empty = '') {
+    this.roll = roll;
+    this.empty = empty;
+    this.selected = -1;
+    this.cursor = -1;
+    this.size();
+    this.fit();
+  }
+
+  // Sizes the canvas to the strip, as the window or the split changed it,
+  // and draws it again.
+  layout() {
+    this.size();
+    this.setScale(this.scale, this.scroller.scrollLeft);
+  }
+
+  size() {
+    const width = this.scroller.clientWidth;
+    const height = this.scroller.clientHeight;  // less the scroll bar
+    const ratio = window.devicePixelRatio || 1;
+    this.canvas.style.width = width + 'px';
+    this.canvas.style.height = height + 'px';
+    this.canvas.width = Math.round(width * ratio);
+    this.canvas.height = Math.round(height * ratio);
+    this.context.setTransform(ratio, 0, 0, ratio, 0, 0);
+  }
+
+  setScale(scale, scroll) {
+    this.scale = scale;
+    const end = this.roll ? this.roll.end : 0;
+    this.width.style.width = keyboardWidth + Math.ceil(end * scale) + 40 + 'px';
+    this.scroller.scrollLeft = scroll;
+    this.draw();
+  }
+
+  // The whole BSEQ in the width.
+  fit() {
+    this.setScale(this.roll ? fitScale(this.roll.end, this.notesWidth - 8) : this.scale, 0);
+  }
+
+  // Zooms by `factor` about the pointer when it is over the notes, else
+  // about the middle.
+  zoom(factor, x = this.pointerX >= 0 ? this.pointerX : this.notesWidth / 2) {
+    if (!this.roll) {
+      return;
+    }
+    const view = zoomAbout({scale: this.scale, scroll: this.scroller.scrollLeft}, factor, x);
+    this.setScale(view.scale, view.scroll);
+  }
+
+  wheel(event) {
+    if (event.ctrlKey) {
+      event.preventDefault();
+      const [x] = this.point(event);
+      this.zoom(event.deltaY < 0 ? 1.25 : 0.8, Math.max(0, x - keyboardWidth));
+    } else if (Math.abs(event.deltaY) > Math.abs(event.deltaX) && !event.shiftKey) {
+      // Nothing scrolls up and down: the wheel scrolls along the BSEQ.
+      event.preventDefault();
+      this.scroller.scrollLeft += event.deltaY;
+    }
+  }
+
+  // Scrolls so that `tick` is in view, a third from the left when it was not.
+  reveal(tick) {
+    const at = tick * this.scale;
+    const left = this.scroller.scrollLeft;
+    if (at < left || at > left + this.notesWidth - 20) {
+      this.scroller.scrollLeft = Math.max(0, at - this.notesWidth / 3);
+    }
+  }
+
+  // Keeps the player's cursor in view as it moves on.
+  follow(tick) {
+    this.cursor = tick;
+    const at = tick * this.scale;
+    const left = this.scroller.scrollLeft;
+    if (at > left + this.notesWidth * 0.85 || at < left) {
+      this.scroller.scrollLeft = Math.max(0, at - this.notesWidth * 0.15);
+    }
+    this.drawSoon();
+  }
+
+  drawSoon() {
+    if (!this.frame) {
+      this.frame = requestAnimationFrame(() => {
+        this.frame = 0;
+        this.draw();
+      });
+    }
+  }
+
+  // A point of an event in the canvas's pixels.
+  point(event) {
+    const box = this.canvas.getBoundingClientRect();
+    return [event.clientX - box.left, event.clientY - box.top];
+  }
+
+  // A tick's x in the canvas, as scrolled when `left` was last read (at
+  // each draw and each look under the pointer: a read of the strip's scroll
+  // for each note would cost more than the note).
+  x(tick) {
+    return keyboardWidth + tick * this.scale - this.left;
+  }
+
+  readScroll() {
+    this.left = this.scroller.scrollLeft;
+  }
+
+  rows() {
+    return pitchRows(this.roll.low, this.roll.high, this.canvas.clientHeight - 4);
+  }
+
+  // Where a note is drawn, in the canvas's pixels.
+  noteRect(note, rows = this.rows()) {
+    // On whole pixels: a rectangle that fills its pixels whole is drawn
+    // with no edges to blend, many times faster.
+    const x = Math.round(this.x(note.start));
+    const y = Math.round(rows.y(note.pitch));
+    return {
+      x,
+      y,
+      w: Math.max(2, Math.round(this.x(note.end)) - x - 1),
+      h: Math.max(1, Math.round(rows.y(note.pitch - 1)) - y - 1),
+    };
+  }
+
+  shown(note) {
+    return this.withChords || note.slot !== this.roll.chordsSlot;
+  }
+
+  // The ticks in view.
+  ticksInView() {
+    this.readScroll();
+    const first = this.left / this.scale;
+    return {first, last: first + this.notesWidth / this.scale};
+  }
+
+  // A text's width in the lanes' font: the sum of its characters' widths,
+  // each measured once. Kerning only draws letters together, so the sum is
+  // never short of the text as drawn by more than a pixel or two, which
+  // the gap between labels takes up.
+  measure(text) {
+    let width = 0;
+    for (const character of text) {
+      let w = this.widths.get(character);
+      if (w === undefined) {
+        this.context.font = font;
+        w = this.context.measureText(character).width;
+        this.widths.set(character, w);
+      }
+      width += w;
+    }
+    return width;
+  }
+
+  draw() {
+    const c = this.context;
+    const width = this.canvas.clientWidth;
+    const height = this.canvas.clientHeight;
+    c.clearRect(0, 0, width, height);
+    c.font = font;
+    c.textBaseline = 'alphabetic';
+    const roll = this.roll;
+    if (!roll) {
+      c.fillStyle = '#555';
+      c.font = '14px system-ui, sans-serif';
+      c.fillText(this.empty, 16, 32);
+      this.drawn = {notes: 0};
+      return;
+    }
+    const rows = this.rows();
+    const {first, last} = this.ticksInView();
+    c.save();
+    c.beginPath();
+    c.rect(keyboardWidth, 0, width - keyboardWidth, height);
+    c.clip();
+    this.drawRows(rows, width);
+    this.drawBars(first, last, height);
+    this.drawLanes(first, last, width);
+    this.drawNotes(rows, first, last);
+    if (this.cursor >= 0) {
+      c.fillStyle = '#d00';
+      c.fillRect(Math.round(this.x(this.cursor)), 0, 2, height);
+    }
+    c.restore();
+    this.drawKeyboard(rows, height);
+  }
+
+  // The black keys' rows shaded, a line under each C.
+  drawRows(rows, width) {
+    const c = this.context;
+    for (let p = this.roll.low; p <= this.roll.high; p++) {
+      const y = rows.y(p);
+      if (isBlackKey(p)) {
+        c.fillStyle = '#eeeef2';
+        c.fillRect(keyboardWidth, y, width, rows.row);
+      }
+      if (p % 12 === 0) {
+        c.fillStyle = '#c8c8d0';
+        c.fillRect(keyboardWidth, y + rows.row - 1, width, 1);
+      }
+    }
+  }
+
+  drawBars(first, last, height) {
+    const c = this.context;
+    const bars = this.roll.bars;
+    const {from, to} = barsInView(bars, first, last);
+    c.fillStyle = '#c0c0c8';
+    for (let i = from; i < to; i++) {
+      c.fillRect(Math.round(this.x(bars[i])), lanes.bars.height - 2, 1, height);
+    }
+    c.fillStyle = '#333';
+    const x = (tick) => this.x(tick) + 3;
+    for (const n of barNumbers(bars.slice(from, to), from, x, (t) => this.measure(t))) {
+      c.fillText(n.text, n.x, lanes.bars.top + 11);
+    }
+  }
+
+  // The labels of a lane in view, fitted; `labels` by tick.
+  fittedLane(labels, first, last, width) {
+    const from = Math.max(0, firstFrom(labels, first) - 1);
+    const to = Math.min(labels.length, firstFrom(labels, last) + 1);
+    const x = (tick) => this.x(tick) + 2;
+    return fitLabels(labels.slice(from, to), x, (t) => this.measure(t), Infinity)
+        .filter((f) => f.x < width);
+  }
+
+  drawLanes(first, last, width) {
+    const c = this.context;
+    const conductor = this.fittedLane(this.roll.conductorLabels, first, last, width);
+    c.fillStyle = '#0b4f8a';
+    for (const f of conductor) {
+      if (f.text) {
+        c.fillText(f.text, f.x, lanes.conductor.top + 11);
+      } else {
+        // No room to write it: a mark to hover for it.
+        c.fillRect(Math.round(f.x - 2), lanes.conductor.top + 4, 1, 7);
+      }
+    }
+    const chords = this.fittedLane(this.roll.chordLabels, first, last, width);
+    for (const f of chords) {
+      c.fillStyle = '#f3efe2';
+      c.fillRect(f.x - 2, lanes.chords.top + 1, Math.max(1, f.width + 2), lanes.chords.height - 2);
+      c.fillStyle = '#222';
+      c.fillText(f.text, f.x, lanes.chords.top + 11);
+    }
+    this.lanesShown = {conductor, chords};
+    c.fillStyle = '#4a7f1c';
+    const settings = this.roll.settings;
+    const from = Math.max(0, firstFrom(settings, first) - 1);
+    for (let i = from; i < settings.length && settings[i].tick <= last; i++) {
+      const at = this.x(settings[i].tick);
+      c.beginPath();
+      c.moveTo(at, lanes.settings.top);
+      c.lineTo(at + 5, lanes.settings.top);
+      c.lineTo(at, lanes.settings.top + 8);
+      c.fill();
+    }
+  }
+
+  // The notes in view: each track's in turn, the later tracks on top, each
+  // note edged in its track's dark shade and filled with the shade of its
+  // velocity, or, too small for that, filled with a shade a little darker
+  // than the track's colour, which stands out on white even when pale. They are set as pixels of a
+  // layer of their own, which is then drawn at once: tens of thousands of rectangles drawn one by
+  // one take the canvas a tenth of a second.
+  drawNotes(rows, first, last) {
+    const roll = this.roll;
+    const {from, to} = notesInView(roll, first, last);
+    const layer = this.noteLayer();
+    const {pixels, stride, ratio} = layer;
+    pixels.fill(0);
+    const left = Math.round(keyboardWidth * ratio);
+    const bottom = layer.canvas.height;
+    // Fills the device pixels of [x, x + w) by [y, y + h) in CSS pixels.
+    const fill = (x, y, w, h, colour) => {
+      const x0 = Math.max(left, Math.round(x * ratio));
+      const x1 = Math.min(stride, Math.round((x + w) * ratio));
+      const y0 = Math.max(0, Math.round(y * ratio));
+      const y1 = Math.min(bottom, Math.round((y + h) * ratio));
+      for (let row = y0; x1 > x0 && row < y1; row++) {
+        pixels.fill(colour, row * stride + x0, row * stride + x1);
+      }
+    };
+    const order = roll.tracks.map(() => []);
+    for (let i = from; i < to; i++) {
+      const note = roll.byStart[i];
+      if (note.end >= first && this.shown(note)) {
+        order[roll.trackOfSlot.get(note.slot).index].push(note);
+      }
+    }
+    let drawn = 0;
+    order.forEach((notes, t) => {
+      const track = roll.tracks[t];
+      const edge = packed(track.edge);
+      const shades = track.shades.map(packed);
+      const solid = packed(track.solid);
+      for (const note of notes) {
+        const r = this.noteRect(note, rows);
+        if (r.w > 3 && r.h > 3) {
+          fill(r.x, r.y, r.w, r.h, edge);
+          fill(r.x + 1, r.y + 1, r.w - 2, r.h - 2, shades[velocityLevel(note.velocity)]);
+        } else {
+          fill(r.x, r.y, r.w, r.h, solid);  // too small for an edge
+        }
+      }
+      drawn += notes.length;
+    });
+    layer.context.putImageData(layer.image, 0, 0);
+    this.context.drawImage(layer.canvas, 0, 0, this.canvas.clientWidth, this.canvas.clientHeight);
+    const c = this.context;
+    if (this.selected >= 0) {
+      c.strokeStyle = '#000';
+      c.lineWidth = 2;
+      for (let i = from; i < to; i++) {
+        const note = roll.byStart[i];
+        if (note.offset === this.selected && this.shown(note)) {
+          const r = this.noteRect(note, rows);
+          c.strokeRect(r.x - 1, r.y - 1, r.w + 2, r.h + 2);
+        }
+      }
+    }
+    this.drawn = {notes: drawn};
+  }
+
+  // The notes' layer, as large as the canvas in device pixels.
+  noteLayer() {
+    const {width, height} = this.canvas;
+    if (!this.layer || this.layer.canvas.width !== width || this.layer.canvas.height !== height) {
+      const canvas = document.createElement('canvas');
+      canvas.width = width;
+      canvas.height = height;
+      const context = canvas.getContext('2d');
+      const image = context.createImageData(width, height);
+      this.layer = {
+        canvas,
+        context,
+        image,
+        pixels: new Uint32Array(image.data.buffer),
+        stride: width,
+        ratio: width / Math.max(1, this.canvas.clientWidth),
+      };
+    }
+    return this.layer;
+  }
+
+  // The keyboard: a white key or a black one for each row, each C named.
+  drawKeyboard(rows, height) {
+    const c = this.context;
+    c.fillStyle = '#fff';
+    c.fillRect(0, 0, keyboardWidth, height);
+    for (let p = this.roll.low; p <= this.roll.high; p++) {
+      const y = rows.y(p);
+      if (isBlackKey(p)) {
+        c.fillStyle = '#2b2b33';
+        c.fillRect(0, y, keyboardWidth * 0.55, rows.row);
+      } else if (p % 12 === 0 || p % 12 === 5) {
+        c.fillStyle = '#b8b8c0';  // between E and F, and B and C
+        c.fillRect(0, y + rows.row - 0.5, keyboardWidth, 0.5);
+      }
+    }
+    c.fillStyle = '#111';
+    c.textBaseline = 'middle';
+    for (const named of namedCs(this.roll.low, this.roll.high, rows.row)) {
+      const y = rows.y(named.pitch) + rows.row / 2;
+      c.fillText(named.text, keyboardWidth - 4 - this.measure(named.text), y);
+    }
+    c.textBaseline = 'alphabetic';
+    c.fillStyle = '#fff';
+    c.fillRect(0, 0, keyboardWidth, band);
+    // The lanes' names beside them.
+    c.fillStyle = '#555';
+    for (const [lane, name] of [['bars', 'bar'], ['conductor', 'tempo'], ['chords', 'chord']]) {
+      c.fillText(name, keyboardWidth - 4 - this.measure(name), lanes[lane].top + 11);
+    }
+    c.fillStyle = '#9a9aa4';
+    c.fillRect(keyboardWidth - 1, 0, 1, height);
+  }
+
+  // The note under a point of the canvas: the last drawn, as it is on top
+  // (the latest of the latest track).
+  noteAt(px, py) {
+    if (!this.roll || px < keyboardWidth) {
+      return null;
+    }
+    const rows = this.rows();
+    const {first, last} = this.ticksInView();
+    const {from, to} = notesInView(this.roll, first, last);
+    const trackOf = (note) => this.roll.trackOfSlot.get(note.slot).index;
+    let found = null;
+    for (let i = from; i < to; i++) {
+      const note = this.roll.byStart[i];
+      if (!this.shown(note) || (found && trackOf(note) < trackOf(found))) {
+        continue;
+      }
+      const r = this.noteRect(note, rows);
+      if (px >= r.x && px <= r.x + r.w && py >= r.y && py <= r.y + r.h) {
+        found = note;
+      }
+    }
+    return found;
+  }
+
+  // The lanes' label under a point: its whole text; '' for none.
+  labelAt(px, py) {
+    if (!this.roll || !this.lanesShown || px < keyboardWidth) {
+      return '';
+    }
+    const lane = py < lanes.conductor.top ? null :
+        py < lanes.chords.top             ? this.lanesShown.conductor :
+        py < lanes.settings.top           ? this.lanesShown.chords :
+                                            null;
+    if (lane) {
+      const f = lane.find((l) => px >= l.x && px < l.x + Math.max(l.width, 6));
+      return f ? f.label.text : '';
+    }
+    if (py >= lanes.settings.top && py < band) {
+      const s = this.roll.settings.find((m) => Math.abs(this.x(m.tick) + 2 - px) <= 4);
+      return s ? s.text : '';
+    }
+    return '';
+  }
+
+  hover(event) {
+    const [px, py] = this.point(event);
+    this.pointerX = px >= keyboardWidth ? px - keyboardWidth : -1;
+    const note = this.noteAt(px, py);
+    const text = note ? this.describe(note) : this.labelAt(px, py);
+    if (!text) {
+      this.tooltip.hidden = true;
+      return;
+    }
+    this.tooltip.textContent = text;
+    this.tooltip.hidden = false;
+    const pane = this.pane.getBoundingClientRect();
+    this.tooltip.style.left =
+        Math.max(
+            0,
+            Math.min(event.clientX - pane.left + 12, pane.width - this.tooltip.offsetWidth - 4)) +
+        'px';
+    this.tooltip.style.top = event.clientY - pane.top + 14 + 'px';
+  }
+}
