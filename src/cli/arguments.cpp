@@ -1,5 +1,7 @@
 #include "cli/arguments.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <getopt.h>
@@ -12,13 +14,20 @@ namespace {
 constexpr int help_option = 0x100;
 constexpr int version_option = 0x101;
 
-constexpr option long_options[] = {{"help", no_argument, nullptr, help_option},
-                                   {"version", no_argument, nullptr, version_option},
-                                   {nullptr, 0, nullptr, 0}};
+// The most long options of a program's own.
+constexpr std::size_t most_own_options = 4;
 
 } // namespace
 
 int next_option(CommandLine& line, const char* options) {
+    option long_options[most_own_options + 3] = {{"help", no_argument, nullptr, help_option},
+                                                 {"version", no_argument, nullptr, version_option}};
+    std::size_t count = 2;
+    for (const LongOption& own :
+         line.long_options.first(std::min(line.long_options.size(), most_own_options))) {
+        long_options[count++] = {own.name, no_argument, nullptr, own.value};
+    }
+    long_options[count] = {nullptr, 0, nullptr, 0};
     opterr = 0; // a bad option is a usage error, told here
     const int found = getopt_long(line.argc, line.argv, options, long_options, nullptr);
     switch (found) {
