@@ -14,12 +14,13 @@ namespace bsq {
 namespace {
 
 // The writer's state: the files, the line that each event's text is taken
-// through, and the index of the track being written in each file's
-// document.
+// through, and of the track being written the members that each of its
+// events starts with and its index in each file's document.
 struct JsonWriter {
     Output& out;
     const DiffFiles& files;
     Capture line;
+    Capture track_members;
     std::int16_t old_track_index = 0;
     std::int16_t new_track_index = 0;
 };
@@ -236,10 +237,8 @@ void put_edit(JsonWriter& w, const Difference& d, const Edit& run, std::uint32_t
     edit.new_index += run.kind == EditKind::removed ? 0U : k;
     edit.count = 1;
     static constexpr const char* changes[] = {"removed", "inserted", "changed"};
-    put_place(w.out, d);
-    put<", \"track\": \"%s\", \"change\": \"%s\", \"aligned\": %s, \"old\": ">(
-        w.out, track_name(d.region.slot), changes[static_cast<std::size_t>(edit.kind)],
-        d.by_place ? "false" : "true");
+    put<"%s, \"change\": \"%s\", \"old\": ">(w.out, w.track_members.text,
+                                             changes[static_cast<std::size_t>(edit.kind)]);
     if (edit.kind != EditKind::inserted) {
         put_event_side(w, d, w.files.old_file, d.old_side, w.old_track_index, edit.old_index);
     } else {
@@ -260,7 +259,7 @@ void put_edit(JsonWriter& w, const Difference& d, const Edit& run, std::uint32_t
 } // namespace
 
 void write_json_diff(Output& out, const DiffFiles& files, const Comparison& comparison) {
-    JsonWriter w{out, files, {}};
+    JsonWriter w{out, files, {}, {}};
     put<"{">(out);
     put_file(out, "old", files.old_name, files.old_file.image_size);
     put<",\n">(out);
@@ -290,6 +289,11 @@ void write_json_diff(Output& out, const DiffFiles& files, const Comparison& comp
             put_word(w, d);
             break;
         case DifferenceKind::events:
+            capture_open(w.track_members);
+            put_place(w.track_members.out, d);
+            put<", \"track\": \"%s\", \"aligned\": %s">(
+                w.track_members.out, track_name(d.region.slot), d.by_place ? "false" : "true");
+            (void)capture_close(w.track_members);
             w.old_track_index = document_track_index(files.old_file, d.region.bseq, d.region.slot);
             w.new_track_index = document_track_index(files.new_file, d.region.bseq, d.region.slot);
             for (std::size_t i = 0; i < d.edit_count; ++i) {
