@@ -184,8 +184,9 @@ constexpr bool is_filled_in(const Field& field, std::size_t record_size) {
 
 template <std::size_t N>
 consteval bool is_complete(const Field (&table)[N], std::size_t record_size) {
-    return std::ranges::all_of(
-        table, [record_size](const Field& field) { return is_filled_in(field, record_size); });
+    return std::all_of(table, table + N, [record_size](const Field& field) {
+        return is_filled_in(field, record_size);
+    });
 }
 
 #define BSQ_FIELD_IS_MEMBER(table, field, Record, member)                                          \
