@@ -31,8 +31,8 @@ constexpr std::string_view range_label = "-";
 constexpr EventField time_field = {"time", EventMember::time, false, Presence::always};
 
 bool kind_shows_time(const EventKindFields& kind) {
-    return std::ranges::any_of(
-        kind.fields, [](const EventField& field) { return field.member == EventMember::time; });
+    return std::any_of(kind.fields.begin(), kind.fields.end(),
+                       [](const EventField& field) { return field.member == EventMember::time; });
 }
 
 void add_change(EventChanges& changes, const EventField& field, const DecodedEvent& a,
