@@ -79,13 +79,15 @@ std::vector<Pair> pairs() {
     }
     {
         // Fields in the order of their offsets, the name first: a range's
-        // end with its range, a keyboard part's signed octave, a chord
-        // switch and the bits beside it that no field shows, and a byte
-        // that is not interpreted.
+        // end with its range, both ends of one on one line, a keyboard
+        // part's signed octave, a chord switch and the bits beside it that
+        // no field shows, and a byte that is not interpreted.
         bsqb::Image image = base_image();
         image.params[0].name("Tune").byte(field::chord_flags, 0x21).byte(35, 7);
         image.params[0].byte(field::kbd2 + 2, 0xFF);
         image.params[0].byte(field::track_control(0) + field::tc_velocity_high, 100);
+        image.params[0].byte(field::track_control(1) + field::tc_key_low, 36);
+        image.params[0].byte(field::track_control(1) + field::tc_key_high, 96);
         add("block", bsqb::build(image),
             "@@ -0010 +0010 @@ BSEQ0       Song\n"
             "-0010 0010: BSEQ0       Song\n"
@@ -99,7 +101,9 @@ std::vector<Pair> pairs() {
             "-0033 0033: not interpreted 00\n"
             "+0033 0033: not interpreted 07\n"
             "-004A 004A: TRACK 1 CONTROL DATA Velocity: 0-127\n"
-            "+004A 004A: TRACK 1 CONTROL DATA Velocity: 0-100  (velocity_high 127 → 100)\n");
+            "+004A 004A: TRACK 1 CONTROL DATA Velocity: 0-100  (velocity_high 127 → 100)\n"
+            "-005A 005A: TRACK 2 CONTROL DATA Keys: C-1-C-1\n"
+            "+005A 005A: TRACK 2 CONTROL DATA Keys: C2-C7  (key_low 0 → 36, key_high 0 → 96)\n");
     }
     {
         // Alike up to the zero byte that ends them.

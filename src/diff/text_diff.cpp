@@ -34,13 +34,15 @@ ShortText offset_column(const TextWriter& w, bool present, std::uint32_t offset)
     ShortText text;
     if (!present) {
         std::memset(text.chars, ' ', w.width);
-    } else {
-        const HexDigits digits = hex_digits(offset);
-        const std::size_t count = std::max<std::size_t>(digits.count, w.width);
-        std::memcpy(text.chars, digits.chars + 8 - count, count);
-        text.length = static_cast<std::uint8_t>(count);
+        text.length = static_cast<std::uint8_t>(w.width);
+        return text;
     }
-    text.length = static_cast<std::uint8_t>(std::max<std::size_t>(text.length, w.width));
+    // The eight digits of the offset, of which as many as it needs or the
+    // column holds.
+    const HexDigits digits = hex_digits(offset);
+    const std::size_t count = std::max<std::size_t>(digits.count, w.width);
+    std::memcpy(text.chars, digits.chars + 8 - count, count);
+    text.length = static_cast<std::uint8_t>(count);
     return text;
 }
 
