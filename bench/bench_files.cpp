@@ -11,7 +11,7 @@ namespace {
 // field first: the order in which a compiler evaluates a call's arguments is
 // its own, and the files must not depend on it.
 struct Sequence {
-    std::uint32_t state = 12345;
+    std::uint32_t state;
     unsigned next(unsigned bound) {
         state = state * 1103515245U + 12345U;
         return (state >> 16U) % bound;
@@ -72,7 +72,7 @@ Event chord_track_event(Sequence& r) {
 
 } // namespace
 
-Image full_size_image(bool with_end_tracks) {
+Image full_size_image(bool with_end_tracks, std::uint32_t seed) {
     constexpr std::size_t file_size = std::size_t{1024} * 1024;
     constexpr std::size_t listed_tracks = 169;
     // Whole paragraphs per track, so that no padding is listed.
@@ -80,7 +80,7 @@ Image full_size_image(bool with_end_tracks) {
     constexpr std::size_t events_per_track = track_bytes / 4;
 
     Image image;
-    Sequence r;
+    Sequence r{seed};
     for (int bseq = 0; bseq < 10; ++bseq) {
         image.params[static_cast<std::size_t>(bseq)].name("Bench " + std::to_string(bseq));
         for (int track = 0; track < 17; ++track) {
@@ -109,6 +109,43 @@ Bytes long_no_end_file(std::size_t mib) {
         file.insert(file.end(), e.begin(), e.end());
     }
     return file;
+}
+
+Image with_scattered_changes(Image image, unsigned count) {
+    std::size_t total = 0;
+    for (const auto& row : image.tracks) {
+        for (const auto& track : row) {
+            total += track.size();
+        }
+    }
+    // From the last change to the first, so that an insertion or removal
+    // does not move the events that the changes before it find.
+    for (unsigned k = count; k-- > 0;) {
+        std::size_t place = (2 * std::size_t{k} + 1) * total / (2 * std::size_t{count});
+        for (auto& row : image.tracks) {
+            for (auto& track : row) {
+                if (place >= track.size()) {
+                    place -= track.size();
+                    continue;
+                }
+                const auto at = track.begin() + static_cast<std::ptrdiff_t>(place);
+                const bool last = place + 1 == track.size();
+                if (k % 3 == 0 && !last) {
+                    (*at)[2] = static_cast<std::uint8_t>((*at)[2] ^ 1U);
+                } else if (k % 3 == 1) {
+                    track.insert(at, note(96, 60, 100, 48));
+                } else if (!last) {
+                    track.erase(at);
+                }
+                place = total; // done
+                break;
+            }
+            if (place == total) {
+                break;
+            }
+        }
+    }
+    return image;
 }
 
 } // namespace bsqb

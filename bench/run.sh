@@ -10,8 +10,12 @@
 # bsq2json on (a), and the ratio for bsq2mid writing every used BSEQ of (a),
 # beside the ratio for writing files of those sizes alone, the same way; the
 # peak resident memory of the three tools on (a), (b) and (b) made 4 MiB
-# long; and the time of bsq2mid converting 200 copies of the example in one
-# run against that of 200 runs, one a copy.
+# long; the time of bsq2mid converting 200 copies of the example in one
+# run against that of 200 runs, one a copy; then the ratio bsqdiff / xxd
+# for (a) against changed.bsq, the same file with 100 events changed,
+# inserted or removed, spread over it, and the time and output of bsqdiff on
+# (a) against files unrelated to it: other.bsq, drawn from another seed, and
+# (b), whose every track runs on to the end.
 #
 # Usage: bench/run.sh [PAIRS]   (default 9 pairs of timed batches)
 set -euo pipefail
@@ -22,7 +26,7 @@ runs=10 # runs per timed batch, so that one batch lasts well over the clock's gr
 build=${BUILD_DIR:-build}
 
 cmake -S . -B "$build" >/dev/null
-cmake --build "$build" -j 4 --target bsqlist bsq2json bsq2mid make_bench_files \
+cmake --build "$build" -j 4 --target bsqlist bsq2json bsq2mid bsqdiff make_bench_files \
     write_files >/dev/null
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -30,6 +34,7 @@ trap 'rm -rf "$work"' EXIT
 bsqlist=$build/bsqlist
 bsq2json=$build/bsq2json
 bsq2mid=$build/bsq2mid
+bsqdiff=$build/bsqdiff
 full=$work/full.bsq
 no_end=$work/no_end.bsq
 
@@ -156,3 +161,40 @@ printf 'bsq2mid on 200 copies of the example: %.1f ms in one run, %.1f ms in 200
     "$(printf '%s\n' "${one_times[@]}" | median | awk '{ print $1 / 1e6 }')" \
     "$(printf '%s\n' "${each_times[@]}" | median | awk '{ print $1 / 1e6 }')" \
     "$(printf '%s\n' "${copy_ratios[@]}" | median)"
+
+# bsqdiff, whose status is 1 for files that differ.
+changed=$work/changed.bsq
+other=$work/other.bsq
+diff_changed() { "$bsqdiff" "$1" "$changed" || (($? == 1)); }
+ratio_to_xxd diff_ratio t_diff diff_changed
+# The median of three single runs of bsqdiff with these arguments, in
+# nanoseconds, and its output's size.
+diff_once() {
+    local times=() start end p
+    for ((p = 0; p < 3; p++)); do
+        start=$(date +%s%N)
+        "$bsqdiff" "$@" >/dev/null || (($? == 1))
+        end=$(date +%s%N)
+        times+=($((end - start)))
+    done
+    printf '%s %s' "$(printf '%s\n' "${times[@]}" | median)" \
+        "$({ "$bsqdiff" "$@" || true; } | wc -c)"
+}
+diff_peak() { /usr/bin/time -f %M "$bsqdiff" "$@" 2>&1 >/dev/null | tail -n 1; }
+printf 'bsqdiff (a) changed.bsq: %.1f ms per run, %s bytes out; median ratio bsqdiff / xxd: %s\n' \
+    "$(awk -v t="$t_diff" 'BEGIN { print t / 1e6 }')" "$({ "$bsqdiff" "$full" "$changed" || true; } | wc -c)" \
+    "$diff_ratio"
+# bsqdiff on (a) against $2, with --json when $1 is --json.
+diff_unrelated() {
+    local args=("$full" "$2") t bytes
+    if [ "$1" = --json ]; then
+        args=(--json "${args[@]}")
+    fi
+    read -r t bytes <<<"$(diff_once "${args[@]}")"
+    printf 'bsqdiff %s(a) %s: %.2f s, %s bytes out, peak %s KiB\n' "${1:+$1 }" "$(basename "$2")" \
+        "$(awk -v t="$t" 'BEGIN { print t / 1e9 }')" "$bytes" "$(diff_peak "${args[@]}")"
+}
+for against in "$other" "$no_end"; do
+    diff_unrelated "" "$against"
+    diff_unrelated --json "$against"
+done

@@ -4,7 +4,7 @@
 # installs.
 include(GNUInstallDirs)
 
-install(TARGETS bsqlist bsq2json bsq2mid RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS bsqlist bsq2json bsq2mid bsqdiff RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # The page, which the web build makes (web/), goes with the programs when it
 # is named here: -DBSQLIST_PAGE=build-web/bsqview.html.
 set(BSQLIST_PAGE "" CACHE FILEPATH "A web build's bsqview.html, to install with the programs")
@@ -19,14 +19,16 @@ install(FILES ${PROJECT_SOURCE_DIR}/examples/gm.map DESTINATION ${CMAKE_INSTALL_
 set(CPACK_PACKAGE_NAME bsqlist)
 set(CPACK_PACKAGE_VENDOR "The bsqlist authors")
 set(CPACK_PACKAGE_CONTACT "The bsqlist authors <bsqlist@example.invalid>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "list and convert KORG arranger backing sequence (BSQ) files")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "list, convert and compare KORG arranger backing sequence (BSQ) files")
 set(CPACK_PACKAGE_DESCRIPTION "A KORG arranger keyboard keeps ten backing sequences in one BSQ file.
 This package reads such files, and only reads them:
  - bsqlist prints a complete, human-readable listing of a file: its
    parameter blocks, where every track starts, and every event;
  - bsq2json writes the same content as one JSON document, for scripts;
  - bsq2mid writes each used backing sequence as a Standard MIDI File,
-   so that it can be played and edited in any sequencer.
+   so that it can be played and edited in any sequencer;
+ - bsqdiff compares two files by their structure, field by field and
+   event by event, like diff -u in the listing's words or as JSON.
 Values whose meaning is not known show as placeholders, never as errors.")
 if(BSQLIST_PAGE)
   string(APPEND CPACK_PACKAGE_DESCRIPTION "

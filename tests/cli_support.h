@@ -55,15 +55,16 @@ class Cli : public testing::Test {
     }
 
     // Runs a shell command line in the test's folder, with the programs as
-    // "$P" (bsqlist), "$J" (bsq2json) and "$M" (bsq2mid), Debian's Python as
-    // "$PY" and the source tree as "$SRC". Standard output goes to a file
-    // unless the line redirects it itself.
+    // "$P" (bsqlist), "$J" (bsq2json), "$M" (bsq2mid) and "$D" (bsqdiff),
+    // Debian's Python as "$PY" and the source tree as "$SRC". Standard output
+    // goes to a file unless the line redirects it itself.
     Outcome run(const std::string& line) {
         const std::string out = dir + "/.out";
         const std::string err = dir + "/.err";
         const std::string command =
             "cd " + shell_quoted(dir) + " && P=" + shell_quoted(BSQLIST_EXE) +
             " J=" + shell_quoted(BSQ2JSON_EXE) + " M=" + shell_quoted(BSQ2MID_EXE) +
+            " D=" + shell_quoted(BSQDIFF_EXE) +
             " PY=/usr/bin/python3 SRC=" + shell_quoted(BSQLIST_SOURCE_DIR) + " && { " + line +
             " ; } >" + shell_quoted(out) + " 2>" + shell_quoted(err) + " </dev/null";
         const int raw = std::system(command.c_str());

@@ -1,5 +1,7 @@
 #include "cli/arguments.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <getopt.h>
@@ -12,9 +14,8 @@ namespace {
 constexpr int help_option = 0x100;
 constexpr int version_option = 0x101;
 
-constexpr option long_options[] = {{"help", no_argument, nullptr, help_option},
-                                   {"version", no_argument, nullptr, version_option},
-                                   {nullptr, 0, nullptr, 0}};
+// The most long options of a program's own.
+constexpr std::size_t most_own_options = 4;
 
 // The rest of a usage error, after its line of what is wrong: the usage.
 int usage_line(const ProgramTexts& program) {
@@ -31,6 +32,10 @@ int option_error(const CommandLine& line, int found) {
     } else if (optopt == help_option || optopt == version_option) {
         (void)std::fprintf(stderr, "%s: %s takes no argument\n", name,
                            optopt == help_option ? "--help" : "--version");
+    } else if (const auto own = std::find_if(line.long_options.begin(), line.long_options.end(),
+                                             [](const LongOption& o) { return o.value == optopt; });
+               own != line.long_options.end()) {
+        (void)std::fprintf(stderr, "%s: --%s takes no argument\n", name, own->name);
     } else if (optopt != 0) {
         (void)std::fprintf(stderr, "%s: unknown option -%c\n", name, optopt);
     } else {
@@ -43,6 +48,14 @@ int option_error(const CommandLine& line, int found) {
 } // namespace
 
 int next_option(CommandLine& line, const char* options) {
+    option long_options[most_own_options + 3] = {{"help", no_argument, nullptr, help_option},
+                                                 {"version", no_argument, nullptr, version_option}};
+    std::size_t count = 2;
+    for (const LongOption& own :
+         line.long_options.first(std::min(line.long_options.size(), most_own_options))) {
+        long_options[count++] = {own.name, no_argument, nullptr, own.value};
+    }
+    long_options[count] = {nullptr, 0, nullptr, 0};
     opterr = 0; // a bad option is a usage error, told here
     // The leading ':' tells a missing argument apart from an unknown option.
     char shape[64];

@@ -3,6 +3,8 @@
 // run whose standard output could not be written.
 #pragma once
 
+#include <span>
+
 namespace bsq {
 
 // What a program writes about its command line.
@@ -12,12 +14,21 @@ struct ProgramTexts {
     const char* help;  // what --help writes after the usage line
 };
 
+// A long option of a program's own, without an argument, which
+// next_option() yields as `value`, from 0x200 on (past every option letter
+// and the shared long options).
+struct LongOption {
+    const char* name;
+    int value;
+};
+
 // A command line being read, its options with getopt_long.
 struct CommandLine {
     const ProgramTexts& program;
     int argc;
     char** argv;
-    int exit_status = -1; // once the run ends with its options
+    int exit_status = -1;                          // once the run ends with its options
+    std::span<const LongOption> long_options = {}; // besides --help and --version
 };
 
 // The next of the program's own options, `options` in getopt's form, its

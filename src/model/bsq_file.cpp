@@ -124,14 +124,11 @@ ReadStatus read_bsq_file(Input& in, BsqFile& file) {
     if (!check_header(in, file.header)) {
         return report_not_bsq(in);
     }
-    if (!read_fixed_regions(in, file)) {
+    if (!read_fixed_regions(in, file) || !read_image(in, file)) {
         return report_read_error(in);
     }
     if (!file.has_directory) {
         return ReadStatus::ok; // a file cut short: the caller tells
-    }
-    if (!read_image(in, file)) {
-        return report_read_error(in);
     }
     for (std::int16_t bseq = 0; bseq < bseq_count; ++bseq) {
         for (std::int16_t track = 0; track < tracks_per_bseq; ++track) {

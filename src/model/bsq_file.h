@@ -59,8 +59,8 @@ struct TrackEvents {
 
 struct BsqFile : FixedRegions {
     BsqHeader header{};
-    // The file's bytes, when it holds the whole directory. Every byte is read
-    // into it, so it is not cleared first.
+    // The file's bytes, all of them, also of a file cut short. Every byte is
+    // read into it, so it is not cleared first.
     std::unique_ptr<std::uint8_t[]> image;
     std::size_t image_size = 0;
     // The events of each non-empty track of a used BSEQ, from its start up to

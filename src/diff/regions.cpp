@@ -1,0 +1,94 @@
+#include "diff/regions.h"
+
+#include "model/event.h"
+#include "model/layout.h"
+
+#include <algorithm>
+
+namespace bsq {
+
+namespace {
+
+struct Span {
+    RegionKey key;
+    std::uint32_t begin;
+    std::uint32_t end;
+};
+
+// Every region that the file holds, in the order of the regions.
+std::vector<Span> file_regions(const BsqFile& file) {
+    std::vector<Span> spans;
+    const auto add = [&file, &spans](const RegionKey& key) {
+        std::uint32_t end = 0;
+        if (region_end(file, key, end)) {
+            std::uint32_t begin = 0;
+            switch (key.region) {
+            case Region::header: begin = 0; break;
+            case Region::params:
+                begin = params_start + params_size * static_cast<std::uint32_t>(key.bseq);
+                break;
+            case Region::directory: begin = directory_start; break;
+            case Region::track: // a file in memory is below 4 GiB
+                begin = static_cast<std::uint32_t>(file.tracks[key.bseq][key.slot].offset);
+                break;
+            }
+            spans.push_back({key, begin, end});
+        }
+    };
+    add({Region::header, -1, -1});
+    for (std::int16_t bseq = 0; bseq < bseq_count; ++bseq) {
+        add({Region::params, bseq, -1});
+    }
+    add({Region::directory, -1, -1});
+    for (std::int16_t bseq = 0; bseq < bseq_count; ++bseq) {
+        for (std::int16_t slot = 0; slot < tracks_per_bseq; ++slot) {
+            add({Region::track, bseq, slot});
+        }
+    }
+    return spans;
+}
+
+} // namespace
+
+bool region_end(const BsqFile& file, const RegionKey& key, std::uint32_t& end) {
+    switch (key.region) {
+    case Region::header: end = header_size; return true;
+    case Region::params:
+        end = params_start + params_size * static_cast<std::uint32_t>(key.bseq + 1);
+        return key.bseq < file.blocks;
+    case Region::directory: end = event_area_start; return file.has_directory;
+    case Region::track: {
+        const TrackEvents& events = file.tracks[key.bseq][key.slot];
+        end = static_cast<std::uint32_t>(events.offset + events.count * sizeof(EventWord));
+        return file.has_directory && !events.empty();
+    }
+    }
+    return false;
+}
+
+std::vector<Gap> file_gaps(const BsqFile& file) {
+    std::vector<Span> spans = file_regions(file);
+    std::stable_sort(spans.begin(), spans.end(),
+                     [](const Span& a, const Span& b) { return a.begin < b.begin; });
+    std::vector<Gap> gaps;
+    const auto size = static_cast<std::uint32_t>(file.image_size);
+    std::uint32_t covered = 0; // the end of the regions so far
+    RegionKey last{};          // the region that reaches it
+    for (const Span& span : spans) {
+        if (span.begin > covered) {
+            gaps.push_back({last, covered, span.begin - covered});
+        }
+        if (span.end > covered) {
+            covered = span.end;
+            last = span.key;
+        }
+    }
+    if (size > covered) {
+        gaps.push_back({last, covered, size - covered});
+    }
+    std::stable_sort(gaps.begin(), gaps.end(),
+                     [](const Gap& a, const Gap& b) { return region_before(a.after, b.after); });
+    return gaps;
+}
+
+} // namespace bsq

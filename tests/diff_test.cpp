@@ -1,0 +1,487 @@
+// End-to-end tests of bsqdiff: built pairs of files that differ in one
+// thing each, its text compared exactly, its JSON document read back by
+// Python's json module against its schema and against bsq2json's documents
+// of the two files, and its messages and exit statuses.
+#include "cli_support.h"
+#include "support.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace {
+
+using bsqb::note;
+using test::Cli;
+using test::Outcome;
+
+namespace field = bsqb::field;
+
+// BSEQ 0 "Song" at 120 BPM, its third track control record's volume 100;
+// a keyboard track of exactly one paragraph, so that an event more moves
+// every track after it, and EXTRA TRACK 1 at 0x914, padded with 8 zero
+// bytes to 0x934, the end of the file.
+bsqb::Image base_image() {
+    bsqb::Image image;
+    image.params[0].name("Song").byte(field::tempo, 90);
+    image.params[0].byte(field::track_control(2) + field::tc_volume, 100);
+    image.params[0].byte(field::track_control(0) + field::tc_velocity_high, 127);
+    image.tracks[0][bsqb::kbd_track] = {note(0, 60, 72, 48),        // 0904:    1.00 C4   V072  0.48
+                                        note(48, 64, 64, 48),       // 0908:    1.48 E4   V064  0.48
+                                        note(96, 67, 126, 96),      // 090C:    2.00 G4   V126  1.00
+                                        bsqb::end_track()};         // 0910: END TRACK 0
+    image.tracks[0][bsqb::extra_track_1] = {bsqb::bar(0, 0x13),     // 0914: BAR 1 4/4
+                                            note(0, 36, 100, 90),   // 0918:    1.00 C2   V100  0.90
+                                            note(96, 36, 90, 90),   // 091C:    2.00 C2   V090  0.90
+                                            note(192, 38, 100, 90), // 0920:    3.00 D2   V100  0.90
+                                            note(288, 36, 90, 90),  // 0924:    4.00 C2   V090  0.90
+                                            bsqb::end_track()};     // 0928: END TRACK 0
+    return image;
+}
+
+auto& kbd(bsqb::Image& image) {
+    return image.tracks[0][bsqb::kbd_track];
+}
+auto& extra(bsqb::Image& image) {
+    return image.tracks[0][bsqb::extra_track_1];
+}
+
+// A pair of files: the base and the base with one thing changed.
+struct Pair {
+    const char* name;
+    bsqb::Bytes changed;
+    std::string expected; // the text after the "---" and "+++" lines
+};
+
+std::vector<Pair> pairs() {
+    std::vector<Pair> list;
+    const auto add = [&list](const char* name, bsqb::Bytes changed, std::string expected) {
+        list.push_back({name, std::move(changed), std::move(expected)});
+    };
+    {
+        bsqb::Image image = base_image();
+        image.params[0].byte(field::tempo, 66);
+        add("tempo", bsqb::build(image),
+            "@@ -0020 +0020 @@ BSEQ0       Song\n"
+            "-0020 0020: Tempo 120\n"
+            "+0020 0020: Tempo 96  (tempo 90 → 66)\n");
+    }
+    {
+        bsqb::Image image = base_image();
+        image.params[0].byte(field::track_control(2) + field::tc_volume, 96);
+        add("volume", bsqb::build(image),
+            "@@ -005E +005E @@ BSEQ0       Song\n"
+            "-005E 005E: TRACK 3 CONTROL DATA Volume: 100\n"
+            "+005E 005E: TRACK 3 CONTROL DATA Volume: 96  (volume 100 → 96)\n");
+    }
+    {
+        // Fields in the order of their offsets, the name first: a range's
+        // end with its range, both ends of one on one line, a keyboard
+        // part's signed octave, a chord switch and the bits beside it that
+        // no field shows, and a byte that is not interpreted.
+        bsqb::Image image = base_image();
+        image.params[0].name("Tune").byte(field::chord_flags, 0x21).byte(35, 7);
+        image.params[0].byte(field::kbd2 + 2, 0xFF);
+        image.params[0].byte(field::track_control(0) + field::tc_velocity_high, 100);
+        image.params[0].byte(field::track_control(1) + field::tc_key_low, 36);
+        image.params[0].byte(field::track_control(1) + field::tc_key_high, 96);
+        add("block", bsqb::build(image),
+            "@@ -0010 +0010 @@ BSEQ0       Song\n"
+            "-0010 0010: BSEQ0       Song\n"
+            "+0010 0010: BSEQ0       Tune\n"
+            "-0022 0022: Chord scan low: OFF\n"
+            "+0022 0022: Chord scan low: ON   (chord_scan_low 0 → 1)\n"
+            "-0022 0022: not interpreted 00\n"
+            "+0022 0022: not interpreted 21\n"
+            "-0028 0028: KBD2 Octave: 1\n"
+            "+0028 0028: KBD2 Octave: 0  (octave 0 → -1)\n"
+            "-0033 0033: not interpreted 00\n"
+            "+0033 0033: not interpreted 07\n"
+            "-004A 004A: TRACK 1 CONTROL DATA Velocity: 0-127\n"
+            "+004A 004A: TRACK 1 CONTROL DATA Velocity: 0-100  (velocity_high 127 → 100)\n"
+            "-005A 005A: TRACK 2 CONTROL DATA Keys: C-1-C-1\n"
+            "+005A 005A: TRACK 2 CONTROL DATA Keys: C2-C7  (key_low 0 → 36, key_high 0 → 96)\n");
+    }
+    {
+        // Alike up to the zero byte that ends them.
+        bsqb::Image image = base_image();
+        image.params[0].byte(field::name + 9, 'X');
+        add("name bytes", bsqb::build(image),
+            "@@ -0010 +0010 @@ BSEQ0       Song\n"
+            "-0010 0010: BSEQ0       Song\n"
+            "+0010 0010: BSEQ0       Song  (name_bytes 53 6F 6E 67 00 00 00 00 00 00 → 53 6F 6E "
+            "67 00 00 00 00 00 58)\n");
+    }
+    {
+        // The keyboard track grows by a paragraph and EXTRA TRACK 1 moves
+        // to 0x924: its events, its padding and the directory's last word
+        // are no difference.
+        bsqb::Image image = base_image();
+        kbd(image).insert(kbd(image).begin() + 2, note(72, 62, 80, 24));
+        add("inserted note", bsqb::build(image),
+            "@@ -0904 +0904 @@ BSEQ 0  Track KBD TRACK\n"
+            " 0904 0904:    1.00 C4   V072  0.48\n"
+            " 0908 0908:    1.48 E4   V064  0.48\n"
+            "+     090C:    1.72 D4   V080  0.24\n"
+            " 090C 0910:    2.00 G4   V126  1.00\n"
+            " 0910 0914: END TRACK 0\n");
+    }
+    {
+        bsqb::Image image = base_image();
+        kbd(image).erase(kbd(image).begin() + 1);
+        add("removed event", bsqb::build(image),
+            "@@ -0904 +0904 @@ BSEQ 0  Track KBD TRACK\n"
+            " 0904 0904:    1.00 C4   V072  0.48\n"
+            "-0908     :    1.48 E4   V064  0.48\n"
+            " 090C 0908:    2.00 G4   V126  1.00\n"
+            " 0910 090C: END TRACK 0\n");
+    }
+    {
+        bsqb::Image image = base_image();
+        kbd(image)[2] = note(96, 67, 96, 96);
+        add("changed velocity", bsqb::build(image),
+            "@@ -0904 +0904 @@ BSEQ 0  Track KBD TRACK\n"
+            " 0904 0904:    1.00 C4   V072  0.48\n"
+            " 0908 0908:    1.48 E4   V064  0.48\n"
+            "-090C 090C:    2.00 G4   V126  1.00\n"
+            "+090C 090C:    2.00 G4   V096  1.00  (velocity 126 → 96)\n"
+            " 0910 0910: END TRACK 0\n");
+    }
+    {
+        // A BAR's bar number is its time field.
+        bsqb::Image image = base_image();
+        extra(image)[0] = bsqb::bar(1, 0x22);
+        add("changed bar", bsqb::build(image),
+            "@@ -0914 +0914 @@ BSEQ 0  Track EXTRA TRACK 1\n"
+            "-0914 0914: BAR 1 4/4\n"
+            "+0914 0914: BAR 2 3/8  (bar 0 → 1, meter 19 → 34)\n"
+            " 0918 0918:    1.00 C2   V100  0.90\n"
+            " 091C 091C:    2.00 C2   V090  0.90\n"
+            " 0920 0920:    3.00 D2   V100  0.90\n");
+    }
+    {
+        bsqb::Image image = base_image();
+        extra(image).clear();
+        add("emptied track", bsqb::build(image),
+            "@@ -0914 +0914 @@ BSEQ 0  Track EXTRA TRACK 1\n"
+            "-0914     : BAR 1 4/4\n"
+            "-0918     :    1.00 C2   V100  0.90\n"
+            "-091C     :    2.00 C2   V090  0.90\n"
+            "-0920     :    3.00 D2   V100  0.90\n"
+            "-0924     :    4.00 C2   V090  0.90\n"
+            "-0928     : END TRACK 0\n");
+    }
+    {
+        bsqb::Bytes bytes = bsqb::build(base_image());
+        bytes.insert(bytes.end(), {0x01, 0x02, 0x03});
+        add("trailing bytes", bytes,
+            "@@ -0934 +0934 @@ bytes after BSEQ 0  Track EXTRA TRACK 1\n"
+            "+     0934: 01 02 03\n");
+    }
+    {
+        bsqb::Bytes bytes = bsqb::build(base_image());
+        bytes[4] = 0x01;
+        bytes[5] = 0x02;
+        add("header", bytes,
+            "@@ -0004 +0004 @@ header\n"
+            "-0004 0004: 00 00\n"
+            "+0004 0004: 01 02\n");
+    }
+    {
+        // E(0, 0) one paragraph on, and every entry after it: the tracks'
+        // offsets are the same.
+        bsqb::Image image = base_image();
+        image.first_entry = 0x0101;
+        add("first entry", bsqb::build(image),
+            "@@ -07AE +07AE @@ directory\n"
+            "-07AE 07AE: E(0, 0) 0100\n"
+            "+07AE 07AE: E(0, 0) 0101  (directory 256 → 257)\n");
+    }
+    {
+        bsqb::Bytes bytes = bsqb::build(base_image());
+        bsqb::set_directory_word(bytes, 170, 0x0104);
+        add("last word", bytes,
+            "@@ -0902 +0902 @@ directory\n"
+            "-0902 0902: word 170 0103\n"
+            "+0902 0902: word 170 0104  (directory 259 → 260)\n");
+    }
+    return list;
+}
+
+std::string headed(const std::string& text) {
+    return "--- old.bsq\n+++ new.bsq\n" + text;
+}
+
+// Each event line of a diff, held against the listings of the two files:
+// "OLD NEW: TEXT" is the line "OLD: TEXT" of OLD's listing (' ' and '-'
+// lines) and "NEW: TEXT" of NEW's (' ' and '+' lines, less the changes at
+// the end of a '+' line).
+void expect_listing_lines(const std::string& diff, const std::string& old_listing,
+                          const std::string& new_listing) {
+    const std::vector<std::string> old_lines = test::lines_of(old_listing);
+    const std::vector<std::string> new_lines = test::lines_of(new_listing);
+    const auto listed = [](const std::vector<std::string>& lines, const std::string& line) {
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    };
+    const std::regex event_line("([ +-])([0-9A-F]{4}|    ) ([0-9A-F]{4}|    ): (.*)");
+    bool in_track = false;
+    for (const std::string& line : test::lines_of(diff)) {
+        if (line.rfind("@@", 0) == 0) {
+            in_track = line.find("  Track ") != std::string::npos &&
+                       line.find("bytes after") == std::string::npos;
+            continue;
+        }
+        std::smatch m;
+        if (!in_track || !std::regex_match(line, m, event_line)) {
+            continue;
+        }
+        std::string text = m[4];
+        if (m[1] == "+") {
+            text = text.substr(0, text.find("  ("));
+        }
+        if (m[1] != "+") {
+            EXPECT_TRUE(listed(old_lines, m[2].str() + ": " + text)) << line;
+        }
+        if (m[1] != "-") {
+            EXPECT_TRUE(listed(new_lines, m[3].str() + ": " + text)) << line;
+        }
+    }
+}
+
+TEST_F(Cli, DiffShowsEachChangeAsThatOneChange) {
+    write("old.bsq", bsqb::build(base_image()));
+    for (const Pair& pair : pairs()) {
+        if (pair.expected.empty()) {
+            continue;
+        }
+        write("new.bsq", pair.changed);
+        const Outcome r = run("\"$D\" old.bsq new.bsq");
+        EXPECT_EQ(r.out, headed(pair.expected)) << pair.name;
+        EXPECT_EQ(r.err, "") << pair.name;
+        EXPECT_EQ(r.status, 1) << pair.name;
+        expect_listing_lines(r.out, run("\"$P\" old.bsq").out, run("\"$P\" new.bsq").out);
+    }
+}
+
+TEST_F(Cli, DiffShowsBytesOfAnEventThatDifferInNoField) {
+    bsqb::Image old_image = base_image();
+    old_image.tracks[0][bsqb::chord_track] = {bsqb::chord(0, 1, 0, 7, 0x00)};
+    bsqb::Image new_image = base_image();
+    new_image.tracks[0][bsqb::chord_track] = {bsqb::chord(0, 1, 0, 7, 0x80)};
+    write("old.bsq", bsqb::build(old_image));
+    write("new.bsq", bsqb::build(new_image));
+    // Bit 7 of a chord's b3 is none of its tensions. The chord track,
+    // without END TRACK, runs on through its padding.
+    const Outcome r = run("\"$D\" -U 1 old.bsq new.bsq");
+    EXPECT_EQ(r.out, headed("@@ -0914 +0914 @@ BSEQ 0  Track CHORD TRACK\n"
+                            "-0914 0914:    1.00 C Maj  /G\n"
+                            "+0914 0914:    1.00 C Maj  /G  (bytes 00 C2 70 00 → 00 C2 70 80)\n"
+                            " 0918 0918: unknown event: 00 00 00 00\n"));
+    EXPECT_EQ(r.status, 1);
+}
+
+TEST_F(Cli, DiffContextIsDashU) {
+    bsqb::Image image = base_image();
+    extra(image)[1] = note(0, 36, 98, 90);
+    extra(image)[4] = note(288, 36, 80, 90);
+    write("old.bsq", bsqb::build(base_image()));
+    write("new.bsq", bsqb::build(image));
+    const std::string first = "-0918 0918:    1.00 C2   V100  0.90\n"
+                              "+0918 0918:    1.00 C2   V098  0.90  (velocity 100 → 98)\n";
+    const std::string second = "-0924 0924:    4.00 C2   V090  0.90\n"
+                               "+0924 0924:    4.00 C2   V080  0.90  (velocity 90 → 80)\n";
+    // Two changes two events apart: one hunk from one event of context on.
+    const std::string merged = headed("@@ -0914 +0914 @@ BSEQ 0  Track EXTRA TRACK 1\n"
+                                      " 0914 0914: BAR 1 4/4\n" +
+                                      first +
+                                      " 091C 091C:    2.00 C2   V090  0.90\n"
+                                      " 0920 0920:    3.00 D2   V100  0.90\n" +
+                                      second + " 0928 0928: END TRACK 0\n");
+    expect_cases({
+        {"\"$D\" -U 0 old.bsq new.bsq",
+         headed("@@ -0918 +0918 @@ BSEQ 0  Track EXTRA TRACK 1\n" + first +
+                "@@ -0924 +0924 @@ BSEQ 0  Track EXTRA TRACK 1\n" + second)
+             .c_str(),
+         "", 1},
+        {"\"$D\" -U 1 old.bsq new.bsq", merged.c_str(), "", 1},
+        {"\"$D\" old.bsq new.bsq", merged.c_str(), "", 1},
+        {"\"$D\" -U3 old.bsq new.bsq", merged.c_str(), "", 1},
+    });
+}
+
+TEST_F(Cli, DiffOfAFileAndItselfOrACopyIsSilent) {
+    write("old.bsq", bsqb::build(base_image()));
+    write("copy.bsq", bsqb::build(base_image()));
+    expect_cases({
+        {"\"$D\" old.bsq old.bsq", "", "", 0},
+        {"\"$D\" old.bsq copy.bsq", "", "", 0},
+        {"\"$D\" -U 0 copy.bsq old.bsq", "", "", 0},
+    });
+}
+
+// Every BSEQ's keyboard track and EXTRA TRACK 1 filled with 1500 notes
+// drawn from `seed`.
+bsqb::Image unrelated_image(std::uint32_t seed) {
+    bsqb::Image image;
+    std::uint32_t state = seed;
+    for (auto& row : image.tracks) {
+        for (int slot : {bsqb::kbd_track, bsqb::extra_track_1}) {
+            auto& track = row[static_cast<std::size_t>(slot)];
+            for (int i = 0; i < 1500; ++i) {
+                state = state * 1103515245U + 12345U;
+                track.push_back(note((state >> 8U) % 384, 36 + (state >> 16U) % 60,
+                                     2 * ((state >> 24U) % 64), 48));
+            }
+            track.push_back(bsqb::end_track());
+        }
+    }
+    return image;
+}
+
+TEST_F(Cli, UnrelatedFilesAreComparedByPlaceAndSaySo) {
+    write("a.bsq", bsqb::build(unrelated_image(1)));
+    write("b.bsq", bsqb::build(unrelated_image(2)));
+    const Outcome r = run("\"$D\" -U 0 a.bsq b.bsq");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 1);
+    // 20 tracks, each of 1500 notes, each pair of them changed; the hunks
+    // are split where two notes happen to be alike.
+    const std::regex heading("@@ -([0-9A-F]+) \\+([0-9A-F]+) @@ BSEQ [0-9]  Track (KBD|EXTRA) "
+                             "TRACK( 1)? \\(too different to align: compared by place\\)");
+    std::size_t headings = 0;
+    std::size_t changed = 0;
+    for (const std::string& line : test::lines_of(r.out)) {
+        if (line.rfind("@@", 0) == 0) {
+            ++headings;
+            EXPECT_TRUE(std::regex_match(line, heading)) << line;
+        }
+        changed += line.rfind('+', 0) == 0 && line.find("  (") != std::string::npos ? 1U : 0U;
+    }
+    EXPECT_GE(headings, 20U);
+    EXPECT_GT(changed, 20 * 1400U);
+    EXPECT_LE(changed, 20 * 1500U);
+}
+
+TEST_F(Cli, DiffJsonAgreesWithBsq2jsonAndItsSchema) {
+    const bsqb::Bytes old_bytes = bsqb::build(base_image());
+    write("old.bsq", old_bytes);
+    std::string names;
+    int n = 0;
+    for (const Pair& pair : pairs()) {
+        const std::string name = "new-" + std::to_string(n++) + ".bsq";
+        write(name, pair.changed);
+        names += " old.bsq " + name;
+    }
+    // Files cut short in the parameter blocks and in the directory, both
+    // ways; two tracks too different to be aligned.
+    for (const std::size_t size : {std::size_t{1000}, std::size_t{2000}}) {
+        const std::string name = "cut-" + std::to_string(size) + ".bsq";
+        write(name, bsqb::Bytes(old_bytes.begin(), old_bytes.begin() + static_cast<long>(size)));
+        names += " old.bsq " + name + " " + name + " old.bsq";
+    }
+    bsqb::Image far = base_image();
+    bsqb::Image apart = base_image();
+    kbd(far) = unrelated_image(1).tracks[0][bsqb::kbd_track];
+    kbd(apart) = unrelated_image(2).tracks[0][bsqb::kbd_track];
+    kbd(far).resize(600);
+    kbd(apart).resize(600);
+    write("far.bsq", bsqb::build(far));
+    write("apart.bsq", bsqb::build(apart));
+    names += " far.bsq apart.bsq";
+    const Outcome r = run(R"("$PY" "$SRC/tests/diff_check.py" "$D" "$J" )"
+                          R"("$SRC/docs/bsqdiff.schema.json")" +
+                          names);
+    EXPECT_EQ(r.out, "ok\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+    const Outcome by_place =
+        run(R"("$D" --json far.bsq apart.bsq | jq '[.differences[].aligned] | unique')");
+    EXPECT_EQ(by_place.out, "[\n  false\n]\n");
+}
+
+TEST_F(Cli, DiffJsonIsReadByJsonToolAndJq) {
+    write("old.bsq", bsqb::build(base_image()));
+    bsqb::Image image = base_image();
+    kbd(image)[2] = note(96, 67, 96, 96);
+    image.params[0].byte(field::tempo, 66);
+    write("new.bsq", bsqb::build(image));
+    expect_cases({
+        {R"("$D" --json old.bsq new.bsq | "$PY" -m json.tool >/dev/null && echo parsed)",
+         "parsed\n", "", 0},
+        {R"("$D" --json old.bsq new.bsq | jq -c '.differences[] | select(.part == "field") | )"
+         R"([.path, .old.offset, .old.value, .old.text, .new.value, .new.text]')",
+         R"([["bseqs",0,"params","tempo"],32,90,"120",66,"96"])"
+         "\n",
+         "", 0},
+        {R"("$D" --json old.bsq new.bsq | jq -c '.differences[] | select(.part == "event") | )"
+         R"([.track, .change, .old.offset, .new.offset, .old.text, .new.text, .fields]')",
+         R"(["KBD TRACK","changed",2316,2316,"   2.00 G4   V126  1.00","   2.00 G4   V096  1.00",)"
+         R"([{"name":"velocity","old":126,"new":96}]])"
+         "\n",
+         "", 0},
+        {R"("$D" --json old.bsq old.bsq | jq -c .)",
+         R"({"old":{"file":"old.bsq","size":2356},"new":{"file":"old.bsq","size":2356},)"
+         R"("differences":[]})"
+         "\n",
+         "", 0},
+    });
+}
+
+TEST_F(Cli, DiffInputErrorsAreTheListingsMessagesWithStatus2) {
+    bsqb::Bytes lower = bsqb::build(base_image());
+    lower[0] = 'k';
+    write("old.bsq", bsqb::build(base_image()));
+    write("lower.bsq", lower);
+    write("short.bsq", {'K', 'O'});
+    ASSERT_EQ(std::system(("mkdir " + test::shell_quoted(dir + "/songs")).c_str()), 0);
+    const std::string usage = "usage: bsqdiff [-U N] [--json] OLD NEW\n";
+    // Each usage error names what is wrong on the line before the usage.
+    const std::string two_files = "bsqdiff: two files to compare: OLD and NEW\n";
+    const auto context = [](const std::string& given) {
+        return "bsqdiff: -U wants a number of events of context, not '" + given + "'\n";
+    };
+    expect_cases({
+        {"\"$D\" no-such.bsq old.bsq", "", "no-such.bsq: No such file or directory\n", 2},
+        {"\"$D\" old.bsq no-such.bsq", "", "no-such.bsq: No such file or directory\n", 2},
+        {"\"$D\" gone.bsq no-such.bsq", "",
+         "gone.bsq: No such file or directory\nno-such.bsq: No such file or directory\n", 2},
+        {"\"$D\" songs old.bsq", "", "songs: Is a directory\n", 2},
+        {"\"$D\" old.bsq lower.bsq", "", "lower.bsq is not a KORG bsq file\n", 2},
+        {"\"$D\" short.bsq lower.bsq", "",
+         "short.bsq is not a KORG bsq file\nlower.bsq is not a KORG bsq file\n", 2},
+        {"cat old.bsq | \"$D\" /dev/stdin old.bsq", "", "/dev/stdin: Illegal seek\n", 2},
+        {"\"$D\" --json old.bsq short.bsq", "", "short.bsq is not a KORG bsq file\n", 2},
+        {"\"$D\"", "", two_files + usage, 2},
+        {"\"$D\" old.bsq", "", two_files + usage, 2},
+        {"\"$D\" old.bsq old.bsq old.bsq", "", two_files + usage, 2},
+        {"\"$D\" -U x old.bsq old.bsq", "", context("x") + usage, 2},
+        {"\"$D\" -U -1 old.bsq old.bsq", "", context("-1") + usage, 2},
+        {"\"$D\" -U 3x old.bsq old.bsq", "", context("3x") + usage, 2},
+        {"\"$D\" old.bsq old.bsq -U", "", "bsqdiff: -U wants an argument\n" + usage, 2},
+        {"\"$D\" --bogus old.bsq old.bsq", "", "bsqdiff: unknown option --bogus\n" + usage, 2},
+        {"\"$D\" --json=1 old.bsq old.bsq", "", "bsqdiff: --json takes no argument\n" + usage, 2},
+        {"\"$D\" old.bsq lower.bsq >/dev/full", "", "lower.bsq is not a KORG bsq file\n", 2},
+        {"\"$D\" old.bsq short.bsq; ls", "lower.bsq\nold.bsq\nshort.bsq\nsongs\n",
+         "short.bsq is not a KORG bsq file\n", 0},
+    });
+}
+
+TEST_F(Cli, DiffWriteErrorHelpAndVersion) {
+    write("old.bsq", bsqb::build(base_image()));
+    write("new.bsq", pairs()[0].changed);
+    const Outcome full = run("\"$D\" old.bsq new.bsq >/dev/full");
+    EXPECT_EQ(full.err, "write error: No space left on device\n");
+    EXPECT_EQ(full.status, 2);
+    const Outcome help = run("\"$D\" --help");
+    EXPECT_EQ(help.out.rfind("usage: bsqdiff [-U N] [--json] OLD NEW\n", 0), 0U);
+    EXPECT_EQ(help.status, 0);
+    const Outcome version = run("\"$D\" --version");
+    EXPECT_TRUE(std::regex_match(version.out, std::regex("bsqdiff [0-9]+\\.[0-9]+\\.[0-9]+\n")))
+        << version.out;
+    EXPECT_EQ(version.status, 0);
+}
+
+} // namespace
