@@ -1,5 +1,7 @@
-// The clock of a BSEQ: where each bar starts and what meter it has, and the
-// walk through one track's events that gives each its tick.
+// The clock of a BSEQ, as bsq2mid reads it and bsq2json gives it to every
+// event: where each bar starts and what meter it has, made from the BAR
+// events of all its tracks, and the walk through one track's events that
+// gives each its bar and tick.
 #pragma once
 
 #include "model/bsq_file.h"
@@ -18,9 +20,25 @@ struct Clock {
     std::uint16_t last_bar = 0;               // the highest bar that a BAR event starts
 };
 
-// A bar's meter is the first that a BAR event of any track names for it, in
-// slot and file order; a bar that none names keeps the meter of the bar
-// before it, and bar 0 that of the BSEQ's Beat (4/4 when it names none).
+// The bars that a BSEQ's BAR events name, gathered from its tracks in slot
+// order, each in file order, before its clock is made.
+struct NamedBars {
+    Meter meter[bar_numbers] = {};
+    bool named[bar_numbers] = {};
+    std::uint16_t last_bar = 0;
+};
+
+// Takes the BAR event `bar` (is_bar() holds) into `bars`: a bar's meter is
+// the first that a BAR event names for it; a code that names no meter
+// names none.
+void name_bar(NamedBars& bars, const EventWord& bar);
+
+// The clock of the bars: a bar that no BAR event names keeps the meter of
+// the bar before it, and bar 0 that of the BSEQ's Beat (`beat`, 4/4 when it
+// names none); each bar starts where the bars before it end.
+Clock make_clock(const NamedBars& bars, std::uint8_t beat);
+
+// The clock of a BSEQ of a file in memory, from the events of its tracks.
 Clock make_clock(const BsqFile& file, std::int16_t bseq);
 
 // Walks a track's events with its bar: yields each event's tick.
