@@ -171,11 +171,7 @@ void pass_track(Conversion& c, Gathered& g, Workspace& w, const TrackEvents& eve
 } // namespace
 
 std::string sequence_name(const BseqParams& params, std::int16_t bseq) {
-    std::string name(params.name, std::find(params.name, params.name + sizeof params.name, '\0'));
-    while (!name.empty() && name.back() == ' ') {
-        name.pop_back();
-    }
-    return name.empty() ? "BSEQ " + std::to_string(bseq) : name;
+    return std::string(sequence_title(params.name, bseq).view());
 }
 
 std::string slot_name(std::int16_t slot) {
