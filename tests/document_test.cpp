@@ -27,7 +27,7 @@ test::Listing document_of(const Bytes& bytes, test::Faults faults) {
     document.out = test::capture(
         [&](bsq::Output& out) { document.result = bsq::write_bsq_json(*input, out); });
     document.err = testing::internal::GetCapturedStderr();
-    std::fclose(stream);
+    (void)std::fclose(stream);
     return document;
 }
 
