@@ -22,9 +22,10 @@ namespace {
 
 // ---- parameter blocks ------------------------------------------------------
 
-// "key": {"value": V, "text": "T": the stored value, and the text that the
-// listing shows; a field that the listing does not show has no text. The
-// object is left open, for put_field() or the caller to close.
+// "key": {"value": V, "text": "T" without the closing brace: the stored
+// value, and the text that the listing shows; a field that the listing does
+// not show has no text. put_field() closes the object, or the caller after
+// members of its own.
 void put_field_open(Output& out, Separator& s, const Field& field, const std::uint8_t* record) {
     s.next();
     const std::int32_t value = stored_value(field, record);
