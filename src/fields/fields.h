@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <type_traits>
 
 namespace bsq {
@@ -184,8 +185,11 @@ constexpr bool is_filled_in(const Field& field, std::size_t record_size) {
 
 template <std::size_t N>
 consteval bool is_complete(const Field (&table)[N], std::size_t record_size) {
-    return std::ranges::all_of(
-        table, [record_size](const Field& field) { return is_filled_in(field, record_size); });
+    // std::all_of, not std::ranges::all_of, which the web build's library
+    // (emscripten 3.1.6's libc++) lacks.
+    return std::all_of(std::begin(table), std::end(table), [record_size](const Field& field) {
+        return is_filled_in(field, record_size);
+    });
 }
 
 #define BSQ_FIELD_IS_MEMBER(table, field, Record, member)                                          \
