@@ -76,8 +76,11 @@ def check_side(where, part, side, doc, data):
         if side["bytes"] != name_bytes or side["text"] != text:
             fault(f"{where}: not the document's name {name_bytes}")
     elif part["part"] == "field":
-        if get(doc, part["path"]) != {"value": side["value"], "text": side["text"]}:
-            fault(f"{where}: not the document's {get(doc, part['path'])}")
+        # The document's field may carry more than its value and text (a
+        # tempo's "bpm").
+        field = get(doc, part["path"])
+        if (field["value"], field["text"]) != (side["value"], side["text"]):
+            fault(f"{where}: not the document's {field}")
     elif part["part"] == "word":
         if get(doc, part["path"]) != side["value"]:
             fault(f"{where}: not the document's word {get(doc, part['path'])}")

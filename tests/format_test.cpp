@@ -84,6 +84,10 @@ TEST(Format, UnsignedConversionsAtEveryNumberOfDigits) {
             break;
         }
     }
+    // Below a million, every count of thousands, each with other last digits.
+    for (std::uint32_t v = 1000; v < 1000000; v += 1001) {
+        expect_as_printf<"%u,">(v);
+    }
 }
 
 TEST(Format, OffsetDigitsCountedUpAreTheOffsetsDigits) {

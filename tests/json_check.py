@@ -9,6 +9,9 @@ same file and against the file's bytes.
                                                  texts the listing's
   json_check.py events BSQ2JSON FILE...          each event's kind and fields are
                                                  what its bytes hold
+  json_check.py clock BSQ2JSON BSQ2MID FILE...   each event's bar and tick are
+                                                 where bsq2mid's file, as
+                                                 midicsv reads it, places it
   json_check.py parse BSQ2JSON FILE...           each document parses (a file
                                                  that is refused gives none)
   json_check.py schema BSQ2JSON SCHEMA FILE...   each document fits the schema
@@ -19,6 +22,7 @@ same file and against the file's bytes.
 Prints one line per fault and exits 1 when there is any; prints "ok" and
 exits 0 otherwise.
 """
+import csv
 import json
 import re
 import subprocess
@@ -103,6 +107,8 @@ def agree(bsqlist, bsq2json, path):
         if b["name"] != name_bytes.decode("latin-1"):
             fault(f"{path}: BSEQ {b['number']} name {b['name']!r} is not its bytes")
         shown = name_bytes.split(b"\0")[0].decode("latin-1")
+        if b["title"] != (shown.rstrip(" ") or f"BSEQ {b['number']}"):
+            fault(f"{path}: BSEQ {b['number']} title {b['title']!r} is not its name {shown!r}")
         if f"\nBSEQ{b['number']} {shown:>10.10}\n" not in listing:
             fault(f"{path}: BSEQ {b['number']} heading with {shown!r} not in the listing")
         for t in b["tracks"]:
@@ -333,7 +339,10 @@ def check_record(path, where, obj, fields, data, start, texts, prefix=""):
         if name == "chord_flags":
             if list(member) != ["value"]:
                 fault(f"{path}: {where}.chord_flags has {list(member)}")
-        elif list(member) != ["value", "text"]:
+        elif name == "tempo" and not prefix and (list(member) != ["value", "text", "bpm"]
+                                                  or member["bpm"] != want + 30):
+            fault(f"{path}: {where}.tempo is {member}, not its value, text and BPM {want + 30}")
+        elif name != "tempo" and list(member) != ["value", "text"]:
             fault(f"{path}: {where}.{name} has {list(member)}")
         else:
             texts[prefix + name] = member["text"]
@@ -432,19 +441,176 @@ def event_fields(b, track):
     return "note", time, [("note", b3 >> 1), ("velocity", b1 & 0x7E), ("length", b2 | (b3 & 1) << 8)]
 
 
+def meter_of_code(code):
+    """The time signature of a code as (numerator, denominator), or None."""
+    numerator = (code & 15) + 1
+    if 0x10 <= code <= 0x18:
+        return numerator, 4
+    if 0x20 <= code <= 0x3F:
+        return numerator, 8 if code < 0x30 else 16
+    return None
+
+
+def bar_starts(bseq):
+    """Where each bar 0..511 of a BSEQ of the document starts, and the end of
+    the last, by docs/format.md's clock: a bar's meter is the first that a
+    BAR event of its tracks (slot order, then file order) names for it."""
+    named = {}
+    for t in bseq["tracks"]:
+        for e in t["events"]:
+            if e["kind"] == "bar" and meter_of_code(e["meter"]):
+                named.setdefault(e["bar"], meter_of_code(e["meter"]))
+    meter = meter_of_code(bseq["params"]["beat"]["value"]) or (4, 4)
+    starts = [0]
+    for bar in range(512):
+        meter = named.get(bar, meter)
+        starts.append(starts[-1] + 4 * 96 * meter[0] // meter[1])
+    return starts
+
+
+def event_clocks(bseq, track):
+    """Each event's {"bar", "tick"} on a track: a BAR event starts its bar
+    for itself and the events after it; an event's tick is its bar's start
+    plus its time field, TIE (510) the bar's start."""
+    starts, bar, clocks = bar_starts(bseq), 0, []
+    for e in track["events"]:
+        if e["kind"] == "bar":
+            bar = e["bar"]
+        offset = 0 if e["kind"] == "bar" or e["time"] == 510 else e["time"]
+        clocks.append({"bar": bar, "tick": starts[bar] + offset})
+    return clocks
+
+
 def check_events(bsq2json, path):
     doc = document(bsq2json, path)
     if doc is None:
         return
     for b in doc["bseqs"]:
         for t in b["tracks"]:
-            for e in t["events"]:
+            for e, clock in zip(t["events"], event_clocks(b, t)):
                 kind, time, fields = event_fields(e["bytes"], t["slot"])
-                want = {"offset": e["offset"], "bytes": e["bytes"], "kind": kind, "time": time}
+                want = {"offset": e["offset"], "at": f"{e['offset']:04X}", "bytes": e["bytes"],
+                        "kind": kind, "time": time}
                 want.update(fields)
+                want["clock"] = clock
                 want["text"] = e["text"]
                 if list(e.items()) != list(want.items()):
                     fault(f"{path}: event at {e['offset']} is {e}, its bytes make {want}")
+
+
+def midi_records(bsq2mid, path, bseq):
+    """midicsv's records of bsq2mid's file of a BSEQ, each as a list of its
+    fields, the track and the tick as numbers."""
+    mid = run([bsq2mid, "-b", str(bseq), "-o", "-", path])
+    done = subprocess.run(["midicsv"], input=mid, capture_output=True, check=False)
+    if done.returncode != 0:
+        fault(f"{path}: BSEQ {bseq}: midicsv: {done.stderr.decode(errors='replace')}")
+        return []
+    rows = csv.reader(done.stdout.decode("latin-1").splitlines(), skipinitialspace=True)
+    return [[int(row[0]), int(row[1])] + row[2:] for row in rows]
+
+
+def midi_bar_starts(where, records):
+    """Where each bar 0..511 starts by the time signatures of the conductor
+    track, each at a bar's start; bars go on in the meter before them."""
+    division = next(int(r[5]) for r in records if r[2] == "Header")
+    meters = {r[1]: (int(r[3]), 2 ** int(r[4])) for r in records
+              if r[0] == 1 and r[2] == "Time_signature"}
+    starts, meter = [0], meters.get(0)
+    for _ in range(512):
+        meter = meters.pop(starts[-1], meter)
+        starts.append(starts[-1] + 4 * division * meter[0] // meter[1])
+    if meters:
+        fault(f"{where}: time signatures at {sorted(meters)} start no bar")
+    return starts
+
+
+def slot_chunk_name(track):
+    return f"{track['name']} {track['slot']}" if 3 <= track["slot"] <= 7 else track["name"]
+
+
+def check_clock(bsq2json, bsq2mid, path):
+    """Each event's clock in the document against bsq2mid's file of its BSEQ:
+    its bar is the one that the time signatures make to start where the
+    event's tick less its time field lies (its tick, for a BAR and a TIE
+    position), and the notes, tempos, settings and chords stand at the
+    ticks of the file's note-ons, tempos, texts and markers. A note at TIE
+    that has no note-on there goes on with a note held to its bar's start."""
+    doc = document(bsq2json, path)
+    if doc is None:
+        return
+    for b in doc["bseqs"]:
+        if not b["used"]:
+            continue
+        where = f"{path}: BSEQ {b['number']}"
+        records = midi_records(bsq2mid, path, b["number"])
+        if not records:
+            continue
+        starts = midi_bar_starts(where, records)
+        title = next(r[3] for r in records if r[0] == 1 and r[2] == "Title_t")
+        if b["title"].isprintable() and b["title"].isascii() and "\\" not in b["title"] \
+                and title != b["title"]:
+            fault(f"{where}: title {b['title']!r}, the MIDI file's {title!r}")
+        chunks = {}
+        for r in records:
+            if r[2] == "Title_t":
+                chunks[r[0]] = r[3]
+        on = {}  # (chunk name, tick, pitch) -> how many note-ons
+        conductor = {"Tempo": [], "Text_t": [], "Marker_t": []}
+        for r in records:
+            if r[2] == "Note_on_c" and int(r[5]) > 0 and chunks[r[0]] != "CHORDS":
+                key = (chunks[r[0]], r[1], int(r[4]))
+                on[key] = on.get(key, 0) + 1
+            elif r[0] == 1 and r[2] in conductor:
+                conductor[r[2]].append(r[1])
+        made = {"Tempo": [0], "Text_t": [], "Marker_t": []}  # the BSEQ's tempo at 0
+        for t in b["tracks"]:
+            for e in t["events"]:
+                bar, tick = e["clock"]["bar"], e["clock"]["tick"]
+                from_start = 0 if e["kind"] == "bar" or e["time"] == 510 else e["time"]
+                if tick - from_start != starts[bar]:
+                    fault(f"{where}: event at {e['at']} at tick {tick} in bar {bar}, which starts at {starts[bar]}")
+                kind = {"tempo": "Tempo", "setting": "Text_t", "chord": "Marker_t"}.get(e["kind"])
+                if kind:
+                    made[kind].append(tick)
+                if e["kind"] == "note" and (t["slot"] == 0 or 3 <= t["slot"] <= 15):
+                    key = (slot_chunk_name(t), tick, e["note"])
+                    if on.get(key, 0) > 0:
+                        on[key] -= 1
+                    elif e["time"] != 510:
+                        fault(f"{where}: note at {e['at']} at tick {tick}: no note-on there")
+        left = sorted(key for key, count in on.items() for _ in range(count))
+        if left:
+            fault(f"{where}: note-ons of no note event: {left[:5]}")
+        for kind, ticks in made.items():
+            if sorted(ticks) != sorted(conductor[kind]):
+                fault(f"{where}: {kind} at {sorted(ticks)[:8]}, the MIDI file's at {sorted(conductor[kind])[:8]}")
+
+
+def check_schema_holds_members(schema, path, doc):
+    """The schema refuses the document with any one of the members of 1.1
+    missing or malformed."""
+    import copy
+    import jsonschema
+    validator = jsonschema.Draft202012Validator(schema)
+    used = [b for b in doc["bseqs"] if b["tracks"] and b["tracks"][0]["events"]]
+    if not used:
+        return
+    changes = {
+        "no title": lambda d: d["bseqs"][0].pop("title"),
+        "no tempo bpm": lambda d: d["bseqs"][0]["params"]["tempo"].pop("bpm"),
+        "no at": lambda d: d["bseqs"][used[0]["number"]]["tracks"][0]["events"][0].pop("at"),
+        "at in lower case": lambda d: d["bseqs"][used[0]["number"]]["tracks"][0]["events"][0]
+        .update(at="09a4"),
+        "no clock": lambda d: d["bseqs"][used[0]["number"]]["tracks"][0]["events"][0].pop("clock"),
+        "no tick": lambda d: d["bseqs"][used[0]["number"]]["tracks"][0]["events"][0]["clock"]
+        .pop("tick"),
+    }
+    for what, change in changes.items():
+        changed = copy.deepcopy(doc)
+        change(changed)
+        if validator.is_valid(changed):
+            fault(f"{path}: the schema takes the document with {what}")
 
 
 def main():
@@ -458,6 +624,9 @@ def main():
     elif mode == "events":
         for path in args[1:]:
             check_events(args[0], path)
+    elif mode == "clock":
+        for path in args[2:]:
+            check_clock(args[0], args[1], path)
     elif mode == "parse":
         for path in args[1:]:
             document(args[0], path, refusal_allowed=True)
@@ -473,6 +642,7 @@ def main():
             if doc is not None:
                 for error in jsonschema.Draft202012Validator(schema).iter_errors(doc):
                     fault(f"{path}: {error.json_path}: {error.message}")
+                check_schema_holds_members(schema, path, doc)
     for text in faults[:20]:
         print(text)
     print("ok" if not faults else f"{len(faults)} faults")

@@ -55,6 +55,36 @@ bsqb::Image all_kinds_image() {
 
 constexpr const char* check = "\"$PY\" \"$SRC/tests/json_check.py\" ";
 
+// Bars of mixed meters named on some tracks only, for BSEQ 0 of Beat 3/4:
+// bar 0 3/4 (288 ticks, from the Beat), bar 1 6/8 (288; the chord track's
+// 4/4 for it comes after the keyboard track's), bar 2 3/16 (72; the
+// keyboard track's code names no meter, EXTRA TRACK 1's first stands), bar
+// 3 5/4 (480, from the control track), bar 4 7/16 (168), bar 5 7/16 still.
+// So bars 0 to 5 start at 0, 288, 576, 648, 1128, 1296. Notes, a setting
+// and a chord at TIE; a note at TIE that goes on with one held, and one that
+// does not; EXTRA TRACK 1 has no END TRACK and runs on into the tempo
+// track, whose TEMPO events it reads on its own clock.
+bsqb::Image clock_image() {
+    bsqb::Image image;
+    image.params[0].name("Clock  ").byte(bsqb::field::beat, 0x12).byte(bsqb::field::tempo, 90);
+    image.tracks[0][bsqb::kbd_track] = {bsqb::note(0, 60, 100, 48),   bsqb::note(200, 62, 100, 254),
+                                        bsqb::bar(1, 0x25),           bsqb::note(510, 64, 100, 96),
+                                        bsqb::note(144, 65, 100, 24), bsqb::bar(2, 0x00),
+                                        bsqb::controller(36, 10, 64), bsqb::bar(4, 0x36),
+                                        bsqb::note(100, 67, 90, 12),  bsqb::end_track()};
+    image.tracks[0][bsqb::ctrl_track] = {bsqb::control(1, 96, 0), bsqb::bar(3, 0x14),
+                                         bsqb::control(5, 240, 1), bsqb::end_track()};
+    image.tracks[0][bsqb::chord_track] = {bsqb::chord(0, 1, 0, 7, 0), bsqb::bar(1, 0x13),
+                                          bsqb::chord(510, 13, 9, 3, 0), bsqb::end_track()};
+    image.tracks[0][bsqb::extra_track_1] = {
+        bsqb::bar(2, 0x32), bsqb::bar(2, 0x13),          bsqb::note(48, 69, 80, 510),
+        bsqb::bar(3, 0x00), bsqb::note(510, 69, 80, 24), bsqb::note(510, 71, 80, 24),
+        bsqb::bar(5, 0x00), bsqb::note(0, 72, 80, 12)};
+    image.tracks[0][bsqb::tempo_track] = {bsqb::tempo(120), bsqb::bar(3, 0x00), bsqb::tempo(150),
+                                          bsqb::end_track()};
+    return image;
+}
+
 TEST_F(Cli, EveryEventsTextAndOffsetAreTheListings) {
     write("demo.bsq", bsqb::build(bsqb::demo_image()));
     write("kinds.bsq", bsqb::build(all_kinds_image()));
@@ -91,7 +121,8 @@ TEST_F(Cli, FilesCutAtEveryRegionBoundaryStillParse) {
 TEST_F(Cli, EveryEventsFieldsAreWhatItsBytesHold) {
     write("demo.bsq", bsqb::build(bsqb::demo_image()));
     write("kinds.bsq", bsqb::build(all_kinds_image()));
-    const Outcome r = run(std::string(check) + "events \"$J\" demo.bsq kinds.bsq");
+    write("clock.bsq", bsqb::build(clock_image()));
+    const Outcome r = run(std::string(check) + "events \"$J\" demo.bsq kinds.bsq clock.bsq");
     EXPECT_EQ(r.out, "ok\n");
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.status, 0);
@@ -138,10 +169,69 @@ TEST_F(Cli, NameBytesAreEscapedSoThatTheDocumentIsUtf8) {
 
 TEST_F(Cli, TheDocumentFitsItsSchema) {
     write("kinds.bsq", bsqb::build(all_kinds_image()));
+    write("clock.bsq", bsqb::build(clock_image()));
     const Outcome r =
         run(std::string(check) + "schema \"$J\" \"$SRC/docs/bsq2json.schema.json\" kinds.bsq "
-                                 "\"$SRC/examples/demo.bsq\"");
+                                 "clock.bsq \"$SRC/examples/demo.bsq\"");
     EXPECT_EQ(r.out, "ok\n");
+    EXPECT_EQ(r.status, 0);
+}
+
+TEST_F(Cli, EveryEventsClockIsWhereBsq2midPlacesIt) {
+    write("clock.bsq", bsqb::build(clock_image()));
+    write("demo.bsq", bsqb::build(bsqb::demo_image()));
+    write("kinds.bsq", bsqb::build(all_kinds_image()));
+    const Outcome r = run(std::string(check) + "clock \"$J\" \"$M\" clock.bsq demo.bsq kinds.bsq");
+    EXPECT_EQ(r.out, "ok\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+}
+
+// The bars and ticks of clock_image(), worked out by hand from the bar
+// starts told there: the track's slot, the event's offset as "at", its bar
+// and its tick.
+TEST_F(Cli, BarsAndTicksOverMixedMetersAndTies) {
+    write("clock.bsq", bsqb::build(clock_image()));
+    const Outcome r = run("\"$J\" clock.bsq | jq -r '.bseqs[0] | .title, .params.tempo.bpm, "
+                          "(.tracks[] | .slot as $s | .events[] | "
+                          "\"\\($s) \\(.at) \\(.clock.bar) \\(.clock.tick)\")'");
+    EXPECT_EQ(r.out, "Clock\n"
+                     "120\n"
+                     "0 0904 0 0\n"      // note
+                     "0 0908 0 200\n"    // note held to the end of bar 0
+                     "0 090C 1 288\n"    // BAR 2, 6/8
+                     "0 0910 1 288\n"    // note at TIE: the start of bar 1
+                     "0 0914 1 432\n"    // note at 1.144
+                     "0 0918 2 576\n"    // BAR 3 of no meter
+                     "0 091C 2 612\n"    // controller at 1.36 of the 3/16 bar
+                     "0 0920 4 1128\n"   // BAR 5: bar 3 passed over
+                     "0 0924 4 1228\n"   // note at 2.04
+                     "0 0928 4 1128\n"   // END TRACK at time 0
+                     "1 0934 0 96\n"     // STYLE at 2.00
+                     "1 0938 3 648\n"    // BAR 4, 5/4
+                     "1 093C 3 888\n"    // Chord Hold at 3.48
+                     "1 0940 3 648\n"    // END TRACK
+                     "2 0944 0 0\n"      // chord
+                     "2 0948 1 288\n"    // BAR 2, whose 4/4 does not stand
+                     "2 094C 1 288\n"    // chord at TIE
+                     "2 0950 1 288\n"    // END TRACK
+                     "8 0954 2 576\n"    // BAR 3, 3/16
+                     "8 0958 2 576\n"    // BAR 3 again, whose 4/4 does not stand
+                     "8 095C 2 624\n"    // note at 1.48, held to the end of bar 2
+                     "8 0960 3 648\n"    // BAR 4 of no meter
+                     "8 0964 3 648\n"    // note at TIE that goes on with it
+                     "8 0968 3 648\n"    // note at TIE of its own
+                     "8 096C 5 1296\n"   // BAR 6
+                     "8 0970 5 1296\n"   // note
+                     "8 0974 5 1296\n"   // on into the tempo track: TEMPO 120
+                     "8 0978 3 648\n"    // its BAR 4
+                     "8 097C 3 648\n"    // TEMPO 150
+                     "8 0980 3 648\n"    // END TRACK
+                     "16 0974 0 0\n"     // TEMPO 120
+                     "16 0978 3 648\n"   // BAR 4
+                     "16 097C 3 648\n"   // TEMPO 150
+                     "16 0980 3 648\n"); // END TRACK
+    EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.status, 0);
 }
 

@@ -136,7 +136,7 @@ bool survey(const Tracks& tracks, const BseqParams& params, std::int16_t bseq, B
             ++s.events[slot];
             const DecodedEvent d = decode_event(e.word, slot);
             switch (d.kind) {
-            case EventKind::bar: clock.add_bar(d); continue;
+            case EventKind::bar: clock.add_bar(e.word); continue;
             case EventKind::end_track:
             case EventKind::unknown: continue;
             case EventKind::tempo: // delta, FF 51 03 and three bytes
@@ -298,11 +298,7 @@ void pass_track(Conversion& c, Gathered& g, Workspace& w, Events&& events, std::
 } // namespace
 
 std::string sequence_name(const BseqParams& params, std::int16_t bseq) {
-    std::string name(params.name, std::find(params.name, params.name + sizeof params.name, '\0'));
-    while (!name.empty() && name.back() == ' ') {
-        name.pop_back();
-    }
-    return name.empty() ? "BSEQ " + std::to_string(bseq) : name;
+    return std::string(sequence_title(params.name, bseq).view());
 }
 
 std::string slot_name(std::int16_t slot) {

@@ -9,7 +9,7 @@
 // only partly known.
 #pragma once
 
-#include "conversion/clock.h"
+#include "clock/clock.h"
 #include "conversion/program_map.h"
 #include "midi/smf.h"
 #include "model/bsq_file.h"

@@ -2,7 +2,7 @@
 // first at their tick, and in the order made at equal keys.
 #pragma once
 
-#include "conversion/clock.h"
+#include "clock/clock.h"
 #include "midi/smf.h"
 
 #include <cstddef>

@@ -3,7 +3,7 @@
 // goes on with one held so far joined to it.
 #pragma once
 
-#include "conversion/clock.h"
+#include "clock/clock.h"
 #include "conversion/conversion.h"
 #include "midi/smf.h"
 #include "model/event.h"

@@ -1,5 +1,6 @@
 #include "document/document.h"
 
+#include "clock/clock.h"
 #include "events/events.h"
 #include "fields/event_fields.h"
 #include "fields/fields.h"
@@ -21,9 +22,11 @@ namespace {
 
 // ---- parameter blocks ------------------------------------------------------
 
-// "key": {"value": V, "text": "T"}: the stored value, and the text that the
-// listing shows; a field that the listing does not show has no text.
-void put_field(Output& out, Separator& s, const Field& field, const std::uint8_t* record) {
+// "key": {"value": V, "text": "T" without the closing brace: the stored
+// value, and the text that the listing shows; a field that the listing does
+// not show has no text. put_field() closes the object, or the caller after
+// members of its own.
+void put_field_open(Output& out, Separator& s, const Field& field, const std::uint8_t* record) {
     s.next();
     const std::int32_t value = stored_value(field, record);
     if (field.is_signed) {
@@ -36,6 +39,11 @@ void put_field(Output& out, Separator& s, const Field& field, const std::uint8_t
         put<", \"text\": ">(out);
         put_json_string(out, text.chars, text.length, false);
     }
+}
+
+// "key": {"value": V, "text": "T"}.
+void put_field(Output& out, Separator& s, const Field& field, const std::uint8_t* record) {
+    put_field_open(out, s, field, record);
     put<"}">(out);
 }
 
@@ -67,7 +75,14 @@ void put_params(Output& out, const BseqParams& p) {
     const std::uint8_t* const bytes = record_bytes(p);
     Separator s{out};
     put<"\"params\": {">(out);
-    put_fields(out, s, fields.first(params_field::keyboard_track_on), bytes);
+    put_fields(out, s, fields.first(params_field::tempo), bytes);
+    // The tempo with its BPM too.
+    put_field_open(out, s, fields[params_field::tempo], bytes);
+    put<", \"bpm\": %d}">(out, tempo_bpm(p.tempo));
+    put_fields(out, s,
+               fields.subspan(params_field::tempo + 1,
+                              params_field::keyboard_track_on - params_field::tempo - 1),
+               bytes);
     put_kbd_part(out, s, "kbd1", p.kbd1);
     put_kbd_part(out, s, "kbd2", p.kbd2);
     put_fields(out, s, fields.subspan(params_field::keyboard_track_on), bytes);
@@ -189,15 +204,20 @@ template <std::size_t... K>
     put_fields_of_kind(out, d, std::make_index_sequence<event_kind_count>{});
 }
 
-// One event's object; yields the listing's verdict, so that the track ends
+// One event's object after `separator`, its offset also as the listing's
+// hex digits (`at`) and its place on the BSEQ's clock (`clock`, which it
+// moves on to its bar); yields the listing's verdict, so that the track ends
 // where the listing ends it.
-Verdict put_event(Output& out, std::uint64_t offset, const EventWord& e, std::int16_t track) {
+Verdict put_event(Output& out, const ShortText& separator, std::uint64_t offset,
+                  const HexDigits& at, const EventWord& e, std::int16_t track, TrackClock& clock) {
     const DecodedEvent d = decode_event(e, track);
-    put<"{\"offset\":%lu,\"bytes\":[%u,%u,%u,%u],\"kind\":\"%s\",\"time\":%u">(
-        out, offset, e.b0, e.b1, e.b2, e.b3, kind_fields(d.kind).word,
+    const std::uint32_t tick = clock.tick_of(d);
+    put<"%s{\"offset\":%lu,\"at\":\"%04lX\",\"bytes\":[%u,%u,%u,%u],\"kind\":\"%s\",\"time\":%u">(
+        out, separator, offset, at, e.b0, e.b1, e.b2, e.b3, kind_fields(d.kind).word,
         static_cast<std::uint32_t>(d.time));
     put_event_fields(out, d);
-    put<",\"text\":\"">(out);
+    put<",\"clock\":{\"bar\":%u,\"tick\":%u},\"text\":\"">(
+        out, static_cast<std::uint32_t>(clock.bar), tick);
     // The listing's line goes straight into the output, with room made so
     // that no part of it is handed on before it is checked: its texts are
     // printable ASCII without '"' and '\\', and should a character want an
@@ -225,21 +245,57 @@ Verdict put_event(Output& out, std::uint64_t offset, const EventWord& e, std::in
     return verdict;
 }
 
-// The events of a track from its start to END TRACK or the end of the file.
-// Yields false after a read or positioning error.
-bool put_track_events(Input& in, Output& out, std::uint32_t start, std::int16_t track) {
+// The events of a track from its start to END TRACK or the end of the file,
+// on the BSEQ's clock. Yields false after a read or positioning error.
+bool put_track_events(Input& in, Output& out, std::uint32_t start, std::int16_t track,
+                      const Clock& clock) {
     if (!input_seek(in, start)) {
         return false;
     }
     put<"\"events\": [">(out);
-    const char* separator = "\n";
-    read_events(in, [&out, &separator, track](std::uint64_t offset, const EventWord& e) {
-        put<"%s">(out, separator);
-        separator = ",\n";
-        return put_event(out, offset, e, track) == Verdict::end_of_track;
+    ShortText separator = text_of("\n");
+    // The events follow each other, 4 bytes apart: the offset's digits are
+    // made for the first and counted up from there.
+    HexDigits at = hex_digits(start);
+    TrackClock track_clock{clock};
+    read_events(in, [&](std::uint64_t offset, const EventWord& e) {
+        if (at.value != offset) {
+            at = hex_digits(offset);
+        }
+        const Verdict verdict = put_event(out, separator, offset, at, e, track, track_clock);
+        separator = text_of(",\n");
+        hex_digits_add(at, sizeof e);
+        return verdict == Verdict::end_of_track;
     });
     put<"\n]">(out);
     return in.error == 0;
+}
+
+// The clock of a used BSEQ, from the BAR events of its tracks, read in a
+// pass of their own before any of its events is written. A read error met
+// here is forgotten: the writing pass meets it again where it lies, so that
+// the document holds every event before it, as the listing does.
+Clock bseq_clock(Input& in, const FixedRegions& r, std::int16_t bseq) {
+    NamedBars bars;
+    for (std::int16_t track = 0; track < tracks_per_bseq; ++track) {
+        if (track_is_empty(r.directory, bseq, track)) {
+            continue;
+        }
+        if (!input_seek(in, track_start_offset(r.directory, bseq, track))) {
+            break;
+        }
+        read_events(in, [&bars](std::uint64_t /*offset*/, const EventWord& e) {
+            if (is_bar(e)) {
+                name_bar(bars, e);
+            }
+            return is_end_track(e);
+        });
+        if (in.error != 0) {
+            break;
+        }
+    }
+    input_forget_error(in);
+    return make_clock(bars, r.params[bseq].beat);
 }
 
 // A BSEQ's object. Yields false after a read error in its tracks.
@@ -249,10 +305,14 @@ bool put_bseq(Input& in, Output& out, const FixedRegions& r, std::int16_t bseq) 
     put_json_chars(out, p.name, sizeof p.name, false);
     put<"\", \"name_bytes\": ">(out);
     put_byte_array(out, reinterpret_cast<const std::uint8_t*>(p.name), sizeof p.name);
+    const ShortText title = sequence_title(p.name, bseq);
+    put<", \"title\": ">(out);
+    put_json_string(out, title.chars, title.length, false);
     const bool used = r.has_directory && !bseq_is_unused(r.directory, bseq);
     put<", \"used\": %s,\n">(out, !r.has_directory ? "null" : used ? "true" : "false");
     put_params(out, p);
     put<",\n\"tracks\": [">(out);
+    const Clock clock = used ? bseq_clock(in, r, bseq) : Clock{};
     bool read_ok = true;
     const char* separator = "\n";
     for (std::int16_t track = 0; used && read_ok && track < tracks_per_bseq; ++track) {
@@ -263,7 +323,7 @@ bool put_bseq(Input& in, Output& out, const FixedRegions& r, std::int16_t bseq) 
         put<"%s{\"slot\": %d, \"name\": \"%s\", \"start\": %u, ">(out, separator, track,
                                                                   track_name(track), start);
         separator = ",\n";
-        read_ok = put_track_events(in, out, start, track);
+        read_ok = put_track_events(in, out, start, track, clock);
         put<"}">(out);
     }
     put<"%s]}">(out, used ? "\n" : "");

@@ -108,6 +108,13 @@ std::size_t input_read(Input& input, void* dest, std::size_t count) {
     return done;
 }
 
+void input_forget_error(Input& input) {
+    if (input.error != 0 && input.file != nullptr) {
+        std::clearerr(input.file);
+    }
+    input.error = 0;
+}
+
 bool input_size(Input& input, std::uint64_t& size) {
     if (input.error != 0) {
         return false;

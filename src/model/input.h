@@ -49,6 +49,11 @@ inline void input_skip(Input& in, std::size_t count) {
     in.begin += count < in.end - in.begin ? count : in.end - in.begin;
 }
 
+// Forgets the input's read or positioning error, so that the bytes before
+// the failure can be read again, in a second pass over the same tracks; a
+// read that fails again records its error again.
+void input_forget_error(Input& in);
+
 // The file offset of the next byte that input_read() returns.
 inline std::uint64_t input_offset(const Input& in) {
     return in.window + in.begin;

@@ -77,6 +77,12 @@ ShortText beat_name(std::uint16_t code);           // 1/4..9/4, 1/8..16/8, 1/16.
 // TRACK" for track indexes 0, 1, 2, 8..15 and 16; "??? TRACK" otherwise.
 const char* track_name(std::int16_t track);
 
+// ---- BSEQs -----------------------------------------------------------------
+
+// A BSEQ's title, as bsq2mid names its sequence: the bytes of its name before
+// the first NUL, less trailing blanks; "BSEQ N" when nothing is left.
+ShortText sequence_title(const char (&name)[10], std::int16_t bseq);
+
 // ---- chords ----------------------------------------------------------------
 
 // The tensions' texts, all seven: 22 characters.

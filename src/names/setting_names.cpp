@@ -1,5 +1,5 @@
 // Names of settings: switches, track status, pan, send levels, time
-// signatures, and the tracks.
+// signatures, the tracks, and the BSEQs' titles.
 #include "names/names.h"
 
 #include "model/event.h"
@@ -98,6 +98,26 @@ const char* track_name(std::int16_t track) {
     constexpr auto track_count =
         static_cast<std::int16_t>(sizeof track_names / sizeof *track_names);
     return track >= 0 && track < track_count ? track_names[track] : "??? TRACK";
+}
+
+ShortText sequence_title(const char (&name)[10], std::int16_t bseq) {
+    std::size_t length = 0;
+    while (length < sizeof name && name[length] != '\0') {
+        ++length;
+    }
+    while (length > 0 && name[length - 1] == ' ') {
+        --length;
+    }
+    ShortText title;
+    if (length == 0) {
+        char* at = put_text(title.chars, "BSEQ ");
+        return finish_text(title, put_decimal(at, bseq));
+    }
+    for (std::size_t i = 0; i < length; ++i) {
+        title.chars[i] = name[i];
+    }
+    title.length = static_cast<std::uint8_t>(length);
+    return title;
 }
 
 ShortText beat_name(std::uint16_t code) {

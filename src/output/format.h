@@ -414,6 +414,16 @@ static_assert(number_bound(FormatStep{}) >= hex_digits_most);
         std::memcpy(at, digit_triples.data() + std::size_t{4} * value + (3 - count), 4);
         return at + count;
     }
+    if (f.kind == FormatStep::Kind::unsigned_decimal && f.width == 0 &&
+        static_cast<std::uint32_t>(number) < 1000000U) {
+        // File offsets and ticks: the thousands as above, then a whole triple.
+        const auto value = static_cast<std::uint32_t>(number);
+        const std::uint32_t high = value / 1000U;
+        const std::size_t count = high < 10U ? 1 : high < 100U ? 2 : 3;
+        std::memcpy(at, digit_triples.data() + std::size_t{4} * high + (3 - count), 4);
+        std::memcpy(at + count, digit_triples.data() + std::size_t{4} * (value % 1000U), 4);
+        return at + count + 3;
+    }
     const bool hex = f.kind == FormatStep::Kind::hex;
     if (hex && f.zero_pad && !f.left && f.width <= 6 &&
         static_cast<std::uint32_t>(number) < 1U << 24U) {

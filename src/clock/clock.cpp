@@ -1,0 +1,44 @@
+#include "clock/clock.h"
+
+#include <algorithm>
+
+namespace bsq {
+
+void name_bar(NamedBars& bars, const EventWord& bar) {
+    const DecodedEvent d = decode_general(bar);
+    bars.last_bar = std::max(bars.last_bar, d.time);
+    const Meter meter = meter_of_code(d.meter);
+    if (!bars.named[d.time] && meter.denominator != 0) {
+        bars.meter[d.time] = meter;
+        bars.named[d.time] = true;
+    }
+}
+
+Clock make_clock(const NamedBars& bars, std::uint8_t beat) {
+    Clock clock{};
+    clock.last_bar = bars.last_bar;
+    const Meter beat_meter = meter_of_code(beat);
+    Meter current = beat_meter.denominator != 0 ? beat_meter : Meter{4, 4};
+    for (std::uint16_t bar = 0; bar < bar_numbers; ++bar) {
+        current = bars.named[bar] ? bars.meter[bar] : current;
+        clock.meter[bar] = current;
+        const std::uint32_t length =
+            4U * ticks_per_quarter * current.numerator / current.denominator;
+        clock.bar_start[bar + 1] = clock.bar_start[bar] + length;
+    }
+    return clock;
+}
+
+Clock make_clock(const BsqFile& file, std::int16_t bseq) {
+    NamedBars bars;
+    for (const TrackEvents& track : file.tracks[bseq]) {
+        for (const TrackEvent& e : track) {
+            if (is_bar(e.word)) {
+                name_bar(bars, e.word);
+            }
+        }
+    }
+    return make_clock(bars, file.params[bseq].beat);
+}
+
+} // namespace bsq

@@ -1,0 +1,207 @@
+// docs/bsq.ksy against bsq2json, for KSY_LANGUAGE javascript or python: the
+// description compiled with the Kaitai Struct compiler, its parser run on the
+// example, the fuzzer's seeds and the files of make_ksy_files, and every
+// parameter field's value, every track's start and every event's kind and
+// fields held against bsq2json's document of the same file. The JavaScript
+// parser runs here on npm's kaitai-struct runtime; the Python parser in
+// ksy_check.py on Debian's python3-kaitaistruct.
+//
+// Environment: KSY_LANGUAGE, KSY_SOURCE (the source tree), KSY_BSQ2JSON (the
+// program), KSY_FILES (make_ksy_files's folder).
+'use strict';
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const childProcess = require('node:child_process');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const {compile} = require('./compile.js');
+
+const language = process.env.KSY_LANGUAGE;
+const source = process.env.KSY_SOURCE;
+const bsq2json = process.env.KSY_BSQ2JSON;
+const made = process.env.KSY_FILES;
+const ksy = path.join(source, 'docs', 'bsq.ksy');
+
+// Every file the parsers read: the example, the fuzzer's seeds, and the
+// builder's files of make_ksy_files.
+function inputFiles() {
+  const inFolder = (folder) => fs.readdirSync(folder).sort().map((name) => path.join(folder, name));
+  return [
+    path.join(source, 'examples', 'demo.bsq'), ...inFolder(path.join(source, 'fuzz', 'corpus')),
+    ...inFolder(made)
+  ];
+}
+
+// bsq2json's document of a file, or null when bsq2json refuses it (exit 1,
+// a message and no document).
+function documentOf(file) {
+  const done = childProcess.spawnSync(bsq2json, [file], {maxBuffer: 1 << 30});
+  if (done.status === 1 && done.stdout.length === 0 && done.stderr.length > 0) {
+    return null;
+  }
+  assert.equal(done.status, 0, `${file}: ${done.stderr}`);
+  return JSON.parse(done.stdout.toString('utf8'));
+}
+
+// The JavaScript parser names its members in lower camel case.
+const camel = (name) => name.replace(/_([a-z0-9])/g, (_, c) => c.toUpperCase());
+
+// The fields that bsq2json gives events, besides those of every event.
+const eventFields = [
+  'time', 'note', 'velocity', 'length', 'bend', 'aftertouch', 'program', 'controller', 'value',
+  'bpm', 'bar', 'meter', 'end_value', 'setting', 'type', 'root', 'bass', 'tensions'
+];
+const everyEvent = ['offset', 'at', 'bytes', 'kind', 'clock', 'text'];
+
+// Holds what the JavaScript parser read of a file against its document;
+// yields the faults.
+function compareJs(Bsq, file, doc) {
+  const faults = [];
+  const check = (got, want, where) => {
+    if (got !== want) {
+      faults.push(`${path.basename(file)}: ${where}: the .ksy reads ${got}, bsq2json ${want}`);
+    }
+  };
+  const parsed = new Bsq(new (require('kaitai-struct/KaitaiStream'))(fs.readFileSync(file)));
+  check(parsed.bseqs.length, doc.bseqs.length, 'bseqs');
+  check(
+      parsed.directory === undefined ? null : parsed.directory.join(','),
+      doc.directory === null ? null : doc.directory.join(','), 'directory');
+  for (const b of doc.bseqs) {
+    const ks = parsed.bseqs[b.number];
+    const where = `BSEQ ${b.number}`;
+    check(
+        Buffer.from(ks.params.name).toString('hex'), Buffer.from(b.name_bytes).toString('hex'),
+        `${where} name`);
+    for (const [key, member] of Object.entries(b.params)) {
+      if (key === 'kbd1' || key === 'kbd2') {
+        for (const [field, value] of Object.entries(member)) {
+          check(ks.params[key][camel(field)], value.value, `${where} ${key}.${field}`);
+        }
+      } else if (key === 'track_control') {
+        member.forEach((record, i) => {
+          for (const [field, value] of Object.entries(record)) {
+            check(
+                ks.params.trackControl[i][camel(field)], value.value,
+                `${where} track_control[${i}].${field}`);
+          }
+        });
+      } else {
+        check(ks.params[camel(key)], member.value, `${where} ${key}`);
+      }
+    }
+    check(ks.params.tempoBpm, b.params.tempo.bpm, `${where} tempo bpm`);
+    check(ks.used === undefined ? null : ks.used, b.used, `${where} used`);
+    if (b.used === null) {
+      check(ks.tracks, undefined, `${where} tracks`);
+      continue;
+    }
+    check(ks.tracks.length, 17, `${where} tracks`);
+    const listed = new Map(b.tracks.map((t) => [t.slot, t]));
+    ks.tracks.forEach((track, slot) => {
+      const t = listed.get(slot);
+      const at = `${where} slot ${slot}`;
+      check(track.start === undefined ? null : track.start, t ? t.start : null, `${at} start`);
+      const events = track.events || [];
+      check(events.length, t ? t.events.length : 0, `${at} events`);
+      (t ? t.events : []).forEach((e, i) => {
+        const ev = events[i];
+        if (!ev) {
+          return;
+        }
+        const here = `${at} event ${e.at}`;
+        check([ev.b0, ev.b1, ev.b2, ev.b3].join(','), e.bytes.join(','), `${here} bytes`);
+        check(Bsq.EventKind[ev.kind].toLowerCase(), e.kind, `${here} kind`);
+        for (const name of Object.keys(e)) {
+          if (!eventFields.includes(name) && !everyEvent.includes(name)) {
+            faults.push(
+                `${path.basename(file)}: ${here}: bsq2json's ${name} is no field of the test`);
+          }
+        }
+        for (const name of eventFields) {
+          const value = ev[camel(name)];
+          check(
+              value === undefined ? null : value, name in e ? e[name] : null,
+              `${here} ${e.kind} ${name}`);
+        }
+      });
+    });
+  }
+  return faults;
+}
+
+// The parser of a language compiled into a folder of its own.
+async function compiled(lang) {
+  const out = fs.mkdtempSync(path.join(__dirname, `parser-${lang}-`));
+  const names = await compile(ksy, lang, out);
+  return {out, names};
+}
+
+// What the listing and bsq2json read of a file cut short, the .ksy reads too:
+// the BSEQs whose block is whole, no directory and so no tracks before the
+// directory's end, and each track's events up to the last whole one.
+function checkCutFiles(Bsq) {
+  const KaitaiStream = require('kaitai-struct/KaitaiStream');
+  const read = (name) => new Bsq(new KaitaiStream(fs.readFileSync(path.join(made, name))));
+  for (const [name, blocks, directory] of [
+           ['cut-16.bsq', 0, false], ['cut-17.bsq', 0, false], ['cut-608.bsq', 3, false],
+           ['cut-1965.bsq', 9, false], ['cut-1966.bsq', 10, false], ['cut-2307.bsq', 10, false],
+           ['cut-2308.bsq', 10, true]]) {
+    const parsed = read(name);
+    assert.equal(parsed.bseqs.length, blocks, name);
+    assert.equal(parsed.directory !== undefined, directory, name);
+    for (const b of parsed.bseqs) {
+      assert.equal(b.tracks === undefined && b.used === undefined, !directory, name);
+    }
+  }
+  // The keyboard track of BSEQ 0 starts at 2308: no whole event in 2310
+  // bytes, one in 2312 and 2313.
+  assert.equal(read('cut-2310.bsq').bseqs[0].tracks[0].start, 2308);
+  assert.equal(read('cut-2310.bsq').bseqs[0].tracks[0].events, undefined);
+  for (const name of ['cut-2312.bsq', 'cut-2313.bsq']) {
+    const events = read(name).bseqs[0].tracks[0].events;
+    assert.equal(events.length, 1, name);
+    assert.equal(Bsq.EventKind[events[0].kind], 'UNKNOWN', name);  // 00 00 ..: selector 0
+  }
+  // Shorter than the header, or not KORG: no BSQ file, no parse.
+  assert.throws(() => read('cut-15.bsq'), KaitaiStream.EOFError);
+  assert.throws(() => read('not-korg.bsq'), KaitaiStream.ValidationNotEqualError);
+}
+
+test(`docs/bsq.ksy compiled to ${language} reads what bsq2json reads`, async () => {
+  const files = inputFiles();
+  const {out, names} = await compiled(language);
+  try {
+    if (language === 'javascript') {
+      const Bsq = require(path.join(out, names[0]));
+      checkCutFiles(Bsq);
+      const faults = [];
+      const refused = [];
+      for (const file of files) {
+        const doc = documentOf(file);
+        if (doc === null) {
+          const KaitaiStream = require('kaitai-struct/KaitaiStream');
+          assert.throws(
+              () => new Bsq(new KaitaiStream(fs.readFileSync(file))), undefined,
+              `${file}: bsq2json refuses it, the .ksy reads it`);
+          refused.push(path.basename(file));
+          continue;
+        }
+        faults.push(...compareJs(Bsq, file, doc));
+      }
+      assert.deepEqual(faults.slice(0, 20), []);
+      // The files that are no BSQ files, and no others.
+      assert.deepEqual(refused.sort(), ['cut-15.bsq', 'lower-magic.bsq', 'not-korg.bsq']);
+    } else {
+      const done = childProcess.spawnSync(
+          '/usr/bin/python3', [path.join(__dirname, 'ksy_check.py'), out, bsq2json, ...files],
+          {encoding: 'utf8', maxBuffer: 1 << 26});
+      assert.equal(done.stderr, '');
+      assert.equal(done.stdout, `ok: ${files.length} files\n`);
+      assert.equal(done.status, 0);
+    }
+  } finally {
+    fs.rmSync(out, {recursive: true, force: true});
+  }
+});

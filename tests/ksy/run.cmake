@@ -1,0 +1,55 @@
+# Runs a test of docs/bsq.ksy, or says why it is skipped:
+#   cmake -DNPM=npm -DDIR=folder -P run.cmake
+#       installs the npm packages into DIR from its lock file, once: again
+#       only when the lock file changes;
+#   cmake -DNODE=node -DNPM=npm -DDIR=folder -DLANGUAGE=javascript|python -P run.cmake
+#       runs DIR/ksy_test.js for that language.
+# With BSQLIST_KSY_REQUIRED set in the environment, what would be skipped
+# fails.
+cmake_minimum_required(VERSION 3.25)
+
+macro(skip reason)
+  if("$ENV{BSQLIST_KSY_REQUIRED}")
+    message(FATAL_ERROR "${reason}")
+  endif()
+  message("ksy test skipped: ${reason}")
+  return()
+endmacro()
+
+if(NOT EXISTS "${NPM}" OR (DEFINED LANGUAGE AND NOT EXISTS "${NODE}"))
+  skip("node and npm are not installed (Debian: apt-get install nodejs npm)")
+endif()
+
+set(stamp ${DIR}/node_modules/.installed-from)
+file(SHA256 ${DIR}/package-lock.json lock)
+if(NOT DEFINED LANGUAGE)
+  if(EXISTS ${stamp})
+    file(READ ${stamp} installed)
+    if(installed STREQUAL lock)
+      return()
+    endif()
+  endif()
+  execute_process(COMMAND ${NPM} ci --no-audit --no-fund --loglevel=error
+    WORKING_DIRECTORY ${DIR} RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    skip("npm ci could not install the packages of tests/ksy/package-lock.json into ${DIR}")
+  endif()
+  file(WRITE ${stamp} ${lock})
+  return()
+endif()
+
+if(NOT EXISTS ${stamp})
+  skip("the packages of tests/ksy/package-lock.json are not installed (the test ksy_packages installs them)")
+endif()
+if(LANGUAGE STREQUAL "python")
+  execute_process(COMMAND /usr/bin/python3 -c "import kaitaistruct"
+    RESULT_VARIABLE status OUTPUT_QUIET ERROR_QUIET)
+  if(NOT status EQUAL 0)
+    skip("Debian's python3-kaitaistruct is not installed (apt-get install python3-kaitaistruct)")
+  endif()
+endif()
+set(ENV{KSY_LANGUAGE} ${LANGUAGE})
+execute_process(COMMAND ${NODE} --test ${DIR}/ksy_test.js RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "ksy_test.js (${LANGUAGE}) failed")
+endif()
