@@ -304,13 +304,14 @@ inline constexpr std::array<char, 4004> digit_triples = make_digit_triples();
     return low + (number >= powers_of_ten[low] ? 1U : 0U);
 }
 
-// Writes the digits of `magnitude`, two at a time, so that the last one
-// ends before `end`.
-[[gnu::always_inline]] inline void write_digits(char* end, std::uint32_t magnitude, bool hex) {
+// Writes the digits of `magnitude` (32 or 64 bits), two at a time, so that
+// the last one ends before `end`.
+template <typename Unsigned>
+[[gnu::always_inline]] inline void write_digits(char* end, Unsigned magnitude, bool hex) {
     const char* pairs = hex ? hex_pairs.data() : digit_pairs;
-    const std::uint32_t base = hex ? 256U : 100U;
+    const Unsigned base = hex ? 256U : 100U;
     while (magnitude >= base) {
-        const std::uint32_t pair = magnitude % base;
+        const Unsigned pair = magnitude % base;
         magnitude /= base;
         end -= 2;
         std::memcpy(end, pairs + std::size_t{2} * pair, 2);
@@ -332,24 +333,6 @@ inline std::size_t digit_count_64(std::uint64_t magnitude, bool hex) {
         ++count;
     }
     return count;
-}
-
-// Writes the digits of a 64-bit `magnitude`, two at a time, so that the
-// last one ends before `end`.
-inline void write_digits_64(char* end, std::uint64_t magnitude, bool hex) {
-    const char* pairs = hex ? hex_pairs.data() : digit_pairs;
-    const std::uint64_t base = hex ? 256U : 100U;
-    while (magnitude >= base) {
-        const std::uint64_t pair = magnitude % base;
-        magnitude /= base;
-        end -= 2;
-        std::memcpy(end, pairs + std::size_t{2} * pair, 2);
-    }
-    if (magnitude >= (hex ? 16U : 10U)) {
-        std::memcpy(end - 2, pairs + std::size_t{2} * magnitude, 2);
-    } else {
-        *--end = "0123456789ABCDEF"[magnitude];
-    }
 }
 
 // The hexadecimal digits of `value`.
@@ -482,7 +465,7 @@ static_assert(number_bound(FormatStep{}) >= hex_digits_most);
         at = write_fill(at, f.zero_pad ? '0' : ' ', pad);
     }
     at += count;
-    write_digits_64(at, number, hex);
+    write_digits(at, number, hex);
     return f.left ? write_fill(at, ' ', pad) : at;
 }
 
