@@ -210,6 +210,7 @@ void pass_track(Conversion& c, Gathered& g, Workspace& w, Events&& events, std::
     if (notes_here) {
         sound = start_track(midi, params, slot, sound.own_channel, map);
     }
+    const std::uint8_t start_channel = sound.channel();
     Sustain sustain;
     const std::size_t head = midi.size();
     NotePlacer placer(w.notes, w.offs, w.events);
@@ -291,6 +292,7 @@ void pass_track(Conversion& c, Gathered& g, Workspace& w, Events&& events, std::
         c.note_count += w.notes.size();
         if (keep == Keep::picture) {
             c.notes.insert(c.notes.end(), w.notes.begin(), w.notes.end());
+            c.starts.push_back({slot, start_channel});
         }
     }
 }
@@ -381,6 +383,9 @@ bool convert(const Tracks& tracks, const FixedRegions& regions, std::int16_t bse
     const std::size_t made = c.tracks.size();
     add_chords_track(c, g.chords, keep);
     if (c.tracks.size() > made) {
+        if (keep == Keep::picture) {
+            c.starts.push_back({chords_slot, chords_channel});
+        }
         check_length(c, chords_slot);
     }
     return true;

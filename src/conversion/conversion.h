@@ -53,6 +53,13 @@ struct ConductorMark {
     std::uint64_t offset; // the file offset of its event; 0 for those of the parameters
 };
 
+// A track chunk of notes as it starts: the track's slot, and the channel of
+// its first events (channel 10 when its first program is a drum kit).
+struct TrackStart {
+    std::int16_t slot;    // track index 0..15, or chords_slot
+    std::uint8_t channel; // 0..15
+};
+
 struct Conversion {
     Clock clock{};                // the BSEQ's bars
     std::vector<SmfTrack> tracks; // the conductor, the note tracks, CHORDS
@@ -67,6 +74,7 @@ struct Conversion {
     // With Keep::picture only:
     std::vector<PlacedNote> notes;    // track by track, in the order made
     std::vector<ConductorMark> marks; // meters first, then slot and file order
+    std::vector<TrackStart> starts;   // each note track's chunk and CHORDS', in order
 };
 
 // What a conversion keeps besides the MIDI tracks: nothing, or the notes and

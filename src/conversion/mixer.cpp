@@ -47,35 +47,48 @@ void add_program(std::vector<SmfEvent>& events, std::uint32_t tick, std::uint8_t
     events.push_back(program_change(tick, channel, program.program));
 }
 
+const TrackControl* track_record(const BseqParams& params, std::int16_t slot) {
+    if (slot < first_extra_track || slot >= first_extra_track + track_control_count) {
+        return nullptr;
+    }
+    return &params.track_control[slot - first_extra_track];
+}
+
+std::int32_t start_program(const BseqParams& params, std::int16_t slot) {
+    if (slot == kbd_track) {
+        return word_le(params.kbd1.program);
+    }
+    const TrackControl* record = track_record(params, slot);
+    return record != nullptr ? std::int32_t{word_le(record->program)} : -1;
+}
+
 TrackSound start_track(std::vector<SmfEvent>& events, const BseqParams& params, std::int16_t slot,
                        std::uint8_t own_channel, const ProgramMap& map) {
     TrackSound sound{own_channel, false};
-    if (slot == kbd_track) {
-        const MidiProgram program = midi_program(map, word_le(params.kbd1.program));
-        sound.drums = program.drums;
-        add_program(events, 0, sound.channel(), program);
-        return sound;
+    const std::int32_t word = start_program(params, slot);
+    if (word < 0) {
+        return sound; // slots 3 to 7 have no program
     }
-    if (slot < first_extra_track || slot >= first_extra_track + track_control_count) {
-        return sound; // slots 3 to 7 have no record
-    }
-    const TrackControl& record = params.track_control[slot - first_extra_track];
-    const MidiProgram program = midi_program(map, word_le(record.program));
+    const MidiProgram program = midi_program(map, static_cast<std::uint16_t>(word));
     sound.drums = program.drums;
     const std::uint8_t channel = sound.channel();
     add_program(events, 0, channel, program);
-    if (record.volume <= 127) {
-        events.push_back(control_change(0, channel, volume_controller, record.volume));
+    const TrackControl* record = track_record(params, slot);
+    if (record == nullptr) {
+        return sound; // KBD TRACK: the program alone
     }
-    const std::int16_t pan = pan_value(record.pan);
+    if (record->volume <= 127) {
+        events.push_back(control_change(0, channel, volume_controller, record->volume));
+    }
+    const std::int16_t pan = pan_value(record->pan);
     if (pan >= 0) {
         events.push_back(
             control_change(0, channel, pan_controller, static_cast<std::uint8_t>(pan)));
     }
-    if (record.bendrange <= most_bend_range) { // RPN 0, the pitch-bend range
+    if (record->bendrange <= most_bend_range) { // RPN 0, the pitch-bend range
         events.push_back(control_change(0, channel, rpn_msb, 0));
         events.push_back(control_change(0, channel, rpn_lsb, 0));
-        events.push_back(control_change(0, channel, data_entry, record.bendrange));
+        events.push_back(control_change(0, channel, data_entry, record->bendrange));
     }
     return sound;
 }

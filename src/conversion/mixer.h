@@ -31,6 +31,16 @@ struct TrackSound {
 // 127; -1 for the codes that set none (PRG, OFF and those without a name).
 std::int16_t pan_value(std::uint8_t code);
 
+// The record that sets up the note track of `slot`: TRACK k CONTROL DATA for
+// EXTRA TRACK k (slots 8 to 15); none for KBD TRACK, which takes KBD1's
+// program, and for slots 3 to 7.
+const TrackControl* track_record(const BseqParams& params, std::int16_t slot);
+
+// The program word that the note track of `slot` starts with: KBD1's for KBD
+// TRACK, its record's for EXTRA TRACK k; -1 for slots 3 to 7, which start
+// with none.
+std::int32_t start_program(const BseqParams& params, std::int16_t slot);
+
 // Appends the events of `program` at `tick` on `channel`: bank select MSB,
 // the LSB when the program has one, then program change; none for a drum
 // kit.

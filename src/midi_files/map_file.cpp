@@ -38,9 +38,13 @@ bool load_program_map(const std::string& path, ProgramMap& map) {
         (void)std::fprintf(stderr, "%s: %s\n", path.c_str(), std::strerror(error));
         return false;
     }
+    return read_map_text(text, path, map);
+}
+
+bool read_map_text(std::string_view text, const std::string& name, ProgramMap& map) {
     const std::vector<MapError> errors = read_program_map(text, map);
     for (const MapError& e : errors) {
-        (void)std::fprintf(stderr, "%s:%u: %s\n", path.c_str(), e.line, e.reason.c_str());
+        (void)std::fprintf(stderr, "%s:%u: %s\n", name.c_str(), e.line, e.reason.c_str());
     }
     return errors.empty();
 }

@@ -4,6 +4,7 @@
 #include "conversion/program_map.h"
 
 #include <string>
+#include <string_view>
 
 namespace bsq {
 
@@ -11,5 +12,9 @@ namespace bsq {
 // ("MAP: REASON") or some of its lines cannot ("MAP:LINE: REASON", each
 // line), tells it on standard error and yields false.
 bool load_program_map(const std::string& path, ProgramMap& map);
+
+// Reads the text of the map `name` into `map`; tells each line that cannot
+// be read on standard error ("NAME:LINE: REASON") and then yields false.
+bool read_map_text(std::string_view text, const std::string& name, ProgramMap& map);
 
 } // namespace bsq

@@ -12,9 +12,13 @@
 #include "web/bsqview.h"
 
 #include "conversion/conversion.h"
+#include "conversion/mixer.h"
+#include "conversion/program_map.h"
 #include "document/document.h"
 #include "driver/report.h"
+#include "fields/fields.h"
 #include "json_writer/json_writer.h"
+#include "midi_files/map_file.h"
 #include "midi_files/midi_files.h"
 #include "model/bsq_file.h"
 #include "model/input.h"
@@ -68,10 +72,14 @@ struct Opened {
     Text bseq;
     Text midi_files;
     Text json;
+    Text mixer;
     std::vector<std::uint8_t> midi;
     std::string stem;
     std::unique_ptr<bsq::BsqFile> file;
     bool readable = false; // read whole, directory included
+    // The program map that bsq2mid -m MAP would read, kept from file to
+    // file; nothing mapped (the default rule) until one is read.
+    bsq::ProgramMap map{};
     // What reads the bytes and writes the texts, made at the first open.
     std::unique_ptr<bsq::Input> input;
     std::unique_ptr<char[]> output_buffer;
@@ -195,7 +203,7 @@ const char* mark_kind(bsq::ConductorMark::Kind kind) {
 
 // One BSEQ as bsq2mid places it (bsqview_bseq() gives the form).
 void write_bseq(bsq::Output& out, std::int16_t n) {
-    const bsq::Conversion c = bsq::convert_bseq(*opened.file, n, bsq::Keep::picture);
+    const bsq::Conversion c = bsq::convert_bseq(*opened.file, n, bsq::Keep::picture, opened.map);
     std::uint32_t end = 0;
     for (const bsq::SmfTrack& track : c.tracks) {
         end = std::max(end, track.end_tick);
@@ -239,6 +247,86 @@ void write_bseq(bsq::Output& out, std::int16_t n) {
         first = false;
     }
     bsq::put<"]}\n">(out);
+}
+
+void put_json_short(bsq::Output& out, const bsq::ShortText& text) {
+    bsq::put_json_string(out, text.chars, text.length, true);
+}
+
+// "program": the listing's name of the program word a track starts with,
+// and "gm": what MIDI plays it as, by the map or the default rule; null for
+// a track that starts with none.
+void write_program(bsq::Output& out, std::int32_t word) {
+    if (word < 0) {
+        bsq::put<"\"program\": null, \"gm\": null">(out);
+        return;
+    }
+    const auto bits = static_cast<std::uint16_t>(word);
+    bsq::put<"\"program\": ">(out);
+    put_json_short(out, bsq::program_name(bits));
+    const bsq::MidiProgram program = bsq::midi_program(opened.map, bits);
+    const bool mapped = opened.map.line[bsq::program_name_index(bits)] != 0;
+    bsq::put<", \"gm\": {\"mapped\": %s, \"drums\": %s, \"program\": %u, \"bank_msb\": %u, "
+             "\"bank_lsb\": %d}">(out, mapped ? "true" : "false", program.drums ? "true" : "false",
+                                  program.program + 1U, std::uint32_t{program.bank_msb},
+                                  program.bank_lsb);
+}
+
+// "volume" and "pan" as the record holds them, with the listing's words of
+// the pan and the status, and the controller values bsq2mid writes of them;
+// null for a track without a record.
+void write_record(bsq::Output& out, const bsq::TrackControl* record) {
+    namespace f = bsq::track_control_field;
+    if (record == nullptr) {
+        bsq::put<"\"volume\": null, \"volume_value\": null, \"pan\": null, \"pan_value\": null, "
+                 "\"status\": null, \"muted\": false">(out);
+        return;
+    }
+    const auto volume = static_cast<std::uint32_t>(bsq::stored_value(*record, f::volume));
+    bsq::put<"\"volume\": %u, \"volume_value\": ">(out, volume);
+    if (volume <= 127) {
+        bsq::put<"%u">(out, volume);
+    } else {
+        bsq::put<"null">(out);
+    }
+    bsq::put<", \"pan\": ">(out);
+    put_json_short(out, bsq::shown_text(*record, f::pan));
+    const std::int16_t pan = bsq::pan_value(record->pan);
+    if (pan >= 0) {
+        bsq::put<", \"pan_value\": %d">(out, pan);
+    } else {
+        bsq::put<", \"pan_value\": null">(out);
+    }
+    const bsq::ShortText status = bsq::shown_text(*record, f::track_status);
+    bsq::put<", \"status\": ">(out);
+    put_json_short(out, status);
+    const bool muted = status.view() == "MUTE" || status.view() == "OFF";
+    bsq::put<", \"muted\": %s">(out, muted ? "true" : "false");
+}
+
+// BSEQ n's tracks as bsq2mid writes them (bsqview_mixer() gives the form).
+void write_mixer(bsq::Output& out, std::int16_t n) {
+    const bsq::Conversion c = bsq::convert_bseq(*opened.file, n, bsq::Keep::picture, opened.map);
+    const bsq::BseqParams& params = opened.file->params[n];
+    bsq::put<"[">(out);
+    bool first = true;
+    for (const bsq::TrackStart& start : c.starts) {
+        const bool chords = start.slot == bsq::chords_slot;
+        bsq::put<"%s{\"slot\": %d, \"name\": ">(out, first ? "" : ",\n", start.slot);
+        put_json_text(out,
+                      chords ? std::string(bsq::chords_track_name) : bsq::slot_name(start.slot));
+        bsq::put<", \"channel\": %u, ">(out, start.channel + 1U);
+        write_program(out, chords ? -1 : bsq::start_program(params, start.slot));
+        bsq::put<", ">(out);
+        write_record(out, chords ? nullptr : bsq::track_record(params, start.slot));
+        const auto notes =
+            std::count_if(c.notes.begin(), c.notes.end(), [&start](const bsq::PlacedNote& note) {
+                return note.slot == start.slot;
+            });
+        bsq::put<", \"notes\": %lu}">(out, static_cast<std::uint64_t>(notes));
+        first = false;
+    }
+    bsq::put<"]\n">(out);
 }
 
 } // namespace
@@ -319,7 +407,8 @@ BSQVIEW_EXPORT const unsigned char* bsqview_midi(int n) {
     if (n >= 0 && n < bsq::bseq_count && opened.readable &&
         !bsq::bseq_is_unused(opened.file->directory, static_cast<std::int16_t>(n))) {
         // As bsq2mid writes a BSEQ to standard output.
-        const bsq::Conversion c = bsq::convert_bseq(*opened.file, static_cast<std::int16_t>(n));
+        const bsq::Conversion c = bsq::convert_bseq(*opened.file, static_cast<std::int16_t>(n),
+                                                    bsq::Keep::midi, opened.map);
         opened.midi = bsq::smf_file(bsq::ticks_per_quarter, c.tracks);
     }
     return opened.midi.data();
@@ -348,4 +437,24 @@ BSQVIEW_EXPORT const char* bsqview_json() {
 
 BSQVIEW_EXPORT std::size_t bsqview_json_size() {
     return opened.json.size;
+}
+
+BSQVIEW_EXPORT const char* bsqview_mixer(int n) {
+    if (n < 0 || n >= bsq::bseq_count || !opened.readable ||
+        bsq::bseq_is_unused(opened.file->directory, static_cast<std::int16_t>(n))) {
+        return "null";
+    }
+    const bool made = make_text(
+        opened.mixer, [n](bsq::Output& out) { write_mixer(out, static_cast<std::int16_t>(n)); });
+    return made ? opened.mixer.bytes : "null";
+}
+
+BSQVIEW_EXPORT int bsqview_map(const char* text, std::size_t size, const char* name) {
+    // Read apart, so that a map with a bad line leaves the one in use.
+    auto map = std::make_unique<bsq::ProgramMap>();
+    if (!bsq::read_map_text(std::string_view(text, size), name, *map)) {
+        return 1;
+    }
+    opened.map = *map;
+    return 0;
 }

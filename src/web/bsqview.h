@@ -43,10 +43,36 @@ int bsqview_chords_slot();
 // file offset O on.
 const char* bsqview_listed_tracks();
 
-// BSEQ n's Standard MIDI File, the bytes that bsq2mid -b N -o - writes:
-// bsqview_midi_size() bytes; none when BSEQ n is not used.
+// BSEQ n's Standard MIDI File, the bytes that bsq2mid -b N -o - writes
+// (with -m MAP once bsqview_map() has read a map): bsqview_midi_size()
+// bytes; none when BSEQ n is not used.
 const unsigned char* bsqview_midi(int n);
 std::size_t bsqview_midi_size();
+
+// BSEQ n's tracks as bsq2mid writes them, one a chunk of notes, CHORDS last
+// when it has one, as JSON, or "null" when BSEQ n is not used:
+//   [{"slot", "name", "channel", "program", "gm", "volume", "volume_value",
+//     "pan", "pan_value", "status", "muted", "notes"}, ...]
+// "channel" (from 1) is that of the track's first events: 10 when it starts
+// with a drum kit. "program" is the listing's name of the program the track
+// starts with (KBD1's for KBD TRACK, its record's for EXTRA TRACK k), and
+// "gm" what MIDI plays it as: {"mapped", "drums", "program" (1..128),
+// "bank_msb", "bank_lsb" (-1 for none)}, "mapped" when the map names it;
+// both null for a track that starts with none (slots 3 to 7, CHORDS).
+// From the record of EXTRA TRACK k: "volume" its byte and "volume_value"
+// what controller 7 gets of it (null for none), "pan" and "status" the
+// listing's words and "pan_value" what controller 10 gets (null for none),
+// "muted" when its status is MUTE or OFF; null and false for a track
+// without a record. "notes": how many notes bsq2mid places in its chunk.
+const char* bsqview_mixer(int n);
+
+// Reads `size` bytes of text as the program map `name`, as bsq2mid -m NAME
+// reads it; from then on bsqview_bseq(), bsqview_midi() and
+// bsqview_mixer() play the programs as it gives them, for this file and
+// the next. An empty text maps nothing: the default rule. Returns 0 when
+// it was read; 1 when a line could not be (each on standard error, as
+// "NAME:LINE: REASON"), and then the map in use stays.
+int bsqview_map(const char* text, std::size_t size, const char* name);
 
 // The files bsq2mid writes for the opened file, as JSON, in BSEQ order:
 //   [{"bseq": N, "name": "STEM-N.mid"}, ...]
