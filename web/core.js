@@ -73,6 +73,35 @@ class Core {
     return JSON.parse(this.text(this.module._bsqview_bseq(n)));
   }
 
+  // BSEQ n's tracks as bsq2mid writes them, with their programs, records and
+  // notes (src/web/bsqview.h, bsqview_mixer()); null when it is not used.
+  mixer(n) {
+    return JSON.parse(this.text(this.module._bsqview_mixer(n)));
+  }
+
+  // Reads `text` (a string, or the file's bytes) as the program map `name`, as bsq2mid -m NAME
+  // reads it. Yields the lines bsq2mid tells on standard error for it, one a line that cannot be
+  // read: none when the map was read and is in use; else the map in use stays.
+  map(text, name) {
+    const m = this.module;
+    const bytes = typeof text === 'string' ? encoder.encode(text) : new Uint8Array(text);
+    const encodedName = encoder.encode(name + '\0');
+    const textAt = m._malloc(Math.max(1, bytes.length));
+    const nameAt = m._malloc(encodedName.length);
+    if (!textAt || !nameAt) {
+      m._free(textAt);
+      m._free(nameAt);
+      return [`${name}: Cannot allocate memory`];
+    }
+    m.HEAPU8.set(bytes, textAt);
+    m.HEAPU8.set(encodedName, nameAt);
+    const before = this.messages.length;
+    m._bsqview_map(textAt, bytes.length, nameAt);
+    m._free(textAt);
+    m._free(nameAt);
+    return this.messages.splice(before);
+  }
+
   // BSEQ n's MIDI file, as bsq2mid -b N -o - writes it; empty when not used.
   midi(n) {
     const at = this.module._bsqview_midi(n);

@@ -12,6 +12,7 @@ import {save, takeOut} from './exports.js';
 import {actionOf, keyTable, ownsSpace, takesText} from './keys.js';
 import {latin1, ListingIndex} from './listing_index.js';
 import {ListingView} from './listing_view.js';
+import {audible, gmText, playerMix, silentSlots, startMix} from './mixer.js';
 import {Player} from './player.js';
 import {prepareRoll} from './roll_layout.js';
 import {RollView} from './roll_view.js';
@@ -29,14 +30,18 @@ const emptyText =
 // ---- the opened file ------------------------------------------------------
 
 const state = {
-  opened: null,      // what the core made of the file (core.open())
-  index: null,       // the listing's line index
-  rolls: new Map(),  // BSEQ number -> its roll, made when first shown
-  shown: -1,         // the BSEQ in the roll
-  files: null,       // the files handed out
-  text: null,        // the listing as a string, made when first asked
-  timings: null,     // of the last open
-  showTime: 0,       // ms the last BSEQ shown took to make and draw
+  opened: null,       // what the core made of the file (core.open())
+  index: null,        // the listing's line index
+  rolls: new Map(),   // BSEQ number -> its roll, made when first shown
+  shown: -1,          // the BSEQ in the roll
+  files: null,        // the files handed out
+  text: null,         // the listing as a string, made when first asked
+  timings: null,      // of the last open
+  showTime: 0,        // ms the last BSEQ shown took to make and draw
+  mixers: new Map(),  // BSEQ number -> its mixer rows (core.mixer()), made when first shown
+  mixes: new Map(),   // BSEQ number -> its switches, slot -> {mute, solo}
+  map: null,          // the program map in use: {name}; null for the default rule
+  mapMessage: '',     // what the last map that could not be read was told
 };
 
 let core = null;
@@ -84,6 +89,9 @@ function take(opened) {
   state.shown = -1;
   state.text = null;
   state.files = takeOut(core, opened, zipSync);
+  state.mixers = new Map();
+  state.mixes = new Map();
+  state.mapMessage = '';
 }
 
 // Shows the name, the message, the listing and the list of BSEQs.
@@ -91,8 +99,7 @@ function present() {
   const opened = state.opened;
   $('file-name').textContent = opened.name;
   $('file-name').title = opened.name;
-  $('message').hidden = opened.message === '';
-  $('message').textContent = opened.message;
+  showMessage();
   divider.apply();
   listingView.show(state.index);
   $('search').disabled = state.index.lineCount === 0;
@@ -121,6 +128,15 @@ function showFailure(text) {
   show(-1, false);
   document.body.dataset.state = 'ready';
   return {status: 1, message: text};
+}
+
+// The message area: the file's message, then the last bad map's.
+function showMessage() {
+  const text =
+      [state.opened ? state.opened.message : '', state.mapMessage].filter(Boolean).join('\n');
+  $('message').hidden = text === '';
+  $('message').textContent = text;
+  divider.apply();
 }
 
 function fillBseqList() {
@@ -160,6 +176,7 @@ function show(n, reveal = true) {
   for (const id of ['zoom-in', 'zoom-out', 'zoom-fit', 'play', 'save-midi']) {
     $(id).disabled = !data;
   }
+  fillMixer();
   $('legend').replaceChildren(...(data ? data.tracks : []).map((t) => {
     const item = document.createElement('span');
     item.style.setProperty('--swatch', t.colour);
@@ -187,6 +204,152 @@ function stepBseq(by) {
   const at = used.indexOf(state.shown);
   show(used[(at + by + used.length) % used.length]);
 }
+
+// ---- the mixer ------------------------------------------------------------
+
+// BSEQ n's mixer rows, from the core once; null when it is not used.
+function mixerRows(n) {
+  if (!state.mixers.has(n)) {
+    state.mixers.set(n, core && n >= 0 ? core.mixer(n) : null);
+  }
+  return state.mixers.get(n);
+}
+
+// BSEQ n's switches, set from its records when first asked.
+function mixOf(n) {
+  if (!state.mixes.has(n)) {
+    state.mixes.set(n, startMix(mixerRows(n) || []));
+  }
+  return state.mixes.get(n);
+}
+
+function cell(text, className = '') {
+  const td = document.createElement('td');
+  td.textContent = text;
+  td.className = className;
+  return td;
+}
+
+function switchButton(kind, row) {
+  const button = document.createElement('button');
+  button.type = 'button';
+  button.className = `switch ${kind}`;
+  button.id = `${kind}-${row.slot}`;
+  button.textContent = kind === 'mute' ? 'M' : 'S';
+  button.dataset.slot = String(row.slot);
+  button.setAttribute('aria-label', `${kind === 'mute' ? 'Mute' : 'Solo'} ${row.name}`);
+  button.setAttribute('aria-pressed', 'false');
+  button.addEventListener('click', () => {
+    const own = mixOf(state.shown).get(row.slot);
+    setSwitch(row.slot, kind, !own[kind]);
+  });
+  return button;
+}
+
+// The mixer's rows for the BSEQ shown: one a track that bsq2mid writes.
+function fillMixer() {
+  const rows = state.shown >= 0 ? mixerRows(state.shown) : null;
+  $('mixer-toggle').disabled = !rows;
+  $('mixer').classList.toggle('no-map', !state.map);
+  $('map-name').textContent = state.map ? `Map: ${state.map.name}` : 'No map: the default rule';
+  $('no-map').disabled = !state.map;
+  const data = shownRoll();
+  $('mixer-rows').replaceChildren(...(rows || []).map((row) => {
+    const tr = document.createElement('tr');
+    tr.dataset.slot = String(row.slot);
+    const track = data ? data.trackOfSlot.get(row.slot) : null;
+    const name = cell(row.name, 'track');
+    if (track) {
+      name.style.setProperty('--swatch', track.colour);
+    }
+    const switches = ['mute', 'solo'].map((kind) => {
+      const td = document.createElement('td');
+      td.append(switchButton(kind, row));
+      return td;
+    });
+    const dash = (value) => (value === null || value === undefined ? '-' : String(value));
+    tr.append(
+        ...switches, name, cell(String(row.channel), 'number'), cell(dash(row.program)),
+        cell(gmText(row, Boolean(state.map)), 'gm'), cell(dash(row.volume), 'number'),
+        cell(dash(row.pan)), cell(dash(row.status)), cell(String(row.notes), 'number'));
+    return tr;
+  }));
+  applyMix();
+}
+
+// The switches as the mixer holds them: the buttons' states, the silent
+// tracks drawn faint, and the player told.
+function applyMix() {
+  const rows = state.shown >= 0 ? mixerRows(state.shown) : null;
+  const mix = rows ? mixOf(state.shown) : new Map();
+  for (const tr of $('mixer-rows').children) {
+    const slot = Number(tr.dataset.slot);
+    const own = mix.get(slot);
+    tr.classList.toggle('silent', !audible(mix, slot));
+    for (const button of tr.querySelectorAll('.switch')) {
+      button.setAttribute(
+          'aria-pressed', String(own[button.classList.contains('mute') ? 'mute' : 'solo']));
+    }
+  }
+  rollView.dimmed = new Set(silentSlots(mix));
+  rollView.drawSoon();
+  player.setMix(rows ? playerMix(rows, mix) : new Map());
+}
+
+// Sets the mute or the solo of the shown BSEQ's track of `slot`; false when
+// it has no such track.
+function setSwitch(slot, kind, on) {
+  const mix = state.shown >= 0 && mixerRows(state.shown) ? mixOf(state.shown) : null;
+  const own = mix && mix.get(Number(slot));
+  if (!own) {
+    return false;
+  }
+  own[kind] = Boolean(on);
+  applyMix();
+  return true;
+}
+
+// Reads a program map as bsq2mid -m NAME does; once read, the MIDI files,
+// the roll's channels and the mixer follow it. Yields bsq2mid's lines for a
+// map that cannot be read, which the message area shows; then the map in
+// use stays.
+async function loadMap(text, name = 'MAP') {
+  await coreReady;
+  const messages = core.map(text, String(name));
+  if (messages.length) {
+    const kept = state.map ? `the map ${state.map.name} stays in use` : 'the default rule stays';
+    state.mapMessage = `${messages.join('\n')}\n${name}: not used; ${kept}`;
+  } else {
+    state.mapMessage = '';
+    state.map = text.length ? {name: String(name)} : null;
+    // The channels and the programs are made anew.
+    state.rolls = new Map();
+    state.mixers = new Map();
+  }
+  if (state.opened) {
+    showMessage();
+    if (!messages.length) {
+      show(state.shown, false);
+    }
+  }
+  return messages;
+}
+
+$('mixer-toggle').addEventListener('click', () => {
+  const open = $('mixer').hidden;
+  $('mixer').hidden = !open;
+  $('mixer-toggle').setAttribute('aria-expanded', String(open));
+  rollView.layout();
+});
+$('load-map').addEventListener('click', () => $('map-file').click());
+$('map-file').addEventListener('change', async (event) => {
+  const file = event.target.files[0];
+  event.target.value = '';
+  if (file) {
+    await loadMap(new Uint8Array(await file.arrayBuffer()), file.name);
+  }
+});
+$('no-map').addEventListener('click', () => loadMap('', 'MAP'));
 
 // ---- the listing ----------------------------------------------------------
 
@@ -318,6 +481,7 @@ function startPlaying(from = 0) {
   if (!data) {
     return;
   }
+  applyMix();
   player.play(data, data.notes.filter((n) => rollView.shown(n)), from);
   showPlaying();
 }
@@ -474,8 +638,30 @@ window.bsqview = {
     const box = $('roll').getBoundingClientRect();
     return {x: box.left + r.x, y: box.top + r.y, width: r.w, height: r.h};
   },
-  // The player: playing or not, the cursor's tick, notes started.
-  playback: () => ({playing: player.playing, tick: player.tick, scheduled: player.scheduled}),
+  // The player: playing or not, the cursor's tick, notes started, and how
+  // many of them by slot.
+  playback: () => ({
+    playing: player.playing,
+    tick: player.tick,
+    scheduled: player.scheduled,
+    bySlot: Object.fromEntries(player.scheduledBySlot),
+  }),
+  // The shown BSEQ's mixer rows (src/web/bsqview.h, bsqview_mixer()), each
+  // with its switches and whether it sounds.
+  mixer: () => {
+    const rows = state.shown >= 0 ? mixerRows(state.shown) : null;
+    const mix = rows ? mixOf(state.shown) : new Map();
+    return (rows || [])
+        .map((row) => ({...row, ...mix.get(row.slot), audible: audible(mix, row.slot)}));
+  },
+  // Mutes or solos the shown BSEQ's track of `slot`, or lets it go; false
+  // when there is no such track.
+  mute: (slot, on = true) => setSwitch(slot, 'mute', on),
+  solo: (slot, on = true) => setSwitch(slot, 'solo', on),
+  // Reads `text` as the program map `name` ("MAP" when not given), as
+  // bsq2mid -m NAME does; '' goes back to the default rule. Yields the lines
+  // bsq2mid tells for it: none when it is in use.
+  map: (text, name = 'MAP') => loadMap(text, name),
   // The roll as last drawn: pixels per tick, the ticks in view, the notes
   // drawn, and the lanes' labels (x in the canvas, the text drawn, the
   // whole text).
@@ -484,7 +670,14 @@ window.bsqview = {
     for (const [lane, fitted] of Object.entries(rollView.lanesShown || {})) {
       lanes[lane] = fitted.map((f) => ({x: f.x, text: f.text, whole: f.label.text}));
     }
-    return {scale: rollView.scale, ...rollView.ticksInView(), drawn: rollView.drawn.notes, lanes};
+    return {
+      scale: rollView.scale,
+      ...rollView.ticksInView(),
+      drawn: rollView.drawn.notes,
+      faint: rollView.drawn.dimmed,
+      dimmed: [...rollView.dimmed],
+      lanes,
+    };
   },
   // Milliseconds the last open took: to the listing shown, then to the
   // first roll drawn, in all; and the last BSEQ shown.

@@ -1,7 +1,12 @@
 // The player: a roll's notes sounded with Web Audio, a few tenths of a
 // second ahead, on the tempo map's clock. It knows no page: it tells the
-// tick it plays by `onTick` and that it stopped by `onStop`.
+// tick it plays by `onTick` and that it stopped by `onStop`. The mixer's
+// state comes as data (setMix()): each track through a gain and a stereo
+// place of its own, silent when it does not sound; a note on channel 10 is
+// a drum hit, sounded by the drum voice (drums.js).
 
+import {drumHit} from './drums.js';
+import {drumsChannel} from './mixer.js';
 import {secondsAt, tickAt} from './tempo_map.js';
 
 // A simple voice per track: a waveform, a filter and a loudness.
@@ -36,6 +41,45 @@ export class Player {
     this.scheduled = 0;  // notes started since play
     this.sounding = new Set();
     this.timer = 0;
+    this.mix = new Map();              // slot -> {gain, pan, audible} (mixer.js, playerMix())
+    this.trackNodes = new Map();       // slot -> {gain, pan}: the tracks' way out, made at play
+    this.scheduledBySlot = new Map();  // slot -> notes started since play
+  }
+
+  // Takes the mixer's state; the tracks already sounding follow it at once.
+  setMix(mix) {
+    this.mix = mix;
+    for (const [slot, nodes] of this.trackNodes) {
+      nodes.gain.gain.value = this.trackLevel(slot);
+      nodes.pan.pan.value = this.mix.get(slot)?.pan ?? 0;
+    }
+  }
+
+  trackLevel(slot) {
+    const own = this.mix.get(slot);
+    return !own ? 1 : own.audible ? own.gain : 0;
+  }
+
+  // The way out of the track of `slot`: its gain, then its pan.
+  trackOut(slot) {
+    if (!this.trackNodes.has(slot)) {
+      const gain = this.audio.createGain();
+      const pan = this.audio.createStereoPanner();
+      gain.gain.value = this.trackLevel(slot);
+      pan.pan.value = this.mix.get(slot)?.pan ?? 0;
+      gain.connect(pan).connect(this.out);
+      this.trackNodes.set(slot, {gain, pan});
+    }
+    return this.trackNodes.get(slot).gain;
+  }
+
+  // Lets go of the tracks' ways out of the last play.
+  dropTracks() {
+    for (const nodes of this.trackNodes.values()) {
+      nodes.pan.disconnect();
+    }
+    this.trackNodes.clear();
+    this.scheduledBySlot.clear();
   }
 
   // Plays `notes` of `roll` (prepareRoll()) from `fromTick`.
@@ -51,6 +95,7 @@ export class Player {
     this.notes = notes.filter((n) => n.start >= fromTick).sort((a, b) => a.start - b.start);
     this.next = 0;
     this.scheduled = 0;
+    this.dropTracks();
     this.tick = fromTick;
     // The clock: audio time at tick 0.
     this.zero = this.audio.currentTime + lead - secondsAt(roll.tempoMap, fromTick);
@@ -83,6 +128,21 @@ export class Player {
   }
 
   sound(note, on, off) {
+    const own = this.mix.get(note.slot);
+    if (own && !own.audible) {
+      return;  // muted, or not soloed while another is: nothing scheduled
+    }
+    this.scheduledBySlot.set(note.slot, (this.scheduledBySlot.get(note.slot) || 0) + 1);
+    if (note.channel === drumsChannel) {
+      const begin = Math.max(on, this.audio.currentTime);
+      for (const source of drumHit(
+               this.audio, note.pitch, note.velocity, begin, this.trackOut(note.slot))) {
+        this.sounding.add(source);
+        source.onended = () => this.sounding.delete(source);
+      }
+      this.scheduled++;
+      return;
+    }
     const audio = this.audio;
     const track = this.roll.trackOfSlot.get(note.slot);
     const voice =
@@ -100,7 +160,7 @@ export class Player {
     gain.gain.linearRampToValueAtTime(level, begin + 0.005);
     gain.gain.setTargetAtTime(level * 0.6, begin + 0.005, 0.15);
     gain.gain.setTargetAtTime(0, off, 0.03);
-    oscillator.connect(filter).connect(gain).connect(this.out);
+    oscillator.connect(filter).connect(gain).connect(this.trackOut(note.slot));
     oscillator.start(begin);
     oscillator.stop(off + 0.25);
     this.sounding.add(oscillator);

@@ -4,7 +4,7 @@
 // down the left edge, the lanes of bar numbers, meters and tempos, chords
 // and settings, the notes and the player's cursor.
 
-import {band, barNumbers, barsInView, firstFrom, fitLabels, fitScale, isBlackKey, keyboardWidth, labelFont, lanes, namedCs, notesInView, pitchRows, velocityLevel, zoomAbout,} from './roll_layout.js';
+import {band, barNumbers, barsInView, firstFrom, fitLabels, fitScale, isBlackKey, keyboardWidth, labelFont, lanes, mix, namedCs, notesInView, pitchRows, velocityLevel, zoomAbout,} from './roll_layout.js';
 
 const font = `${labelFont}px system-ui, sans-serif`;
 
@@ -16,6 +16,20 @@ function packed(colour) {
   const [r, g, b] = [value >> 16, (value >> 8) & 0xff, value & 0xff];
   return littleEndian ? ((0xff << 24) | (b << 16) | (g << 8) | r) >>> 0 :
                         ((r << 24) | (g << 16) | (b << 8) | 0xff) >>> 0;
+}
+
+// A track's colours as drawn: faint, most of the way to white, when `dim`.
+function faint(track, dim) {
+  if (!dim) {
+    return track;
+  }
+  const pale = (colour) => mix(colour, '#ffffff', 0.75);
+  return {
+    slot: track.slot,
+    edge: pale(track.edge),
+    solid: pale(track.solid),
+    shades: track.shades.map(pale),
+  };
 }
 
 export class RollView {
@@ -34,10 +48,11 @@ export class RollView {
     this.empty = '';
     this.scale = 0.25;  // pixels per tick
     this.withChords = true;
-    this.selected = -1;  // the highlighted notes' event offset
-    this.cursor = -1;    // the player's tick, or -1
-    this.pointerX = -1;  // where the pointer is over the notes, or -1
-    this.left = 0;       // the strip's scroll, as last read
+    this.selected = -1;       // the highlighted notes' event offset
+    this.cursor = -1;         // the player's tick, or -1
+    this.dimmed = new Set();  // the slots of the tracks drawn faint: those that do not sound
+    this.pointerX = -1;       // where the pointer is over the notes, or -1
+    this.left = 0;            // the strip's scroll, as last read
     this.frame = 0;
     this.drawn = {notes: 0};
     this.widths = new Map();  // the lanes' texts measured
@@ -355,11 +370,13 @@ export class RollView {
       }
     }
     let drawn = 0;
+    let dimmed = 0;
     order.forEach((notes, t) => {
-      const track = roll.tracks[t];
+      const track = faint(roll.tracks[t], this.dimmed.has(roll.tracks[t].slot));
       const edge = packed(track.edge);
       const shades = track.shades.map(packed);
       const solid = packed(track.solid);
+      dimmed += this.dimmed.has(track.slot) ? notes.length : 0;
       for (const note of notes) {
         const r = this.noteRect(note, rows);
         if (r.w > 3 && r.h > 3) {
@@ -385,7 +402,7 @@ export class RollView {
         }
       }
     }
-    this.drawn = {notes: drawn};
+    this.drawn = {notes: drawn, dimmed};
   }
 
   // The notes' layer, as large as the canvas in device pixels.
