@@ -5,6 +5,10 @@
 //   DIR/overlaps.bsq  notes of one key that overlap in a track and across
 //                     tracks, a tie, a tempo and a meter in every bar and
 //                     chords every eighth, so that the lanes' labels crowd
+//   DIR/mixer.bsq     tracks set up by their records: a drum kit, a MUTE
+//                     and an OFF status, volumes and pans with and without
+//                     a controller value, overlapping notes, a slot with no
+//                     record and chords
 #include "bsq_builder.h"
 
 #include <cstdio>
@@ -82,6 +86,63 @@ bsqb::Image overlaps_image() {
     return image;
 }
 
+// A record's bytes of TRACK k CONTROL DATA (k from 1) in a block.
+void set_record(bsqb::Params& params, int k, std::uint16_t program, std::uint8_t volume,
+                std::uint8_t pan, std::uint8_t status) {
+    const std::size_t at = bsqb::field::track_control(k - 1);
+    params.word(at + bsqb::field::tc_program, program)
+        .byte(at + bsqb::field::tc_volume, volume)
+        .byte(at + bsqb::field::tc_pan, pan)
+        .byte(at + bsqb::field::tc_track_status, status)
+        .byte(at + bsqb::field::tc_bendrange, 2);
+}
+
+bsqb::Image mixer_image() {
+    bsqb::Image image;
+    bsqb::Params& params = image.params[0];
+    params.name("Mixer")
+        .byte(bsqb::field::tempo, 90)
+        .byte(bsqb::field::beat, four_four)
+        .word(bsqb::field::kbd1, 0x004A); // B23
+    // EXTRA TRACK 1: Dr1 (0x200), volume 100, pan L08 (code 7), INT
+    set_record(params, 1, 0x0200, 100, 7, 1);
+    // EXTRA TRACK 2: A11, volume 90, pan R15 (code 30), MUTE (bit 2)
+    set_record(params, 2, 0x0000, 90, 30, 4);
+    // EXTRA TRACK 3: C45 (0x100 + 3 * 8 + 4), volume 200 and pan 255: no
+    // controller for either; OFF
+    set_record(params, 3, 0x011C, 200, 255, 0);
+    auto& tracks = image.tracks[0];
+    tracks[bsqb::kbd_track] = {
+        bsqb::note(0, 60, 100, 192), // two notes that overlap, and a third
+        bsqb::note(96, 64, 90, 192), // over both
+        bsqb::note(48, 67, 80, 96),
+        bsqb::end_track(),
+    };
+    tracks[3] = {bsqb::note(0, 48, 70, 384), bsqb::end_track()}; // no record
+    tracks[bsqb::extra_track_1] = {
+        bsqb::bar(0, four_four),      bsqb::note(0, 36, 110, 24), bsqb::note(0, 42, 90, 24),
+        bsqb::note(96, 38, 100, 24),  bsqb::note(96, 42, 90, 24), bsqb::note(192, 36, 110, 24),
+        bsqb::note(288, 49, 100, 24), bsqb::end_track(),
+    };
+    tracks[bsqb::extra_track_1 + 1] = {
+        bsqb::bar(0, four_four),
+        bsqb::note(0, 72, 100, 96),
+        bsqb::note(48, 72, 100, 96), // over the one before, its key
+        bsqb::end_track(),
+    };
+    tracks[bsqb::extra_track_1 + 2] = {
+        bsqb::bar(0, four_four),
+        bsqb::note(192, 55, 100, 192),
+        bsqb::end_track(),
+    };
+    tracks[bsqb::chord_track] = {
+        bsqb::bar(0, four_four),
+        bsqb::chord(0, 1, 0, 0, 0),
+        bsqb::end_track(),
+    };
+    return image;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -91,7 +152,8 @@ int main(int argc, char** argv) {
     }
     const std::string dir = argv[1];
     for (const auto& [name, image] :
-         {std::pair{"names.bsq", names_image()}, std::pair{"overlaps.bsq", overlaps_image()}}) {
+         {std::pair{"names.bsq", names_image()}, std::pair{"overlaps.bsq", overlaps_image()},
+          std::pair{"mixer.bsq", mixer_image()}}) {
         const std::string path = dir + "/" + name;
         if (!bsqb::write_file(path, bsqb::build(image))) {
             std::perror(path.c_str());

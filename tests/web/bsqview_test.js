@@ -312,10 +312,11 @@ function tool(program, args, file) {
   return {out: run.stdout, status: run.status};
 }
 
-// bsq2mid's files for every used BSEQ, as -d writes them: name -> bytes.
-function bsq2mid_files(file) {
+// bsq2mid's files for every used BSEQ, as -d writes them (with `args`
+// before the file, such as -m MAP): name -> bytes.
+function bsq2mid_files(file, args = []) {
   const dir = fs.mkdtempSync(path.join(scratch, 'mid-'));
-  const run = spawnSync(path.join(native, 'bsq2mid'), ['-d', dir, path.basename(file)], {
+  const run = spawnSync(path.join(native, 'bsq2mid'), [...args, '-d', dir, path.basename(file)], {
     cwd: path.dirname(file),
   });
   assert.equal(run.status, 0, String(run.stderr));
@@ -474,10 +475,266 @@ test(
       assert.ok(hit.startsWith(`${offset_hex(notes[0].offset)}:`), hit);
     });
 
+// ---- the mixer and the program map -----------------------------------------
+
+// bsq2mid's file for BSEQ n (with `args` before the file, such as -m MAP),
+// read by midicsv: each track chunk after the conductor's with its name,
+// the channels its channel events go on, its tick-0 program changes and
+// controllers, and its notes sounded (note-ons of velocity > 0).
+function midicsv_chunks(file, n, args = []) {
+  const mid = path.join(scratch, `chunks-${n}.mid`);
+  const run = spawnSync(
+      path.join(native, 'bsq2mid'),
+      [...args, '-f', '-b', String(n), '-o', mid, path.basename(file)], {cwd: path.dirname(file)});
+  assert.equal(run.status, 0, String(run.stderr));
+  const csv = execFileSync('midicsv', [mid], {encoding: 'latin1'});
+  const chunks = new Map();
+  for (const line of csv.split('\n')) {
+    const f = line.split(',').map((s) => s.trim());
+    const track = Number(f[0]);
+    if (track < 2 || f.length < 3) {
+      continue;
+    }
+    if (!chunks.has(track)) {
+      chunks.set(
+          track, {name: '', channels: new Set(), programs: [], controllers: new Map(), notes: 0});
+    }
+    const c = chunks.get(track);
+    if (f[2] === 'Title_t') {
+      c.name = line.slice(line.indexOf('"') + 1, line.lastIndexOf('"'));
+    } else if (/_c$/.test(f[2])) {
+      c.channels.add(Number(f[3]) + 1);
+      if (f[2] === 'Program_c' && f[1] === '0') {
+        c.programs.push(Number(f[4]) + 1);
+      } else if (f[2] === 'Control_c' && f[1] === '0') {
+        c.controllers.set(Number(f[4]), Number(f[5]));
+      } else if (f[2] === 'Note_on_c' && Number(f[5]) > 0) {
+        c.notes++;
+      }
+    }
+  }
+  return [...chunks.values()];
+}
+
+// The words the listing prints of BSEQ n's records: KBD1's program, and
+// each TRACK k CONTROL DATA's program, volume, pan and status, by k.
+function listing_records(listing, n) {
+  const lines = listing.split('\n');
+  const from = lines.findIndex((l) => l.startsWith(`BSEQ${n} `));
+  const records = {kbd1: '', tracks: new Map()};
+  for (let i = from + 1; i < lines.length && !lines[i].startsWith('BSEQ'); i++) {
+    const kbd1 = /^KBD1\s+Program: (\S+)/.exec(lines[i]);
+    if (kbd1) {
+      records.kbd1 = kbd1[1];
+    }
+    const heading = /^TRACK (\d) CONTROL DATA$/.exec(lines[i]);
+    if (heading) {
+      const m = /^Program:(\S+)\s+Volume:(\d+) Pan:(\S+) .*Track Status:(\S+)/.exec(lines[i + 1]);
+      assert.ok(m, lines[i + 1]);
+      records.tracks.set(
+          Number(heading[1]), {program: m[1], volume: Number(m[2]), pan: m[3], status: m[4]});
+    }
+  }
+  return records;
+}
+
+// The mixer's rows of BSEQ n against bsq2mid's file, run with `args`, and
+// bsqlist's listing.
+async function check_mixer(file, n, args = []) {
+  const rows = await page.evaluate(() => bsqview.mixer());
+  const chunks = midicsv_chunks(file, n, args);
+  assert.deepEqual(rows.map((r) => r.name), chunks.map((c) => c.name));
+  const records = listing_records(bsqlist(file).out, n);
+  rows.forEach((row, i) => {
+    const c = chunks[i];
+    const what = `${row.name} (${args.join(' ')})`;
+    // One channel a chunk here: its tracks change no program.
+    assert.deepEqual([...c.channels], [row.channel], what);
+    assert.equal(row.notes, c.notes, what);
+    if (row.gm && !row.gm.drums) {
+      assert.deepEqual(c.programs, [row.gm.program], what);
+    } else {
+      assert.deepEqual(c.programs, [], what);
+    }
+    assert.equal(row.gm?.drums ?? false, row.channel === 10, what);
+    assert.equal(row.volume_value, c.controllers.get(7) ?? null, what);
+    assert.equal(row.pan_value, c.controllers.get(10) ?? null, what);
+    const extra = /^EXTRA TRACK (\d)$/.exec(row.name);
+    const record = extra ? records.tracks.get(Number(extra[1])) : null;
+    if (record) {
+      assert.deepEqual(
+          [row.program, row.volume, row.pan, row.status],
+          [record.program, record.volume, record.pan, record.status], what);
+      assert.equal(row.muted, record.status === 'MUTE' || record.status === 'OFF', what);
+    } else {
+      assert.deepEqual(
+          [row.volume, row.pan, row.status, row.muted], [null, null, null, false], what);
+      assert.equal(row.program, row.name === 'KBD TRACK' ? records.kbd1 : null, what);
+    }
+  });
+  return rows;
+}
+
+// The text the mixer's panel shows in each row's cells.
+function mixer_cells() {
+  return page.$$eval(
+      '#mixer-rows tr', (rows) => rows.map((r) => [...r.cells].slice(2).map((c) => c.textContent)));
+}
+
+const kit_map = '# the mixer file\'s programs\nB23 49 0 3\nA11\tdrums\nDr1 drums\n';
+
+test(
+    'the mixer: each track\'s channel, program, volume, pan, status and notes as the tools give them',
+    async () => {
+      execFileSync(path.join(native, 'make_page_files'), [scratch]);
+      const file = path.join(scratch, 'mixer.bsq');
+      await choose(file);
+      const rows = await check_mixer(file, 0);
+      // What the file holds, so that each kind of row is there: the tracks'
+      // own channels 1, 2, 8 and 9, the drum kit's 10, CHORDS' 16.
+      assert.deepEqual(rows.map((r) => [r.slot, r.channel, r.program, r.muted]), [
+        [0, 1, 'B23', false],
+        [3, 2, null, false],
+        [8, 10, 'Dr1', false],
+        [9, 8, 'A11', true],
+        [10, 9, 'C45', true],
+        [17, 16, null, false],
+      ]);
+      // The panel shows them; with no map, no GM column.
+      assert.equal(await page.$eval('#mixer', (m) => m.hidden), true);  // closed at first
+      await page.click('#mixer-toggle');
+      assert.equal(
+          await page.$eval('#mixer-toggle', (b) => b.getAttribute('aria-expanded')), 'true');
+      const cells = await mixer_cells();
+      assert.deepEqual(cells[2], ['EXTRA TRACK 1', '10', 'Dr1', 'drums', '100', 'L08', 'INT', '6']);
+      assert.deepEqual(cells[1], ['??? TRACK 3', '2', '-', '-', '-', '-', '-', '1']);
+      assert.equal(await page.$eval('#mixer .gm', (e) => getComputedStyle(e).display), 'none');
+      // MUTE and OFF start muted, and so are drawn faint.
+      const pressed = await page.$$eval(
+          '#mixer-rows .mute', (b) => b.map((x) => x.getAttribute('aria-pressed')));
+      assert.deepEqual(pressed, ['false', 'false', 'false', 'true', 'true', 'false']);
+      const view = await page.evaluate(() => bsqview.view());
+      assert.deepEqual(view.dimmed.sort((a, b) => a - b), [9, 10]);
+      assert.equal(view.faint, 3);  // EXTRA TRACK 2's two notes and 3's one
+      // The drum kit's notes are on channel 10 in the roll too.
+      const notes = await page.evaluate(() => bsqview.notes(0));
+      assert.deepEqual([...new Set(notes.filter((n) => n.slot === 8).map((n) => n.channel))], [10]);
+    });
+
+test(
+    'a map read by the page changes the MIDI files, the roll and the mixer as bsq2mid -m does',
+    async () => {
+      const file = path.join(scratch, 'mixer.bsq');
+      await choose(file);
+      const map = path.join(scratch, 'kit.map');
+      fs.writeFileSync(map, kit_map);
+      const plain = tool('bsq2mid', ['-b', '0', '-o', '-'], file).out;
+      const mapped = tool('bsq2mid', ['-m', map, '-b', '0', '-o', '-'], file).out;
+      assert.ok(!plain.equals(mapped));
+      // Through the button, as a user loads it.
+      await page.evaluate(() => 0);
+      const [chooser] = await Promise.all([page.waitForFileChooser(), page.click('#load-map')]);
+      await chooser.accept([map]);
+      await page.waitForFunction(() => bsqview.mixer().some((r) => r.gm && r.gm.mapped));
+      assert.ok(bytes_of(await page.evaluate(() => bsqview.midi(0))).equals(mapped));
+      const files = bsq2mid_files(file, ['-m', map]);
+      assert.deepEqual(unzipped(bytes_of(await page.evaluate(() => bsqview.zip()))), files);
+      await check_mixer(file, 0, ['-m', map]);
+      // EXTRA TRACK 2's A11 is a drum kit now: channel 10 in the roll.
+      const notes = await page.evaluate(() => bsqview.notes(0));
+      assert.deepEqual([...new Set(notes.filter((n) => n.slot === 9).map((n) => n.channel))], [10]);
+      // The GM column: mapped, and the default rule's where the map names none.
+      const cells = await mixer_cells();
+      assert.deepEqual(
+          cells.map((c) => c[3]), ['GM 49 0/3', '-', 'drums', 'drums', 'GM 29 1 (default)', '-']);
+      assert.equal(await page.$eval('#map-name', (e) => e.textContent), 'Map: kit.map');
+      // No map: the default rule again.
+      assert.deepEqual(await page.evaluate(() => bsqview.map('')), []);
+      assert.ok(bytes_of(await page.evaluate(() => bsqview.midi(0))).equals(plain));
+      await check_mixer(file, 0);
+    });
+
+test('a map with bad lines shows bsq2mid\'s lines for it, and the map in use stays', async () => {
+  const file = path.join(scratch, 'mixer.bsq');
+  await choose(file);
+  const good = path.join(scratch, 'kit.map');
+  fs.writeFileSync(good, kit_map);
+  const bad = path.join(scratch, 'bad.map');
+  const bad_text = 'B23 129\nA11 drums\nQ12 5\n\nC11 drums 3\n';
+  fs.writeFileSync(bad, bad_text);
+  const run = spawnSync(
+      path.join(native, 'bsq2mid'), ['-m', 'bad.map', '-b', '0', '-o', '-', 'mixer.bsq'],
+      {cwd: scratch, encoding: 'latin1'});
+  assert.equal(run.status, 2);
+  assert.equal(run.stdout, '');
+  assert.ok(run.stderr.split('\n').length > 3, run.stderr);
+  assert.deepEqual(await page.evaluate((t) => bsqview.map(t, 'kit.map'), kit_map), []);
+  const messages = await page.evaluate((t) => bsqview.map(t, 'bad.map'), bad_text);
+  assert.equal(messages.map((m) => m + '\n').join(''), run.stderr);
+  const shown = await page.$eval('#message', (m) => (m.hidden ? '' : m.textContent));
+  assert.equal(shown, `${run.stderr}bad.map: not used; the map kit.map stays in use`);
+  const mapped = tool('bsq2mid', ['-m', good, '-b', '0', '-o', '-'], file).out;
+  assert.ok(bytes_of(await page.evaluate(() => bsqview.midi(0))).equals(mapped));
+  // With no map in use, the default rule stays; the name is "MAP" when none is given.
+  assert.deepEqual(await page.evaluate(() => bsqview.map('')), []);
+  const unnamed = await page.evaluate((t) => bsqview.map(t), bad_text);
+  assert.equal(unnamed.map((m) => m + '\n').join(''), run.stderr.replaceAll('bad.map:', 'MAP:'));
+  assert.ok(bytes_of(await page.evaluate(() => bsqview.midi(0)))
+                .equals(tool('bsq2mid', ['-b', '0', '-o', '-'], file).out));
+});
+
+// Plays the shown BSEQ for a moment; yields the notes scheduled by slot.
+async function scheduled_slots() {
+  await page.click('#play');
+  await new Promise((resolve) => setTimeout(resolve, 700));
+  const playing = await page.evaluate(() => bsqview.playback());
+  await page.click('#stop');
+  assert.ok(playing.scheduled > 0);
+  return Object.keys(playing.bySlot).map(Number).sort((a, b) => a - b);
+}
+
+test('mute and solo: what the player schedules, and the tracks drawn faint', async () => {
+  const file = path.join(scratch, 'mixer.bsq');
+  await choose(file);
+  // The first 0.7 s and the 0.3 s ahead: every track has notes in them but
+  // EXTRA TRACK 3 (from tick 192) and CHORDS' one chord from tick 0.
+  assert.deepEqual(await scheduled_slots(), [0, 3, 8, 17]);  // 9 MUTE, 10 OFF
+  assert.equal(await page.evaluate(() => bsqview.solo(8, true)), true);
+  assert.deepEqual(await scheduled_slots(), [8]);
+  assert.deepEqual(
+      (await page.evaluate(() => bsqview.view())).dimmed.sort((a, b) => a - b), [0, 3, 9, 10, 17]);
+  // A soloed track sounds though muted; two soloed both sound.
+  await page.evaluate(() => bsqview.solo(9, true));
+  assert.deepEqual(await scheduled_slots(), [8, 9]);
+  await page.evaluate(() => {
+    bsqview.solo(8, false);
+    bsqview.solo(9, false);
+    bsqview.mute(9, false);
+  });
+  // The panel's buttons, clicked: KBD TRACK muted.
+  if (await page.$eval('#mixer', (m) => m.hidden)) {
+    await page.click('#mixer-toggle');
+  }
+  await page.click('#mute-0');
+  assert.equal(await page.$eval('#mute-0', (b) => b.getAttribute('aria-pressed')), 'true');
+  assert.deepEqual(await scheduled_slots(), [3, 8, 9, 17]);
+  const rows = await page.evaluate(() => bsqview.mixer());
+  assert.deepEqual(rows.map((r) => [r.slot, r.mute, r.solo, r.audible]), [
+    [0, true, false, false],
+    [3, false, false, true],
+    [8, false, false, true],
+    [9, false, false, true],
+    [10, true, false, false],
+    [17, false, false, true],
+  ]);
+  assert.equal(await page.evaluate(() => bsqview.mute(5, true)), false);  // no such track
+});
+
 // ---- the keyboard ---------------------------------------------------------
 
 const tab_order = [
   'open',
+  'load-map',
   'save-midi',
   'save-all-midi',
   'save-json',
@@ -489,7 +746,15 @@ const tab_order = [
   'zoom-fit',
   'play',
   'chords',
+  'mixer-toggle',
   'roll-scroll',
+  // The mixer, open: overlaps.bsq's KBD TRACK, EXTRA TRACK 1 and CHORDS.
+  'mute-0',
+  'solo-0',
+  'mute-8',
+  'solo-8',
+  'mute-17',
+  'solo-17',
   'divider',
   'search',
   'listing',
@@ -497,6 +762,9 @@ const tab_order = [
 
 test('Tab goes through every control in reading order, and shows where the focus is', async () => {
   await choose(path.join(scratch, 'overlaps.bsq'));
+  if (await page.$eval('#mixer', (m) => m.hidden)) {
+    await page.click('#mixer-toggle');
+  }
   // A click on the title: the next Tab goes on from there.
   await page.click('h1');
   const seen = [];
@@ -656,7 +924,8 @@ test('the lanes: no label runs into the next; a shortened one shows whole on hov
 async function boxes() {
   return page.evaluate(() => {
     const picked = document.querySelectorAll(
-        'header > *:not([hidden]), .take-out > *, .toolbar > *, #legend, #roll-scroll, #divider, #listing');
+        'header > *:not([hidden]), .take-out > *, .toolbar > *, #legend, #roll-scroll, #mixer, ' +
+        '#divider, #listing');
     return [...picked]
         .map((e) => {
           const r = e.getBoundingClientRect();
@@ -686,6 +955,10 @@ for (const [width, height] of [[800, 600], [1366, 768], [1920, 1080]]) {
       async () => {
         await page.setViewport({width, height});
         await choose(path.join(source, 'examples/demo.bsq'));
+        // With the mixer open beside the roll.
+        if (await page.$eval('#mixer', (m) => m.hidden)) {
+          await page.click('#mixer-toggle');
+        }
         const all = await boxes();
         const inside = (a, b) =>
             a.left >= b.left && a.right <= b.right && a.top >= b.top && a.bottom <= b.bottom;

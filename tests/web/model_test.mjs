@@ -18,6 +18,7 @@ const {trackColours, mostTracks} = await module('palette.js');
 const {actionOf, takesText, ownsSpace, keyTable} = await module('keys.js');
 const {rollHeight} = await module('panes.js');
 const {Player} = await module('player.js');
+const mixer = await module('mixer.js');
 const {takeOut} = await module('exports.js');
 
 const bytesOf = (text) => Uint8Array.from(text, (c) => c.charCodeAt(0));
@@ -407,12 +408,22 @@ test('the split: each pane keeps its least', () => {
 
 // An AudioContext whose clock the test sets.
 function fakeAudio() {
-  const node = () => ({
+  const param = () => ({
+    setValueAtTime() {},
+    linearRampToValueAtTime() {},
+    setTargetAtTime() {},
+    exponentialRampToValueAtTime() {}
+  });
+  const node = (kind) => () => ({
+    kind,
     connect(next) {
+      this.next = next;
       return next;
     },
-    frequency: {},
-    gain: {setValueAtTime() {}, linearRampToValueAtTime() {}, setTargetAtTime() {}},
+    disconnect() {},
+    frequency: param(),
+    gain: param(),
+    pan: param(),
     start(at) {
       this.at = at;
       audio.started.push(this);
@@ -424,10 +435,14 @@ function fakeAudio() {
     started: [],
     destination: {},
     resume: async () => {},
-    createDynamicsCompressor: node,
-    createOscillator: node,
-    createBiquadFilter: node,
-    createGain: node,
+    sampleRate: 8000,
+    createDynamicsCompressor: node('compressor'),
+    createOscillator: node('oscillator'),
+    createBiquadFilter: node('filter'),
+    createGain: node('gain'),
+    createStereoPanner: node('panner'),
+    createBufferSource: node('noise'),
+    createBuffer: (channels, length) => ({getChannelData: () => new Float32Array(length)}),
   };
   return audio;
 }
@@ -468,6 +483,116 @@ test('the player: notes started ahead on the tempo map\'s clock, the tick told, 
   player.stop();
   assert.deepEqual(audio.started.map((o) => o.at), [9.1]);
 });
+
+test('the mixer\'s switches: muted tracks are silent, and any solo leaves only the soloed', () => {
+  const rows = [0, 8, 9].map((slot) => ({slot, muted: slot === 9}));
+  // mutes and solos of slots 0, 8, 9 -> the slots that sound
+  const cases = [
+    [[false, false, true], [false, false, false], [0, 8]],
+    [[false, false, false], [false, false, false], [0, 8, 9]],
+    [[true, true, true], [false, false, false], []],
+    [[false, false, true], [false, true, false], [8]],
+    [[false, false, true], [false, false, true], [9]],  // a soloed track sounds though muted
+    [[true, false, false], [true, true, false], [0, 8]],
+  ];
+  const mix = mixer.startMix(rows);
+  assert.deepEqual([...mix.values()].map((s) => s.mute), [false, false, true]);
+  assert.deepEqual(mixer.silentSlots(mix), [9]);
+  for (const [mutes, solos, sounding] of cases) {
+    [0, 8, 9].forEach((slot, i) => Object.assign(mix.get(slot), {mute: mutes[i], solo: solos[i]}));
+    assert.deepEqual(
+        [0, 8, 9].filter((slot) => mixer.audible(mix, slot)), sounding,
+        JSON.stringify([mutes, solos]));
+  }
+  assert.equal(mixer.audible(mix, 17), true);  // a track the mixer does not hold
+});
+
+test('the mixer\'s sound of a track: gain of controller 7, place of controller 10, GM text', () => {
+  // controller 10's value -> the panner's place: 0 hard left, 64 centre, 127 hard right
+  for (const [value, place] of [[0, -1], [32, -0.5], [64, 0], [127, 1], [null, 0]]) {
+    assert.equal(mixer.trackPan({pan_value: value}), place, String(value));
+  }
+  for (const [value, gain] of [[127, 1], [0, 0], [null, 100 / 127]]) {
+    assert.equal(mixer.trackGain({volume_value: value}), gain, String(value));
+  }
+  const gm = (fields) =>
+      ({gm: {mapped: false, drums: false, program: 1, bank_msb: 0, bank_lsb: -1, ...fields}});
+  const cases = [
+    [gm({program: 49, mapped: true}), true, 'GM 49'],
+    [gm({program: 49}), true, 'GM 49 (default)'],
+    [gm({program: 49}), false, 'GM 49'],
+    [gm({program: 29, bank_msb: 1}), false, 'GM 29 1'],
+    [gm({program: 49, bank_lsb: 3, mapped: true}), true, 'GM 49 0/3'],
+    [gm({drums: true, mapped: true}), true, 'drums'],
+    [gm({drums: true}), true, 'drums (default)'],
+    [{gm: null}, true, '-'],
+  ];
+  for (const [row, withMap, text] of cases) {
+    assert.equal(mixer.gmText(row, withMap), text, JSON.stringify([row, withMap]));
+  }
+});
+
+test('the drum voice: each General MIDI drum note\'s kind', () => {
+  const kinds = {
+    kick: [35, 36],
+    snare: [37, 38, 39, 40],
+    tom: [41, 43, 45, 47, 48, 50],
+    hat: [42, 44, 46],
+    cymbal: [49, 51, 52, 53, 55, 57, 59],
+  };
+  for (let pitch = 0; pitch < 128; pitch++) {
+    const kind = Object.keys(kinds).find((k) => kinds[k].includes(pitch)) || 'click';
+    assert.equal(mixer.drumKind(pitch), kind, String(pitch));
+  }
+});
+
+test(
+    'the player and the mixer: a silent track schedules nothing, a channel 10 note is a drum hit',
+    () => {
+      const data = randomRoll(0, 1);
+      data.tracks = [
+        {slot: 0, name: 'KBD TRACK', channel: 1}, {slot: 8, name: 'EXTRA TRACK 1', channel: 10},
+        {slot: 9, name: 'EXTRA TRACK 2', channel: 2}
+      ];
+      data.notes = [
+        [0, 1, 60, 100, 0, 48, 2308],
+        [8, 10, 36, 100, 0, 24, 2312],
+        [9, 2, 64, 100, 0, 48, 2316],
+        [8, 10, 42, 100, 12, 48, 2320],
+      ];
+      data.marks.push({kind: 'tempo', tick: 0, value: 120, text: '', offset: 0});
+      const roll = layout.prepareRoll(data, 48, 17);
+      const audio = fakeAudio();
+      const player = new Player({makeAudio: () => audio});
+      const rows = [
+        {slot: 0, muted: false, volume_value: null, pan_value: null},
+        {slot: 8, muted: false, volume_value: 127, pan_value: 0},
+        {slot: 9, muted: true, volume_value: 64, pan_value: 127},
+      ];
+      const mix = mixer.startMix(rows);
+      player.setMix(mixer.playerMix(rows, mix));
+      player.play(roll, roll.notes);
+      try {
+        // All four within the 0.2 s from tick 0 that are started ahead; EXTRA
+        // TRACK 2 muted.
+        assert.deepEqual(Object.fromEntries(player.scheduledBySlot), {0: 1, 8: 2});
+        assert.equal(player.scheduled, 3);
+        // The kick a falling sine, the hat noise: no oscillator at a drum's pitch.
+        const kinds = audio.started.map((n) => n.kind);
+        assert.deepEqual(kinds.sort(), ['noise', 'oscillator', 'oscillator']);
+        // Each track through its own gain and panner.
+        assert.equal(player.trackNodes.get(8).gain.gain.value, 1);
+        assert.equal(player.trackNodes.get(8).pan.pan.value, -1);
+        assert.equal(player.trackNodes.get(0).gain.gain.value, 100 / 127);
+        // Solo, while playing: the others' ways out fall silent at once.
+        mix.get(8).solo = true;
+        player.setMix(mixer.playerMix(rows, mix));
+        assert.equal(player.trackNodes.get(0).gain.gain.value, 0);
+        assert.equal(player.trackNodes.get(8).gain.gain.value, 1);
+      } finally {
+        player.stop();
+      }
+    });
 
 test(
     'the files handed out: the core\'s bytes under the tools\' names, the zip of them all',
