@@ -131,4 +131,38 @@ TEST(WebEntry, NotABsqFileGivesBsqlistsMessageAndNoBseq) {
     EXPECT_STREQ(bsqview_bseq(10), "null");
 }
 
+// The program map: once read, the roll's notes and the mixer's rows go on
+// the channel it gives; a map with a bad line says so as bsq2mid does and
+// leaves the map in use; an empty map is the default rule again.
+TEST(WebEntry, AMapIsReadAsBsq2midReadsItAndABadOneLeavesTheMapInUse) {
+    bsqb::Image image;
+    image.params[0].word(bsqb::field::kbd1, 0x0000); // KBD1 A11
+    image.tracks[0][bsqb::kbd_track] = {bsqb::note(0, 60, 100, 48), bsqb::end_track()};
+    const bsqb::Bytes bytes = bsqb::build(image);
+    ASSERT_EQ(bsqview_open(bytes.data(), bytes.size(), "one.bsq"), 0);
+    const auto map = [](const std::string& text, const char* name) {
+        int status = -1;
+        const std::string err =
+            standard_error_of([&] { status = bsqview_map(text.data(), text.size(), name); });
+        return std::to_string(status) + " " + err;
+    };
+    // The note [slot, channel, ...]: KBD TRACK's own channel 1, or 10.
+    const auto on_channel = [](int channel) {
+        return std::string(bsqview_bseq(0)).find("[0," + std::to_string(channel) + ",60,") !=
+                   std::string::npos &&
+               std::string(bsqview_mixer(0))
+                       .find("\"channel\": " + std::to_string(channel) +
+                             ", \"program\": \"A11\"") != std::string::npos;
+    };
+    EXPECT_TRUE(on_channel(1));
+    EXPECT_EQ(map("A11 drums\n", "kit.map"), "0 ");
+    EXPECT_TRUE(on_channel(10));
+    EXPECT_EQ(
+        map("A11 7\nA11 drums\nZ99 1\n", "bad.map"),
+        "1 bad.map:2: A11 is mapped on line 1 already\nbad.map:3: Z99 is not a program name\n");
+    EXPECT_TRUE(on_channel(10));
+    EXPECT_EQ(map("", "MAP"), "0 ");
+    EXPECT_TRUE(on_channel(1));
+}
+
 } // namespace
