@@ -116,6 +116,49 @@ TEST(WebEntry, EveryCutOfTheExampleIsListedAsBsqlistListsIt) {
     EXPECT_EQ(printed, "ok\n");
 }
 
+// bsqview_bseq(n)'s text made from bsqview_roll(n)'s and its table of
+// notes: the "notes" member written back in, one [...] a note.
+std::string with_notes_written(const std::string& roll, const std::uint32_t* table,
+                               std::size_t count) {
+    const std::string marks = "],\n\"marks\": [";
+    const std::size_t at = roll.find(marks);
+    if (at == std::string::npos) {
+        return roll;
+    }
+    std::string notes = "],\n\"notes\": [";
+    for (std::size_t i = 0; i < count; ++i) {
+        notes.append(i == 0 ? "\n[" : ",\n[");
+        for (std::size_t f = 0; f < bsqview_roll_note_fields; ++f) {
+            notes.append(f == 0 ? "" : ",");
+            notes.append(std::to_string(table[f * count + i]));
+        }
+        notes.append("]");
+    }
+    std::string text = roll;
+    text.insert(at, notes);
+    return text;
+}
+
+TEST(WebEntry, TheRollsNumbersAreTheNotesOfItsText) {
+    const bsqb::Bytes whole = bsqb::build(bsqb::demo_image());
+    std::size_t notes = 0;
+    // The whole example, and cuts of it in the events, where BSEQs end early.
+    for (std::size_t size = whole.size(); size > 2000; size -= 97) {
+        const std::string err =
+            standard_error_of([&] { (void)bsqview_open(whole.data(), size, "demo.bsq"); });
+        for (int n = -1; n <= 10; ++n) {
+            const std::string text = bsqview_bseq(n);
+            const std::string roll = bsqview_roll(n);
+            const std::size_t count = bsqview_roll_note_count();
+            notes += count;
+            EXPECT_EQ(roll.find("\"notes\""), std::string::npos) << size << " bytes, BSEQ " << n;
+            EXPECT_EQ(with_notes_written(roll, bsqview_roll_notes(), count), text)
+                << size << " bytes, BSEQ " << n;
+        }
+    }
+    EXPECT_GT(notes, 0U);
+}
+
 TEST(WebEntry, NotABsqFileGivesBsqlistsMessageAndNoBseq) {
     const std::string text = "These are not the bytes of a BSQ file.\n";
     int status = -1;
@@ -129,6 +172,8 @@ TEST(WebEntry, NotABsqFileGivesBsqlistsMessageAndNoBseq) {
     EXPECT_EQ(page_check([](std::FILE* check) { hand_opened(check, "notes.txt", "[]"); }), "ok\n");
     EXPECT_STREQ(bsqview_bseq(-1), "null");
     EXPECT_STREQ(bsqview_bseq(10), "null");
+    EXPECT_STREQ(bsqview_roll(0), "null");
+    EXPECT_EQ(bsqview_roll_note_count(), 0U);
 }
 
 } // namespace
