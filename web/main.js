@@ -250,6 +250,13 @@ const rollView = new RollView({
       listingView.highlight(i);
     }
   },
+  // The ruler: a click plays from the start of the bar clicked, with no
+  // loop; a drag plays the bars dragged over, round and round.
+  onBar: (tick) => {
+    rollView.loop = null;
+    startPlaying(tick);
+  },
+  onLoop: (loop) => startPlaying(loop.from),
 });
 
 // Highlights the notes of the event at `offset`; with `reveal`, scrolls
@@ -318,11 +325,13 @@ function startPlaying(from = 0) {
   if (!data) {
     return;
   }
-  player.play(data, data.notes.filter((n) => rollView.shown(n)), from);
+  player.play(data, data.notes.filter((n) => rollView.shown(n)), from, rollView.loop);
   showPlaying();
 }
 
-$('play').addEventListener('click', () => startPlaying());
+// Play: from the loop's start when there is one, else from the start.
+const playFrom = () => (rollView.loop ? rollView.loop.from : 0);
+$('play').addEventListener('click', () => startPlaying(playFrom()));
 $('stop').addEventListener('click', () => player.stop());
 
 // ---- taking out -----------------------------------------------------------
@@ -341,7 +350,7 @@ $('save-listing').addEventListener('click', () => saveIf(state.files.listing()))
 // ---- keys -----------------------------------------------------------------
 
 const actions = {
-  play: () => (player.playing ? player.stop() : startPlaying()),
+  play: () => (player.playing ? player.stop() : startPlaying(playFrom())),
   start: () => {
     if (player.playing) {
       startPlaying(0);
@@ -464,18 +473,21 @@ window.bsqview = {
   // scrolling the roll to it; null when there is no such note.
   noteBox: (i) => {
     const data = shownRoll();
-    if (!data || !data.notes[i]) {
+    if (!data || !(i >= 0 && i < data.count)) {
       return null;
     }
     $('roll-scroll').scrollLeft =
-        Math.max(0, data.notes[i].start * rollView.scale - rollView.notesWidth / 3);
+        Math.max(0, data.starts[i] * rollView.scale - rollView.notesWidth / 3);
     rollView.draw();
-    const r = rollView.noteRect(data.notes[i]);
+    const r = rollView.rectOf(i, rollView.rows());
     const box = $('roll').getBoundingClientRect();
     return {x: box.left + r.x, y: box.top + r.y, width: r.w, height: r.h};
   },
   // The player: playing or not, the cursor's tick, notes started.
   playback: () => ({playing: player.playing, tick: player.tick, scheduled: player.scheduled}),
+  // The loop dragged on the ruler: {from, to} in ticks, to not in it; null
+  // for none.
+  loop: () => (rollView.loop ? {...rollView.loop} : null),
   // The roll as last drawn: pixels per tick, the ticks in view, the notes
   // drawn, and the lanes' labels (x in the canvas, the text drawn, the
   // whole text).
@@ -484,7 +496,15 @@ window.bsqview = {
     for (const [lane, fitted] of Object.entries(rollView.lanesShown || {})) {
       lanes[lane] = fitted.map((f) => ({x: f.x, text: f.text, whole: f.label.text}));
     }
-    return {scale: rollView.scale, ...rollView.ticksInView(), drawn: rollView.drawn.notes, lanes};
+    return {
+      scale: rollView.scale,
+      ...rollView.ticksInView(),
+      keyboard: rollView.keys,
+      bars: shownRoll() ? [...shownRoll().bars] : [],
+      drawn: rollView.drawn.notes,
+      lanes,
+      keyNames: rollView.keyNames || [],
+    };
   },
   // Milliseconds the last open took: to the listing shown, then to the
   // first roll drawn, in all; and the last BSEQ shown.
