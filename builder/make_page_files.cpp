@@ -9,6 +9,8 @@
 //                     and an OFF status, volumes and pans with and without
 //                     a controller value, overlapping notes, a slot with no
 //                     record and chords
+//   DIR/drums.bsq     a drum kit (Dr1) on EXTRA TRACK 1 playing keys 36, 38
+//                     and 42 beside a KBD track's notes, six bars at 240 BPM
 #include "bsq_builder.h"
 
 #include <cstdio>
@@ -143,6 +145,30 @@ bsqb::Image mixer_image() {
     return image;
 }
 
+bsqb::Image drums_image() {
+    bsqb::Image image;
+    // 240 BPM: a bar of 4/4 a second.
+    image.params[0].name("Drums").byte(bsqb::field::tempo, 210).byte(bsqb::field::beat, four_four);
+    // TRACK 1 CONTROL DATA: EXTRA TRACK 1 plays the drum kit Dr1.
+    image.params[0].word(bsqb::field::track_control(0) + bsqb::field::tc_program, 0x0200);
+    std::vector<bsqb::Event> drums;
+    std::vector<bsqb::Event> keys;
+    for (unsigned bar = 0; bar < 6; ++bar) {
+        drums.push_back(bsqb::bar(bar, four_four));
+        drums.push_back(bsqb::note(0, 36, 110, 48));   // kick
+        drums.push_back(bsqb::note(96, 42, 80, 24));   // closed hi-hat
+        drums.push_back(bsqb::note(192, 38, 100, 48)); // snare
+        drums.push_back(bsqb::note(288, 42, 80, 24));
+        keys.push_back(bsqb::bar(bar, four_four));
+        keys.push_back(bsqb::note(0, 60 + bar, 90, 360));
+    }
+    drums.push_back(bsqb::end_track());
+    keys.push_back(bsqb::end_track());
+    image.tracks[0][bsqb::extra_track_1] = drums;
+    image.tracks[0][bsqb::kbd_track] = keys;
+    return image;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -153,7 +179,7 @@ int main(int argc, char** argv) {
     const std::string dir = argv[1];
     for (const auto& [name, image] :
          {std::pair{"names.bsq", names_image()}, std::pair{"overlaps.bsq", overlaps_image()},
-          std::pair{"mixer.bsq", mixer_image()}}) {
+          std::pair{"mixer.bsq", mixer_image()}, std::pair{"drums.bsq", drums_image()}}) {
         const std::string path = dir + "/" + name;
         if (!bsqb::write_file(path, bsqb::build(image))) {
             std::perror(path.c_str());

@@ -116,6 +116,49 @@ TEST(WebEntry, EveryCutOfTheExampleIsListedAsBsqlistListsIt) {
     EXPECT_EQ(printed, "ok\n");
 }
 
+// bsqview_bseq(n)'s text made from bsqview_roll(n)'s and its table of
+// notes: the "notes" member written back in, one [...] a note.
+std::string with_notes_written(const std::string& roll, const std::uint32_t* table,
+                               std::size_t count) {
+    const std::string marks = "],\n\"marks\": [";
+    const std::size_t at = roll.find(marks);
+    if (at == std::string::npos) {
+        return roll;
+    }
+    std::string notes = "],\n\"notes\": [";
+    for (std::size_t i = 0; i < count; ++i) {
+        notes.append(i == 0 ? "\n[" : ",\n[");
+        for (std::size_t f = 0; f < bsqview_roll_note_fields; ++f) {
+            notes.append(f == 0 ? "" : ",");
+            notes.append(std::to_string(table[f * count + i]));
+        }
+        notes.append("]");
+    }
+    std::string text = roll;
+    text.insert(at, notes);
+    return text;
+}
+
+TEST(WebEntry, TheRollsNumbersAreTheNotesOfItsText) {
+    const bsqb::Bytes whole = bsqb::build(bsqb::demo_image());
+    std::size_t notes = 0;
+    // The whole example, and cuts of it in the events, where BSEQs end early.
+    for (std::size_t size = whole.size(); size > 2000; size -= 97) {
+        const std::string err =
+            standard_error_of([&] { (void)bsqview_open(whole.data(), size, "demo.bsq"); });
+        for (int n = -1; n <= 10; ++n) {
+            const std::string text = bsqview_bseq(n);
+            const std::string roll = bsqview_roll(n);
+            const std::size_t count = bsqview_roll_note_count();
+            notes += count;
+            EXPECT_EQ(roll.find("\"notes\""), std::string::npos) << size << " bytes, BSEQ " << n;
+            EXPECT_EQ(with_notes_written(roll, bsqview_roll_notes(), count), text)
+                << size << " bytes, BSEQ " << n;
+        }
+    }
+    EXPECT_GT(notes, 0U);
+}
+
 TEST(WebEntry, NotABsqFileGivesBsqlistsMessageAndNoBseq) {
     const std::string text = "These are not the bytes of a BSQ file.\n";
     int status = -1;
@@ -129,11 +172,14 @@ TEST(WebEntry, NotABsqFileGivesBsqlistsMessageAndNoBseq) {
     EXPECT_EQ(page_check([](std::FILE* check) { hand_opened(check, "notes.txt", "[]"); }), "ok\n");
     EXPECT_STREQ(bsqview_bseq(-1), "null");
     EXPECT_STREQ(bsqview_bseq(10), "null");
+    EXPECT_STREQ(bsqview_roll(0), "null");
+    EXPECT_EQ(bsqview_roll_note_count(), 0U);
 }
 
-// The program map: once read, the roll's notes and the mixer's rows go on
-// the channel it gives; a map with a bad line says so as bsq2mid does and
-// leaves the map in use; an empty map is the default rule again.
+// The program map: once read, the roll's notes (in its text and in its
+// columns) and the mixer's rows go on the channel it gives; a map with a
+// bad line says so as bsq2mid does and leaves the map in use; an empty map
+// is the default rule again.
 TEST(WebEntry, AMapIsReadAsBsq2midReadsItAndABadOneLeavesTheMapInUse) {
     bsqb::Image image;
     image.params[0].word(bsqb::field::kbd1, 0x0000); // KBD1 A11
@@ -146,9 +192,14 @@ TEST(WebEntry, AMapIsReadAsBsq2midReadsItAndABadOneLeavesTheMapInUse) {
             standard_error_of([&] { status = bsqview_map(text.data(), text.size(), name); });
         return std::to_string(status) + " " + err;
     };
-    // The note [slot, channel, ...]: KBD TRACK's own channel 1, or 10.
+    // The note [slot, channel, ...]: KBD TRACK's own channel 1, or 10; in
+    // the roll's columns the channel is the second, after the slots.
     const auto on_channel = [](int channel) {
-        return std::string(bsqview_bseq(0)).find("[0," + std::to_string(channel) + ",60,") !=
+        const bool rolled = std::string(bsqview_roll(0)) != "null" &&
+                            bsqview_roll_note_count() == 1 &&
+                            bsqview_roll_notes()[1] == static_cast<std::uint32_t>(channel);
+        return rolled &&
+               std::string(bsqview_bseq(0)).find("[0," + std::to_string(channel) + ",60,") !=
                    std::string::npos &&
                std::string(bsqview_mixer(0))
                        .find("\"channel\": " + std::to_string(channel) +

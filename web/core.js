@@ -67,10 +67,17 @@ class Core {
     };
   }
 
-  // BSEQ n as bsq2mid places it (src/web/bsqview.h, bsqview_bseq()); null
-  // when it is not used.
+  // BSEQ n as bsq2mid places it (src/web/bsqview.h, bsqview_bseq()), its
+  // notes a Uint32Array of seven columns (bsqview_roll()); null when it is
+  // not used.
   roll(n) {
-    return JSON.parse(this.text(this.module._bsqview_bseq(n)));
+    const m = this.module;
+    const data = JSON.parse(this.text(m._bsqview_roll(n)));
+    if (data) {
+      const at = m._bsqview_roll_notes() / 4;  // 32-bit aligned, a vector's
+      data.notes = m.HEAPU32.slice(at, at + 7 * m._bsqview_roll_note_count());
+    }
+    return data;
   }
 
   // BSEQ n's tracks as bsq2mid writes them, with their programs, records and

@@ -413,6 +413,13 @@ const rollView = new RollView({
       listingView.highlight(i);
     }
   },
+  // The ruler: a click plays from the start of the bar clicked, with no
+  // loop; a drag plays the bars dragged over, round and round.
+  onBar: (tick) => {
+    rollView.loop = null;
+    startPlaying(tick);
+  },
+  onLoop: (loop) => startPlaying(loop.from),
 });
 
 // Highlights the notes of the event at `offset`; with `reveal`, scrolls
@@ -482,11 +489,13 @@ function startPlaying(from = 0) {
     return;
   }
   applyMix();
-  player.play(data, data.notes.filter((n) => rollView.shown(n)), from);
+  player.play(data, data.notes.filter((n) => rollView.shown(n)), from, rollView.loop);
   showPlaying();
 }
 
-$('play').addEventListener('click', () => startPlaying());
+// Play: from the loop's start when there is one, else from the start.
+const playFrom = () => (rollView.loop ? rollView.loop.from : 0);
+$('play').addEventListener('click', () => startPlaying(playFrom()));
 $('stop').addEventListener('click', () => player.stop());
 
 // ---- taking out -----------------------------------------------------------
@@ -505,7 +514,7 @@ $('save-listing').addEventListener('click', () => saveIf(state.files.listing()))
 // ---- keys -----------------------------------------------------------------
 
 const actions = {
-  play: () => (player.playing ? player.stop() : startPlaying()),
+  play: () => (player.playing ? player.stop() : startPlaying(playFrom())),
   start: () => {
     if (player.playing) {
       startPlaying(0);
@@ -628,13 +637,13 @@ window.bsqview = {
   // scrolling the roll to it; null when there is no such note.
   noteBox: (i) => {
     const data = shownRoll();
-    if (!data || !data.notes[i]) {
+    if (!data || !(i >= 0 && i < data.count)) {
       return null;
     }
     $('roll-scroll').scrollLeft =
-        Math.max(0, data.notes[i].start * rollView.scale - rollView.notesWidth / 3);
+        Math.max(0, data.starts[i] * rollView.scale - rollView.notesWidth / 3);
     rollView.draw();
-    const r = rollView.noteRect(data.notes[i]);
+    const r = rollView.rectOf(i, rollView.rows());
     const box = $('roll').getBoundingClientRect();
     return {x: box.left + r.x, y: box.top + r.y, width: r.w, height: r.h};
   },
@@ -662,6 +671,9 @@ window.bsqview = {
   // bsq2mid -m NAME does; '' goes back to the default rule. Yields the lines
   // bsq2mid tells for it: none when it is in use.
   map: (text, name = 'MAP') => loadMap(text, name),
+  // The loop dragged on the ruler: {from, to} in ticks, to not in it; null
+  // for none.
+  loop: () => (rollView.loop ? {...rollView.loop} : null),
   // The roll as last drawn: pixels per tick, the ticks in view, the notes
   // drawn, and the lanes' labels (x in the canvas, the text drawn, the
   // whole text).
@@ -673,10 +685,13 @@ window.bsqview = {
     return {
       scale: rollView.scale,
       ...rollView.ticksInView(),
+      keyboard: rollView.keys,
+      bars: shownRoll() ? [...shownRoll().bars] : [],
       drawn: rollView.drawn.notes,
       faint: rollView.drawn.dimmed,
       dimmed: [...rollView.dimmed],
       lanes,
+      keyNames: rollView.keyNames || [],
     };
   },
   // Milliseconds the last open took: to the listing shown, then to the

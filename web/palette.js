@@ -3,6 +3,13 @@
 // numbers 29 colours; for n categories it names the n to take, which differ
 // from one n to the next, so that the colours of fewer tracks lie further
 // apart.
+//
+// Checked against the copy of his schemes that npm's @bokeh/bokehjs 3.10.0
+// holds under his licence (build/js/lib/api/palettes.js, TolRainbow3 to
+// TolRainbow23): the 28 colours it uses are these, each scheme of 3 to 17
+// takes these numbers, and the schemes of 12 to 15 take colour 7
+// (#AA6F9E), not 6 (#AE76A3), which no scheme there uses. The schemes of 1
+// and 2 are not in that copy.
 
 const rainbow = [
   '#E8ECFB', '#D9CCE3', '#D1BBD7', '#CAACCB', '#BA8DB4', '#AE76A3', '#AA6F9E', '#994F88',
@@ -24,10 +31,10 @@ const schemes = [
   [9, 10, 14, 15, 17, 18, 23, 26, 28],
   [9, 10, 14, 15, 17, 18, 21, 24, 26, 28],
   [9, 10, 12, 14, 15, 17, 18, 21, 24, 26, 28],
-  [3, 6, 9, 10, 12, 14, 15, 17, 18, 21, 24, 26],
-  [3, 6, 9, 10, 12, 14, 15, 16, 17, 18, 21, 24, 26],
-  [3, 6, 9, 10, 12, 14, 15, 16, 17, 18, 20, 22, 24, 26],
-  [3, 6, 9, 10, 12, 14, 15, 16, 17, 18, 20, 22, 24, 26, 28],
+  [3, 7, 9, 10, 12, 14, 15, 17, 18, 21, 24, 26],
+  [3, 7, 9, 10, 12, 14, 15, 16, 17, 18, 21, 24, 26],
+  [3, 7, 9, 10, 12, 14, 15, 16, 17, 18, 20, 22, 24, 26],
+  [3, 7, 9, 10, 12, 14, 15, 16, 17, 18, 20, 22, 24, 26, 28],
   [3, 5, 7, 9, 10, 12, 14, 15, 16, 17, 18, 20, 22, 24, 26, 28],
   [3, 5, 7, 8, 9, 10, 12, 14, 15, 16, 17, 18, 20, 22, 24, 26, 28],
 ];

@@ -3,9 +3,9 @@
 // tick it plays by `onTick` and that it stopped by `onStop`. The mixer's
 // state comes as data (setMix()): each track through a gain and a stereo
 // place of its own, silent when it does not sound; a note on channel 10 is
-// a drum hit, sounded by the drum voice (drums.js).
+// a drum hit, sounded by the drum voice (drum_voice.js).
 
-import {drumHit} from './drums.js';
+import {drumHit} from './drum_voice.js';
 import {drumsChannel} from './mixer.js';
 import {secondsAt, tickAt} from './tempo_map.js';
 
@@ -82,8 +82,10 @@ export class Player {
     this.scheduledBySlot.clear();
   }
 
-  // Plays `notes` of `roll` (prepareRoll()) from `fromTick`.
-  play(roll, notes, fromTick = 0) {
+  // Plays `notes` of `roll` (prepareRoll()) from `fromTick`; with `loop`
+  // ({from, to}, ticks), round the loop from its start once the tick gets
+  // to its end, until stopped.
+  play(roll, notes, fromTick = 0, loop = null) {
     this.stop();
     if (!this.audio) {
       this.audio = this.makeAudio();
@@ -93,12 +95,17 @@ export class Player {
     void this.audio.resume();
     this.roll = roll;
     this.notes = notes.filter((n) => n.start >= fromTick).sort((a, b) => a.start - b.start);
+    this.loop = loop && loop.to > loop.from ? this.lapOf(notes, loop) : null;
+    if (this.loop) {
+      this.notes = this.notes.filter((n) => n.start < loop.to);
+    }
     this.next = 0;
     this.scheduled = 0;
     this.dropTracks();
     this.tick = fromTick;
     // The clock: audio time at tick 0.
     this.zero = this.audio.currentTime + lead - secondsAt(roll.tempoMap, fromTick);
+    this.lapZero = this.zero;  // the clock of the notes being started
     this.playing = true;
     this.round();
     this.timer = setInterval(() => this.round(), every);
@@ -107,23 +114,65 @@ export class Player {
   // One round: the cursor's tick told, the notes of the next tenths of a
   // second started, and the end found.
   round() {
-    const now = this.audio.currentTime - this.zero;
     const map = this.roll.tempoMap;
+    if (this.loop) {
+      this.lapAround();
+    }
+    const now = this.audio.currentTime - this.zero;
     this.tick = Math.max(this.tick, tickAt(map, now));
-    while (this.next < this.notes.length) {
+    if (this.loop) {
+      this.tick = Math.min(this.tick, this.loop.to);
+    }
+    while (this.next < this.notes.length || (this.loop && this.nextLap())) {
       const note = this.notes[this.next];
       const on = secondsAt(map, note.start);
-      if (on > now + ahead) {
+      if (this.lapZero + on > this.audio.currentTime + ahead) {
         break;
       }
       this.next++;
       const off = Math.max(on + 0.02, secondsAt(map, note.end));
-      this.sound(note, this.zero + on, this.zero + off);
+      // In a loop, a note held past its end stops there, where the next lap begins.
+      const until = this.loop ? Math.min(off, this.loop.seconds.to) : off;
+      this.sound(note, this.lapZero + on, this.lapZero + until);
     }
     this.onTick(this.tick);
-    const done = this.next >= this.notes.length && this.sounding.size === 0;
+    const done = !this.loop && this.next >= this.notes.length && this.sounding.size === 0;
     if (done && this.tick > this.roll.end) {
       this.stop();
+    }
+  }
+
+  // The notes of a lap of `loop`, by start, and its ends in seconds.
+  lapOf(notes, loop) {
+    const map = this.roll.tempoMap;
+    return {
+      ...loop,
+      notes: notes.filter((n) => n.start >= loop.from && n.start < loop.to)
+                 .sort((a, b) => a.start - b.start),
+      seconds: {from: secondsAt(map, loop.from), to: secondsAt(map, loop.to)},
+    };
+  }
+
+  // Once the notes up to the loop's end are started and its end is near,
+  // the next lap's are started on a clock a lap later. True when it began.
+  nextLap() {
+    const {seconds} = this.loop;
+    if (this.lapZero + seconds.to > this.audio.currentTime + ahead) {
+      return false;
+    }
+    this.lapZero += seconds.to - seconds.from;
+    this.notes = this.loop.notes;
+    this.next = 0;
+    return true;
+  }
+
+  // The cursor's clock goes round when the audio's time gets to the lap
+  // being started: the tick told goes back to the loop's start.
+  lapAround() {
+    if (this.lapZero !== this.zero &&
+        this.audio.currentTime >= this.lapZero + this.loop.seconds.from) {
+      this.zero = this.lapZero;
+      this.tick = this.loop.from;
     }
   }
 

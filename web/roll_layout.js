@@ -4,6 +4,7 @@
 // and the labels of the lanes above the notes, fitted so that none runs
 // into the next.
 
+import {drumChannel, drumLabel} from './drum_names.js';
 import {trackColours} from './palette.js';
 import {makeTempoMap} from './tempo_map.js';
 
@@ -24,8 +25,13 @@ export const largestScale = 8;
 export const smallestScale = 1 / 4096;
 
 // The roll of a BSEQ from the core's data (bsqview_bseq()): the tracks with
-// their colours, the notes as objects in the core's order and by start, the
-// pitch range, the tempo map and the lanes' labels.
+// their colours, the notes in columns of typed arrays in the core's order
+// (note i's start is starts[i]), their order by start, the pitch range, the
+// drum keys used, the tempo map and the lanes' labels. The notes as objects
+// (notes[i]) are made when first asked for: drawing reads the columns.
+// `data.notes` is the core's notes, each [slot, channel, pitch, velocity,
+// start, end, offset], or a Uint32Array of those seven columns one after
+// the other (bsqview_roll()).
 export function prepareRoll(data, ticksPerQuarter, chordsSlot) {
   const colours = trackColours(data.tracks.length);
   const tracks = data.tracks.map(
@@ -38,47 +44,103 @@ export function prepareRoll(data, ticksPerQuarter, chordsSlot) {
         shades: [0.5, 0.25, 0].map((white) => mix(colours[index], '#ffffff', white)),
       }));
   const trackOfSlot = new Map(tracks.map((t) => [t.slot, t]));
-  const notes = data.notes.map(([slot, channel, pitch, velocity, start, end, offset], index) => ({
-                                 track: trackOfSlot.get(slot).name,
-                                 slot,
-                                 channel,
-                                 pitch,
-                                 velocity,
-                                 start,
-                                 end,
-                                 offset,
-                                 index,
-                               }));
+  const table = ArrayBuffer.isView(data.notes) ? data.notes : noteColumns(data.notes);
+  const count = table.length / noteFields;
+  const column = (k) => table.subarray(k * count, (k + 1) * count);
+  const [slots, channels, pitches, velocities, starts, ends, offsets] =
+      [0, 1, 2, 3, 4, 5, 6].map(column);
+  const indexOfSlot = new Uint8Array(256);  // slots are small numbers
+  for (const t of tracks) {
+    indexOfSlot[t.slot] = t.index;
+  }
+  const trackOf = new Uint8Array(count);  // the track's index in `tracks`
   let low = 127;
   let high = 0;
-  for (const note of notes) {
-    low = Math.min(low, note.pitch);
-    high = Math.max(high, note.pitch);
+  const drums = new Set();
+  // By start, then by the core's order: start and index in one number,
+  // sorted as numbers (well inside a double's 53 bits).
+  const keys = new Float64Array(count);
+  for (let i = 0; i < count; i++) {
+    trackOf[i] = indexOfSlot[slots[i]];
+    const pitch = pitches[i];
+    low = Math.min(low, pitch);
+    high = Math.max(high, pitch);
+    if (channels[i] === drumChannel) {
+      drums.add(pitch);
+    }
+    keys[i] = starts[i] * indexRoom + i;
   }
-  const byStart = notes.slice().sort((a, b) => a.start - b.start || a.index - b.index);
-  // reach[i]: the latest end of the notes up to byStart[i], so that the
+  keys.sort();
+  const byStart = new Uint32Array(count);
+  // reach[k]: the latest end of the notes up to byStart[k], so that the
   // first note that may still sound at a tick is found by halving.
-  const reach = new Float64Array(byStart.length);
+  const reach = new Float64Array(count);
   let latest = -Infinity;
-  byStart.forEach((note, i) => {
-    latest = Math.max(latest, note.end);
-    reach[i] = latest;
-  });
+  for (let k = 0; k < count; k++) {
+    const i = keys[k] % indexRoom;
+    byStart[k] = i;
+    latest = Math.max(latest, ends[i]);
+    reach[k] = latest;
+  }
+  const columns = {trackOf, channels, pitches, velocities, starts, ends, offsets};
   const tempoMap = makeTempoMap(data.marks, ticksPerQuarter);
-  return {
+  const roll = {
     end: data.end,
     bars: data.bars,
     tracks,
     trackOfSlot,
     chordsSlot,
-    notes,
+    count,
+    ...columns,
     byStart,
     reach,
-    low: notes.length ? Math.max(0, low - 2) : 48,
-    high: notes.length ? Math.min(127, high + 2) : 72,
+    drumKeys: [...drums].sort((a, b) => a - b),
+    low: count ? Math.max(0, low - 2) : 48,
+    high: count ? Math.min(127, high + 2) : 72,
     tempoMap,
     ...laneLabels(data.marks, tempoMap, data.end),
   };
+  let notes = null;
+  Object.defineProperty(roll, 'notes', {
+    get: () => {
+      notes = notes || noteObjects(roll);
+      return notes;
+    },
+    enumerable: true,
+  });
+  return roll;
+}
+
+const noteFields = 7;
+const indexRoom = 2 ** 21;  // more notes than a BSEQ's events can make
+
+// The core's notes, each an array of seven numbers, as seven columns.
+function noteColumns(notes) {
+  const table = new Uint32Array(notes.length * noteFields);
+  notes.forEach((note, i) => note.forEach((value, k) => {
+    table[k * notes.length + i] = value;
+  }));
+  return table;
+}
+
+// The notes of a roll as objects, in the core's order.
+function noteObjects(roll) {
+  const notes = new Array(roll.count);
+  for (let i = 0; i < roll.count; i++) {
+    const track = roll.tracks[roll.trackOf[i]];
+    notes[i] = {
+      track: track.name,
+      slot: track.slot,
+      channel: roll.channels[i],
+      pitch: roll.pitches[i],
+      velocity: roll.velocities[i],
+      start: roll.starts[i],
+      end: roll.ends[i],
+      offset: roll.offsets[i],
+      index: i,
+    };
+  }
+  return notes;
 }
 
 // A colour `share` of the way from `colour` to `other` (both #RRGGBB).
@@ -149,7 +211,7 @@ function laneLabels(marks, tempoMap, end) {
 // sounds between the ticks `first` and `last`; some in it may have ended
 // before `first`.
 export function notesInView(roll, first, last) {
-  const {byStart, reach} = roll;
+  const {byStart, reach, starts} = roll;
   let low = 0;
   let high = byStart.length;
   while (low < high) {  // the first whose reach gets to `first`
@@ -164,7 +226,7 @@ export function notesInView(roll, first, last) {
   high = byStart.length;
   while (low < high) {  // the first that starts after `last`
     const mid = (low + high) >> 1;
-    if (byStart[mid].start <= last) {
+    if (starts[byStart[mid]] <= last) {
       low = mid + 1;
     } else {
       high = mid;
@@ -247,6 +309,63 @@ export function namedCs(low, high, row) {
   return named;
 }
 
+// What the keyboard writes down the roll's edge: with drum keys used, each
+// one's sound and key ("Snare 38"), from the top down, each where it keeps
+// a label's height from the one above (a row too small for every name
+// leaves some out: hovering the row shows it); and the C's of namedCs()
+// that come no nearer than that to a drum's name. Each {pitch, text, drum}.
+export function keyboardNames(low, high, row, drumKeys = []) {
+  const room = labelFont + 1;
+  const centre = (pitch) => (high - pitch + 0.5) * row;
+  const names = [];
+  let free = -Infinity;
+  for (let k = drumKeys.length - 1; k >= 0; k--) {
+    const pitch = drumKeys[k];
+    if (pitch >= low && pitch <= high && centre(pitch) >= free) {
+      names.push({pitch, text: drumLabel(pitch), drum: true});
+      free = centre(pitch) + room;
+    }
+  }
+  const drumNames = names.slice();
+  for (const c of namedCs(low, high, row)) {
+    if (!drumNames.some((d) => Math.abs(centre(d.pitch) - centre(c.pitch)) < room) &&
+        !drumKeys.includes(c.pitch)) {
+      names.push({...c, drum: false});
+    }
+  }
+  return names;
+}
+
+// ---- the ruler ------------------------------------------------------------
+
+// The bar that holds `tick`: the index in `bars` (their start ticks) of the
+// last that starts at or before it; 0 before the first.
+export function barAt(bars, tick) {
+  let low = 0;
+  let high = bars.length;
+  while (low < high) {
+    const mid = (low + high) >> 1;
+    if (bars[mid] <= tick) {
+      low = mid + 1;
+    } else {
+      high = mid;
+    }
+  }
+  return Math.max(0, low - 1);
+}
+
+// The ticks of the whole bars from bar `a` to bar `b` (indexes in `bars`,
+// either first), both in: from the first's start to the start of the bar
+// after the last, or to `end` after the last bar.
+export function barSpan(bars, end, a, b) {
+  const first = Math.min(a, b);
+  const last = Math.max(a, b);
+  return {
+    from: bars[first],
+    to: last + 1 < bars.length ? bars[last + 1] : Math.max(end, bars[last] + 1)
+  };
+}
+
 // ---- scale ----------------------------------------------------------------
 
 // Pixels per tick that show ticks 0 to `end` in `width` pixels.
@@ -277,6 +396,9 @@ const gap = 4;  // px between one label and the next
 export function shorten(text, room, measure) {
   if (measure(text) <= room) {
     return text;
+  }
+  if (measure(ellipsis) >= room) {
+    return '';  // every start of it comes with the ellipsis
   }
   let low = 0;
   let high = text.length - 1;

@@ -4,7 +4,8 @@
 // down the left edge, the lanes of bar numbers, meters and tempos, chords
 // and settings, the notes and the player's cursor.
 
-import {band, barNumbers, barsInView, firstFrom, fitLabels, fitScale, isBlackKey, keyboardWidth, labelFont, lanes, mix, namedCs, notesInView, pitchRows, velocityLevel, zoomAbout,} from './roll_layout.js';
+import {drumChannel, drumLabel, drumName} from './drum_names.js';
+import {band, barAt, barNumbers, barsInView, barSpan, firstFrom, fitLabels, fitScale, isBlackKey, keyboardNames, keyboardWidth, labelFont, lanes, mix, notesInView, pitchRows, velocityLevel, zoomAbout,} from './roll_layout.js';
 
 const font = `${labelFont}px system-ui, sans-serif`;
 
@@ -32,11 +33,26 @@ function faint(track, dim) {
   };
 }
 
+
+// A drum's mark: a diamond as wide as its row is high, odd so that it has
+// a middle column at the note's start, from 7 to 13 pixels.
+function drumMark(h) {
+  return Math.min(13, Math.max(7, h | 1));
+}
+
+// The loop's colours: on the ruler, and over the roll's rows.
+const loopOnRuler = '#f2b233';
+const loopOverRows = 'rgba(242, 178, 51, 0.16)';
+const dragOnRuler = 'rgba(242, 178, 51, 0.55)';
+
 export class RollView {
   // `scroller`: the strip that scrolls; `width`: the element that makes it
   // as wide as the BSEQ; `canvas`: where it is drawn; `tooltip`: the box
-  // that shows what is under the pointer, given by `describe(note)`.
-  constructor({scroller, width, canvas, tooltip, pane, describe, onNote}) {
+  // that shows what is under the pointer, given by `describe(note)`;
+  // `onNote(note)`: a note clicked; `onBar(tick)`: the ruler of bar numbers
+  // clicked, at the start of the bar; `onLoop(loop)`: a loop of whole bars
+  // ({from, to}, ticks) dragged on the ruler.
+  constructor({scroller, width, canvas, tooltip, pane, describe, onNote, onBar, onLoop}) {
     this.scroller = scroller;
     this.width = width;
     this.canvas = canvas;
@@ -46,10 +62,13 @@ export class RollView {
     this.describe = describe;
     this.roll = null;
     this.empty = '';
-    this.scale = 0.25;  // pixels per tick
+    this.scale = 0.25;          // pixels per tick
+    this.keys = keyboardWidth;  // the keyboard's width, wider for drums' names
     this.withChords = true;
     this.selected = -1;       // the highlighted notes' event offset
     this.cursor = -1;         // the player's tick, or -1
+    this.loop = null;         // the loop's ticks {from, to}, or null
+    this.dragging = null;     // the bars of a drag on the ruler {from, to}
     this.dimmed = new Set();  // the slots of the tracks drawn faint: those that do not sound
     this.pointerX = -1;       // where the pointer is over the notes, or -1
     this.left = 0;            // the strip's scroll, as last read
@@ -63,6 +82,9 @@ export class RollView {
       this.pointerX = -1;
       tooltip.hidden = true;
     });
+    canvas.addEventListener('mousedown', (event) => this.rulerDown(event));
+    window.addEventListener('mousemove', (event) => this.rulerMove(event));
+    window.addEventListener('mouseup', (event) => this.rulerUp(event, onBar, onLoop));
     canvas.addEventListener('click', (event) => {
       const note = this.noteAt(...this.point(event));
       if (note) {
@@ -73,7 +95,7 @@ export class RollView {
 
   // The notes' area: its left edge in the canvas and its width.
   get notesWidth() {
-    return Math.max(1, this.canvas.clientWidth - keyboardWidth);
+    return Math.max(1, this.canvas.clientWidth - this.keys);
   }
 
   // Shows `roll` (prepareRoll()), fitted to the width; with none, `empty`.
@@ -82,8 +104,20 @@ export class RollView {
     this.empty = empty;
     this.selected = -1;
     this.cursor = -1;
+    this.loop = null;
+    this.dragging = null;
+    this.keys = this.keyboardFor(roll);
     this.size();
     this.fit();
+  }
+
+  // The keyboard's width for `roll`: room for the drums' names it writes.
+  keyboardFor(roll) {
+    let widest = 0;
+    for (const key of roll ? roll.drumKeys : []) {
+      widest = Math.max(widest, this.measure(drumLabel(key)));
+    }
+    return Math.max(keyboardWidth, Math.ceil(widest) + 10);
   }
 
   // Sizes the canvas to the strip, as the window or the split changed it,
@@ -107,7 +141,7 @@ export class RollView {
   setScale(scale, scroll) {
     this.scale = scale;
     const end = this.roll ? this.roll.end : 0;
-    this.width.style.width = keyboardWidth + Math.ceil(end * scale) + 40 + 'px';
+    this.width.style.width = this.keys + Math.ceil(end * scale) + 40 + 'px';
     this.scroller.scrollLeft = scroll;
     this.draw();
   }
@@ -131,7 +165,7 @@ export class RollView {
     if (event.ctrlKey) {
       event.preventDefault();
       const [x] = this.point(event);
-      this.zoom(event.deltaY < 0 ? 1.25 : 0.8, Math.max(0, x - keyboardWidth));
+      this.zoom(event.deltaY < 0 ? 1.25 : 0.8, Math.max(0, x - this.keys));
     } else if (Math.abs(event.deltaY) > Math.abs(event.deltaX) && !event.shiftKey) {
       // Nothing scrolls up and down: the wheel scrolls along the BSEQ.
       event.preventDefault();
@@ -178,33 +212,55 @@ export class RollView {
   // each draw and each look under the pointer: a read of the strip's scroll
   // for each note would cost more than the note).
   x(tick) {
-    return keyboardWidth + tick * this.scale - this.left;
+    return this.keys + tick * this.scale - this.left;
   }
 
   readScroll() {
     this.left = this.scroller.scrollLeft;
   }
 
+  // The pitches' rows, with each one's top and height on whole pixels as
+  // the notes are drawn.
   rows() {
-    return pitchRows(this.roll.low, this.roll.high, this.canvas.clientHeight - 4);
+    const roll = this.roll;
+    const rows = pitchRows(roll.low, roll.high, this.canvas.clientHeight - 4);
+    rows.top = new Int32Array(128);
+    rows.height = new Int32Array(128);
+    for (let p = roll.low; p <= roll.high; p++) {
+      rows.top[p] = Math.round(rows.y(p));
+      rows.height[p] = Math.max(1, Math.round(rows.y(p - 1)) - rows.top[p] - 1);
+    }
+    return rows;
   }
 
   // Where a note is drawn, in the canvas's pixels.
   noteRect(note, rows = this.rows()) {
+    return this.rectOf(note.index, rows);
+  }
+
+  // Where note i of the roll is drawn: a bar of its length, or a drum's
+  // mark, a few pixels wide about its start, whatever its length.
+  rectOf(i, rows) {
+    const roll = this.roll;
     // On whole pixels: a rectangle that fills its pixels whole is drawn
     // with no edges to blend, many times faster.
-    const x = Math.round(this.x(note.start));
-    const y = Math.round(rows.y(note.pitch));
-    return {
-      x,
-      y,
-      w: Math.max(2, Math.round(this.x(note.end)) - x - 1),
-      h: Math.max(1, Math.round(rows.y(note.pitch - 1)) - y - 1),
-    };
+    const x = Math.round(this.x(roll.starts[i]));
+    const y = rows.top[roll.pitches[i]];
+    const h = rows.height[roll.pitches[i]];
+    if (roll.channels[i] === drumChannel) {
+      const w = drumMark(h);
+      return {x: x - (w >> 1), y, w, h};
+    }
+    return {x, y, w: Math.max(2, Math.round(this.x(roll.ends[i])) - x - 1), h};
   }
 
   shown(note) {
     return this.withChords || note.slot !== this.roll.chordsSlot;
+  }
+
+  // Whether note i of the roll is drawn: the CHORDS track's only when on.
+  shownAt(i) {
+    return this.withChords || this.roll.tracks[this.roll.trackOf[i]].slot !== this.roll.chordsSlot;
   }
 
   // The ticks in view.
@@ -215,20 +271,31 @@ export class RollView {
   }
 
   // A text's width in the lanes' font: the sum of its characters' widths,
-  // each measured once. Kerning only draws letters together, so the sum is
-  // never short of the text as drawn by more than a pixel or two, which
-  // the gap between labels takes up.
+  // each measured once, and kept for the text. Kerning only draws letters
+  // together, so the sum is never short of the text as drawn by more than a
+  // pixel or two, which the gap between labels takes up.
   measure(text) {
-    let width = 0;
+    let width = this.widths.get(text);
+    if (width !== undefined) {
+      return width;
+    }
+    width = 0;
     for (const character of text) {
       let w = this.widths.get(character);
       if (w === undefined) {
-        this.context.font = font;
+        if (this.context.font !== this.measuredFont) {
+          this.context.font = font;
+          this.measuredFont = this.context.font;  // as the canvas writes it back
+        }
         w = this.context.measureText(character).width;
         this.widths.set(character, w);
       }
       width += w;
     }
+    if (this.widths.size > 100000) {
+      this.widths.clear();  // a bound on what is kept, over many files
+    }
+    this.widths.set(text, width);
     return width;
   }
 
@@ -245,15 +312,17 @@ export class RollView {
       c.font = '14px system-ui, sans-serif';
       c.fillText(this.empty, 16, 32);
       this.drawn = {notes: 0};
+      this.keyNames = [];
       return;
     }
     const rows = this.rows();
     const {first, last} = this.ticksInView();
     c.save();
     c.beginPath();
-    c.rect(keyboardWidth, 0, width - keyboardWidth, height);
+    c.rect(this.keys, 0, width - this.keys, height);
     c.clip();
     this.drawRows(rows, width);
+    this.drawLoop(height);
     this.drawBars(first, last, height);
     this.drawLanes(first, last, width);
     this.drawNotes(rows, first, last);
@@ -272,11 +341,11 @@ export class RollView {
       const y = rows.y(p);
       if (isBlackKey(p)) {
         c.fillStyle = '#eeeef2';
-        c.fillRect(keyboardWidth, y, width, rows.row);
+        c.fillRect(this.keys, y, width, rows.row);
       }
       if (p % 12 === 0) {
         c.fillStyle = '#c8c8d0';
-        c.fillRect(keyboardWidth, y + rows.row - 1, width, 1);
+        c.fillRect(this.keys, y + rows.row - 1, width, 1);
       }
     }
   }
@@ -341,63 +410,90 @@ export class RollView {
   // The notes in view: each track's in turn, the later tracks on top, each
   // note edged in its track's dark shade and filled with the shade of its
   // velocity, or, too small for that, filled with a shade a little darker
-  // than the track's colour, which stands out on white even when pale. They are set as pixels of a
-  // layer of their own, which is then drawn at once: tens of thousands of rectangles drawn one by
-  // one take the canvas a tenth of a second.
+  // than the track's colour, which stands out on white even when pale; a
+  // drum's note a diamond at its start. They are set as pixels of a layer
+  // of their own, which is then drawn at once: tens of thousands of
+  // rectangles drawn one by one take the canvas a tenth of a second.
   drawNotes(rows, first, last) {
     const roll = this.roll;
     const {from, to} = notesInView(roll, first, last);
     const layer = this.noteLayer();
     const {pixels, stride, ratio} = layer;
     pixels.fill(0);
-    const left = Math.round(keyboardWidth * ratio);
+    const left = Math.round(this.keys * ratio);
     const bottom = layer.canvas.height;
-    // Fills the device pixels of [x, x + w) by [y, y + h) in CSS pixels.
-    const fill = (x, y, w, h, colour) => {
-      const x0 = Math.max(left, Math.round(x * ratio));
-      const x1 = Math.min(stride, Math.round((x + w) * ratio));
+    // Fills the device pixels of [x, x + w) by [y, y + h) in CSS pixels;
+    // with `diamond`, of the diamond in that box.
+    const fill = (x, y, w, h, colour, diamond = false) => {
       const y0 = Math.max(0, Math.round(y * ratio));
       const y1 = Math.min(bottom, Math.round((y + h) * ratio));
-      for (let row = y0; x1 > x0 && row < y1; row++) {
-        pixels.fill(colour, row * stride + x0, row * stride + x1);
+      const middle = (y + h / 2) * ratio;
+      const half = (h / 2) * ratio;
+      for (let row = y0; row < y1; row++) {
+        // A diamond's row is as wide as it is near the middle.
+        const inset = diamond ? (w / 2) * Math.min(1, Math.abs(row + 0.5 - middle) / half) : 0;
+        const x0 = Math.max(left, Math.round((x + inset) * ratio));
+        const x1 = Math.min(stride, Math.round((x + w - inset) * ratio));
+        // A note a few pixels long is set a pixel at a time, faster than a
+        // call to fill() for each row.
+        for (let at = row * stride + x0, stop = row * stride + x1; at < stop; at++) {
+          pixels[at] = colour;
+        }
       }
     };
-    const order = roll.tracks.map(() => []);
-    for (let i = from; i < to; i++) {
-      const note = roll.byStart[i];
-      if (note.end >= first && this.shown(note)) {
-        order[roll.trackOfSlot.get(note.slot).index].push(note);
-      }
+    // The notes in view, a track's together in their order by start.
+    const tracks = roll.tracks.length;
+    const counts = new Uint32Array(tracks + 1);
+    for (let k = from; k < to; k++) {
+      counts[roll.trackOf[roll.byStart[k]] + 1]++;
+    }
+    for (let t = 0; t < tracks; t++) {
+      counts[t + 1] += counts[t];
+    }
+    const order = new Uint32Array(to - from);
+    const place = counts.slice(0, tracks);
+    for (let k = from; k < to; k++) {
+      const i = roll.byStart[k];
+      order[place[roll.trackOf[i]]++] = i;
     }
     let drawn = 0;
     let dimmed = 0;
-    order.forEach((notes, t) => {
-      const track = faint(roll.tracks[t], this.dimmed.has(roll.tracks[t].slot));
+    for (let t = 0; t < tracks; t++) {
+      const dim = this.dimmed.has(roll.tracks[t].slot);
+      const track = faint(roll.tracks[t], dim);
+      if (!this.withChords && track.slot === roll.chordsSlot) {
+        continue;
+      }
       const edge = packed(track.edge);
       const shades = track.shades.map(packed);
       const solid = packed(track.solid);
-      dimmed += this.dimmed.has(track.slot) ? notes.length : 0;
-      for (const note of notes) {
-        const r = this.noteRect(note, rows);
+      for (let k = counts[t]; k < counts[t + 1]; k++) {
+        const i = order[k];
+        if (roll.ends[i] < first) {
+          continue;
+        }
+        const r = this.rectOf(i, rows);
+        const drum = roll.channels[i] === drumChannel;
         if (r.w > 3 && r.h > 3) {
-          fill(r.x, r.y, r.w, r.h, edge);
-          fill(r.x + 1, r.y + 1, r.w - 2, r.h - 2, shades[velocityLevel(note.velocity)]);
+          fill(r.x, r.y, r.w, r.h, edge, drum);
+          fill(r.x + 1, r.y + 1, r.w - 2, r.h - 2, shades[velocityLevel(roll.velocities[i])], drum);
         } else {
           fill(r.x, r.y, r.w, r.h, solid);  // too small for an edge
         }
+        drawn++;
+        dimmed += dim ? 1 : 0;
       }
-      drawn += notes.length;
-    });
+    }
     layer.context.putImageData(layer.image, 0, 0);
     this.context.drawImage(layer.canvas, 0, 0, this.canvas.clientWidth, this.canvas.clientHeight);
     const c = this.context;
     if (this.selected >= 0) {
       c.strokeStyle = '#000';
       c.lineWidth = 2;
-      for (let i = from; i < to; i++) {
-        const note = roll.byStart[i];
-        if (note.offset === this.selected && this.shown(note)) {
-          const r = this.noteRect(note, rows);
+      for (let k = from; k < to; k++) {
+        const i = roll.byStart[k];
+        if (roll.offsets[i] === this.selected && this.shownAt(i)) {
+          const r = this.rectOf(i, rows);
           c.strokeRect(r.x - 1, r.y - 1, r.w + 2, r.h + 2);
         }
       }
@@ -430,63 +526,79 @@ export class RollView {
   drawKeyboard(rows, height) {
     const c = this.context;
     c.fillStyle = '#fff';
-    c.fillRect(0, 0, keyboardWidth, height);
+    c.fillRect(0, 0, this.keys, height);
     for (let p = this.roll.low; p <= this.roll.high; p++) {
       const y = rows.y(p);
       if (isBlackKey(p)) {
         c.fillStyle = '#2b2b33';
-        c.fillRect(0, y, keyboardWidth * 0.55, rows.row);
+        c.fillRect(0, y, this.keys * 0.55, rows.row);
       } else if (p % 12 === 0 || p % 12 === 5) {
         c.fillStyle = '#b8b8c0';  // between E and F, and B and C
-        c.fillRect(0, y + rows.row - 0.5, keyboardWidth, 0.5);
+        c.fillRect(0, y + rows.row - 0.5, this.keys, 0.5);
       }
     }
-    c.fillStyle = '#111';
     c.textBaseline = 'middle';
-    for (const named of namedCs(this.roll.low, this.roll.high, rows.row)) {
+    const roll = this.roll;
+    this.keyNames = [];
+    for (const named of keyboardNames(roll.low, roll.high, rows.row, roll.drumKeys)) {
       const y = rows.y(named.pitch) + rows.row / 2;
-      c.fillText(named.text, keyboardWidth - 4 - this.measure(named.text), y);
+      const x = this.keys - 4 - this.measure(named.text);
+      this.keyNames.push(
+          {text: named.text, x, y, width: this.measure(named.text), drum: named.drum});
+      if (named.drum) {
+        // On a box of its own, readable over the black keys.
+        c.fillStyle = 'rgba(255, 255, 255, 0.85)';
+        c.fillRect(x - 2, y - labelFont / 2 - 1, this.keys - x, labelFont + 2);
+      }
+      c.fillStyle = '#111';
+      c.fillText(named.text, x, y);
     }
     c.textBaseline = 'alphabetic';
     c.fillStyle = '#fff';
-    c.fillRect(0, 0, keyboardWidth, band);
+    c.fillRect(0, 0, this.keys, band);
     // The lanes' names beside them.
     c.fillStyle = '#555';
     for (const [lane, name] of [['bars', 'bar'], ['conductor', 'tempo'], ['chords', 'chord']]) {
-      c.fillText(name, keyboardWidth - 4 - this.measure(name), lanes[lane].top + 11);
+      c.fillText(name, this.keys - 4 - this.measure(name), lanes[lane].top + 11);
     }
     c.fillStyle = '#9a9aa4';
-    c.fillRect(keyboardWidth - 1, 0, 1, height);
+    c.fillRect(this.keys - 1, 0, 1, height);
   }
 
   // The note under a point of the canvas: the last drawn, as it is on top
   // (the latest of the latest track).
   noteAt(px, py) {
-    if (!this.roll || px < keyboardWidth) {
+    if (!this.roll || px < this.keys || py < band) {
       return null;
     }
+    const roll = this.roll;
     const rows = this.rows();
     const {first, last} = this.ticksInView();
-    const {from, to} = notesInView(this.roll, first, last);
-    const trackOf = (note) => this.roll.trackOfSlot.get(note.slot).index;
-    let found = null;
-    for (let i = from; i < to; i++) {
-      const note = this.roll.byStart[i];
-      if (!this.shown(note) || (found && trackOf(note) < trackOf(found))) {
+    const {from, to} = notesInView(roll, first, last);
+    let found = -1;
+    for (let k = from; k < to; k++) {
+      const i = roll.byStart[k];
+      if (!this.shownAt(i) || (found >= 0 && roll.trackOf[i] < roll.trackOf[found])) {
         continue;
       }
-      const r = this.noteRect(note, rows);
+      const r = this.rectOf(i, rows);
       if (px >= r.x && px <= r.x + r.w && py >= r.y && py <= r.y + r.h) {
-        found = note;
+        found = i;
       }
     }
-    return found;
+    return found >= 0 ? roll.notes[found] : null;
   }
 
   // The lanes' label under a point: its whole text; '' for none.
   labelAt(px, py) {
-    if (!this.roll || !this.lanesShown || px < keyboardWidth) {
+    if (!this.roll || !this.lanesShown) {
       return '';
+    }
+    if (px < this.keys) {
+      return this.keyAt(py);
+    }
+    if (this.onRuler(px, py)) {
+      return `Bar ${this.barAtX(px) + 1}: a click plays from it, a drag loops bars`;
     }
     const lane = py < lanes.conductor.top ? null :
         py < lanes.chords.top             ? this.lanesShown.conductor :
@@ -503,9 +615,93 @@ export class RollView {
     return '';
   }
 
+  // The name of the drum key whose row of the keyboard is at `py`; ''
+  // for none.
+  keyAt(py) {
+    const roll = this.roll;
+    if (py < band || !roll.drumKeys.length) {
+      return '';
+    }
+    const rows = this.rows();
+    const pitch = roll.high - Math.floor((py - band) / rows.row);
+    return roll.drumKeys.includes(pitch) ? `${pitch} ${drumName(pitch)}` : '';
+  }
+
+  // ---- the ruler: a click plays from a bar, a drag loops bars -------------
+
+  // The bar under x in the canvas.
+  barAtX(px) {
+    this.readScroll();
+    return barAt(this.roll.bars, Math.max(0, (px - this.keys + this.left) / this.scale));
+  }
+
+  onRuler(px, py) {
+    return this.roll && this.roll.bars.length > 0 && px >= this.keys &&
+        py < lanes.bars.top + lanes.bars.height;
+  }
+
+  rulerDown(event) {
+    const [px, py] = this.point(event);
+    if (event.button !== 0 || !this.onRuler(px, py)) {
+      return;
+    }
+    event.preventDefault();  // no text selected by the drag
+    this.press = {x: px, bar: this.barAtX(px)};
+  }
+
+  rulerMove(event) {
+    if (!this.press) {
+      return;
+    }
+    const [px] = this.point(event);
+    if (this.dragging || Math.abs(px - this.press.x) > 4) {
+      this.dragging = {from: this.press.bar, to: this.barAtX(px)};
+      this.drawSoon();
+    }
+  }
+
+  rulerUp(event, onBar, onLoop) {
+    if (!this.press) {
+      return;
+    }
+    this.rulerMove(event);
+    const {bar} = this.press;
+    const drag = this.dragging;
+    this.press = null;
+    this.dragging = null;
+    if (drag) {
+      this.loop = barSpan(this.roll.bars, this.roll.end, drag.from, drag.to);
+      this.draw();
+      onLoop(this.loop);
+    } else {
+      onBar(this.roll.bars[bar]);
+    }
+  }
+
+  // The loop over the rows and on the ruler, and the bars of a drag.
+  drawLoop(height) {
+    const c = this.context;
+    const span = (loop, colour, top, h) => {
+      const x0 = Math.round(this.x(loop.from));
+      c.fillStyle = colour;
+      c.fillRect(x0, top, Math.max(1, Math.round(this.x(loop.to)) - x0), h);
+    };
+    if (this.loop) {
+      span(this.loop, loopOverRows, lanes.bars.height, height);
+      span(this.loop, loopOnRuler, lanes.bars.top, lanes.bars.height - 1);
+    }
+    if (this.dragging) {
+      const {from, to} = this.dragging;
+      span(
+          barSpan(this.roll.bars, this.roll.end, from, to), dragOnRuler, lanes.bars.top,
+          lanes.bars.height - 1);
+    }
+  }
+
   hover(event) {
     const [px, py] = this.point(event);
-    this.pointerX = px >= keyboardWidth ? px - keyboardWidth : -1;
+    this.pointerX = px >= this.keys ? px - this.keys : -1;
+    this.canvas.style.cursor = this.onRuler(px, py) ? 'pointer' : '';
     const note = this.noteAt(px, py);
     const text = note ? this.describe(note) : this.labelAt(px, py);
     if (!text) {

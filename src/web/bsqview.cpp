@@ -70,6 +70,7 @@ struct Opened {
     Text listed_tracks;
     Text bseqs;
     Text bseq;
+    std::vector<std::uint32_t> roll_notes; // bsqview_roll_notes(): 7 numbers a note
     Text midi_files;
     Text json;
     Text mixer;
@@ -201,9 +202,9 @@ const char* mark_kind(bsq::ConductorMark::Kind kind) {
     return "";
 }
 
-// One BSEQ as bsq2mid places it (bsqview_bseq() gives the form).
-void write_bseq(bsq::Output& out, std::int16_t n) {
-    const bsq::Conversion c = bsq::convert_bseq(*opened.file, n, bsq::Keep::picture, opened.map);
+// One BSEQ as bsq2mid places it (bsqview_bseq() gives the form), its
+// "notes" left out unless `with_notes`.
+void write_bseq(bsq::Output& out, const bsq::Conversion& c, bool with_notes) {
     std::uint32_t end = 0;
     for (const bsq::SmfTrack& track : c.tracks) {
         end = std::max(end, track.end_tick);
@@ -228,13 +229,15 @@ void write_bseq(bsq::Output& out, std::int16_t n) {
             first = false;
         }
     }
-    bsq::put<"],\n\"notes\": [">(out);
-    first = true;
-    for (const bsq::PlacedNote& note : c.notes) {
-        bsq::put<"%s[%d,%u,%u,%u,%u,%u,%lu]">(
-            out, first ? "\n" : ",\n", note.slot, static_cast<std::uint32_t>(note.channel + 1U),
-            note.pitch, note.velocity, note.start, note.end, note.offset);
-        first = false;
+    if (with_notes) {
+        bsq::put<"],\n\"notes\": [">(out);
+        first = true;
+        for (const bsq::PlacedNote& note : c.notes) {
+            bsq::put<"%s[%d,%u,%u,%u,%u,%u,%lu]">(
+                out, first ? "\n" : ",\n", note.slot, static_cast<std::uint32_t>(note.channel + 1U),
+                note.pitch, note.velocity, note.start, note.end, note.offset);
+            first = false;
+        }
     }
     bsq::put<"],\n\"marks\": [">(out);
     first = true;
@@ -329,6 +332,30 @@ void write_mixer(bsq::Output& out, std::int16_t n) {
     bsq::put<"]\n">(out);
 }
 
+// The notes of a conversion as bsqview_roll_notes() gives them: a column
+// of each of their numbers.
+void fill_roll_notes(std::vector<std::uint32_t>& table, const bsq::Conversion& c) {
+    const std::size_t count = c.notes.size();
+    table.assign(count * bsqview_roll_note_fields, 0);
+    for (std::size_t i = 0; i < count; ++i) {
+        const bsq::PlacedNote& note = c.notes[i];
+        table[i] = static_cast<std::uint32_t>(note.slot);
+        table[count + i] = static_cast<std::uint32_t>(note.channel + 1U);
+        table[2 * count + i] = note.pitch;
+        table[3 * count + i] = note.velocity;
+        table[4 * count + i] = note.start;
+        table[5 * count + i] = note.end;
+        // Within the bytes handed over, in the module's 32-bit memory.
+        table[6 * count + i] = static_cast<std::uint32_t>(note.offset);
+    }
+}
+
+// Whether BSEQ n of the opened file can be placed.
+bool placeable(int n) {
+    return n >= 0 && n < bsq::bseq_count && opened.readable &&
+           !bsq::bseq_is_unused(opened.file->directory, static_cast<std::int16_t>(n));
+}
+
 } // namespace
 
 BSQVIEW_EXPORT int bsqview_open(const unsigned char* bytes, std::size_t size, const char* name) {
@@ -381,13 +408,33 @@ BSQVIEW_EXPORT const char* bsqview_bseqs() {
 }
 
 BSQVIEW_EXPORT const char* bsqview_bseq(int n) {
-    if (n < 0 || n >= bsq::bseq_count || !opened.readable ||
-        bsq::bseq_is_unused(opened.file->directory, static_cast<std::int16_t>(n))) {
+    if (!placeable(n)) {
         return "null";
     }
-    const bool made = make_text(
-        opened.bseq, [n](bsq::Output& out) { write_bseq(out, static_cast<std::int16_t>(n)); });
+    const bsq::Conversion c = bsq::convert_bseq(*opened.file, static_cast<std::int16_t>(n),
+                                                bsq::Keep::picture, opened.map);
+    const bool made = make_text(opened.bseq, [&c](bsq::Output& out) { write_bseq(out, c, true); });
     return made ? opened.bseq.bytes : "null";
+}
+
+BSQVIEW_EXPORT const char* bsqview_roll(int n) {
+    opened.roll_notes.clear();
+    if (!placeable(n)) {
+        return "null";
+    }
+    const bsq::Conversion c = bsq::convert_bseq(*opened.file, static_cast<std::int16_t>(n),
+                                                bsq::Keep::picture, opened.map);
+    fill_roll_notes(opened.roll_notes, c);
+    const bool made = make_text(opened.bseq, [&c](bsq::Output& out) { write_bseq(out, c, false); });
+    return made ? opened.bseq.bytes : "null";
+}
+
+BSQVIEW_EXPORT const std::uint32_t* bsqview_roll_notes() {
+    return opened.roll_notes.data();
+}
+
+BSQVIEW_EXPORT std::size_t bsqview_roll_note_count() {
+    return opened.roll_notes.size() / bsqview_roll_note_fields;
 }
 
 BSQVIEW_EXPORT int bsqview_division() {
@@ -404,8 +451,7 @@ BSQVIEW_EXPORT const char* bsqview_listed_tracks() {
 
 BSQVIEW_EXPORT const unsigned char* bsqview_midi(int n) {
     opened.midi.clear();
-    if (n >= 0 && n < bsq::bseq_count && opened.readable &&
-        !bsq::bseq_is_unused(opened.file->directory, static_cast<std::int16_t>(n))) {
+    if (placeable(n)) {
         // As bsq2mid writes a BSEQ to standard output.
         const bsq::Conversion c = bsq::convert_bseq(*opened.file, static_cast<std::int16_t>(n),
                                                     bsq::Keep::midi, opened.map);
@@ -440,8 +486,7 @@ BSQVIEW_EXPORT std::size_t bsqview_json_size() {
 }
 
 BSQVIEW_EXPORT const char* bsqview_mixer(int n) {
-    if (n < 0 || n >= bsq::bseq_count || !opened.readable ||
-        bsq::bseq_is_unused(opened.file->directory, static_cast<std::int16_t>(n))) {
+    if (!placeable(n)) {
         return "null";
     }
     const bool made = make_text(

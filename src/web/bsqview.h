@@ -5,6 +5,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+
+// The columns of bsqview_roll_notes(), a number of a note each.
+constexpr std::size_t bsqview_roll_note_fields = 7;
 
 extern "C" {
 
@@ -28,6 +32,16 @@ const char* bsqview_bseqs();
 //    "marks": [{"kind", "tick", "value", "text", "offset"}, ...]}
 // Channels count from 1, as a sequencer shows them.
 const char* bsqview_bseq(int n);
+
+// BSEQ n for the roll: bsqview_bseq()'s form less its "notes", which come
+// as numbers instead: at bsqview_roll_notes(), bsqview_roll_note_fields
+// columns of bsqview_roll_note_count() 32-bit numbers, the notes' slots,
+// then their channels, pitches, velocities, starts, ends and offsets, each
+// in the order of "notes". The page takes each column where it is in the
+// module's memory, with no text to parse.
+const char* bsqview_roll(int n);
+const std::uint32_t* bsqview_roll_notes();
+std::size_t bsqview_roll_note_count();
 
 // The page's facts from the core: the ticks to a quarter of every BSEQ's
 // clock (the MIDI files' division), and the slot of the CHORDS track among
@@ -67,9 +81,9 @@ std::size_t bsqview_midi_size();
 const char* bsqview_mixer(int n);
 
 // Reads `size` bytes of text as the program map `name`, as bsq2mid -m NAME
-// reads it; from then on bsqview_bseq(), bsqview_midi() and
-// bsqview_mixer() play the programs as it gives them, for this file and
-// the next. An empty text maps nothing: the default rule. Returns 0 when
+// reads it; from then on bsqview_bseq(), bsqview_roll(), bsqview_midi()
+// and bsqview_mixer() play the programs as it gives them, for this file
+// and the next. An empty text maps nothing: the default rule. Returns 0 when
 // it was read; 1 when a line could not be (each on standard error, as
 // "NAME:LINE: REASON"), and then the map in use stays.
 int bsqview_map(const char* text, std::size_t size, const char* name);

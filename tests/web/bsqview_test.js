@@ -398,6 +398,7 @@ test(
         path.join(source, 'examples/demo.bsq'),
         path.join(scratch, 'names.bsq'),
         path.join(scratch, 'overlaps.bsq'),
+        path.join(scratch, 'drums.bsq'),
       ];
       for (const file of files) {
         const name = path.basename(file);
@@ -873,8 +874,8 @@ test(
       const x = box.left + box.width * 0.6;
       const y = box.top + box.height / 2;
       await page.mouse.move(x, y);
-      // The tick under the pointer: the canvas's keyboard is 46 px wide.
-      const tick_at = (v) => v.first + (x - box.left - 46) / v.scale;
+      // The tick under the pointer, right of the canvas's keyboard.
+      const tick_at = (v) => v.first + (x - box.left - v.keyboard) / v.scale;
       const before = tick_at(fitted);
       await page.keyboard.down('Control');
       await page.mouse.wheel({deltaY: -100});
@@ -916,6 +917,220 @@ test('the lanes: no label runs into the next; a shortened one shows whole on hov
   await page.mouse.move(box.left + shortened.x + 2, box.top + 20);
   assert.equal(
       await page.$eval('#tooltip', (t) => (t.hidden ? '' : t.textContent)), shortened.whole);
+});
+
+// ---- drums and the ruler -------------------------------------------------
+
+// The builder's drum-kit file: EXTRA TRACK 1 on Dr1 playing keys 36, 38 and
+// 42 beside a KBD track, six bars of 4/4 at 240 BPM.
+async function choose_drums() {
+  const file = path.join(scratch, 'drums.bsq');
+  if (!fs.existsSync(file)) {
+    execFileSync(path.join(native, 'make_page_files'), [scratch]);
+  }
+  await choose(file);
+}
+
+// The roll canvas's box in the window.
+const roll_box = () => page.$eval('#roll', (c) => c.getBoundingClientRect().toJSON());
+
+test(
+    'a drum kit\'s notes are short marks at their starts; the keyboard names the drums',
+    async () => {
+      await page.setViewport({width: 1280, height: 900});
+      await choose_drums();
+      const notes = await page.evaluate(() => bsqview.notes(0));
+      // The roll's notes are bsq2mid's, the drums' on channel 10.
+      const expected = midicsv_notes(path.join(scratch, 'drums.bsq'), 0);
+      assert.deepEqual(notes.map(note_key).sort(), expected.map(note_key).sort());
+      const drums = notes.filter((n) => n.channel === 10);
+      assert.deepEqual([...new Set(drums.map((n) => n.pitch))].sort(), [36, 38, 42]);
+      assert.equal(drums.length, 24);
+      // Zoomed in, a 48-tick kick would be a bar of scale * 48 pixels.
+      await page.focus('#roll-scroll');
+      for (let i = 0; i < 3; i++) {
+        await page.keyboard.press('+');
+      }
+      const scale = (await page.evaluate(() => bsqview.view())).scale;
+      assert.ok(scale * 48 > 40, `${scale} px a tick`);
+      const kick = notes.findIndex((n) => n.channel === 10 && n.pitch === 36 && n.start > 0);
+      const keys = notes.findIndex((n) => n.channel === 1);
+      const mark = await page.evaluate((i) => bsqview.noteBox(i), kick);
+      const v = await page.evaluate(() => bsqview.view());
+      const box = await roll_box();
+      // A diamond of 7 to 13 pixels about the kick's start, whatever its length.
+      const start_x = box.left + v.keyboard + (notes[kick].start - v.first) * v.scale;
+      assert.ok(mark.width >= 7 && mark.width <= 13, JSON.stringify(mark));
+      assert.ok(Math.abs(mark.x + mark.width / 2 - start_x) <= 1.5, `${mark.x} ${start_x}`);
+      // A note of the KBD track stays a bar of its length.
+      const bar = await page.evaluate((i) => bsqview.noteBox(i), keys);
+      const length = (notes[keys].end - notes[keys].start) * v.scale;
+      assert.ok(Math.abs(bar.width - length) <= 2, `${bar.width} px for ${length}`);
+      // Drawn so: the track's colour at the mark, none where a bar would go on.
+      await page.evaluate((i) => bsqview.noteBox(i), kick);
+      const row = await page.$eval('#roll', (canvas, m, b) => {
+        const ratio = canvas.width / canvas.clientWidth;
+        const y = Math.round((m.y - b.top + m.height / 2) * ratio);
+        const {data} = canvas.getContext('2d').getImageData(0, y, canvas.width, 1);
+        const coloured = (x) => {
+          const i = 4 * Math.round((x - b.left) * ratio);
+          const [r, g, bl] = [data[i], data[i + 1], data[i + 2]];
+          return Math.max(r, g, bl) - Math.min(r, g, bl) > 60;
+        };
+        const after = [];
+        for (let x = m.x + m.width + 2; x < m.x + 40; x++) {
+          after.push(coloured(x));
+        }
+        return {at: coloured(m.x + m.width / 2), after: after.filter(Boolean).length};
+      }, mark, box);
+      assert.deepEqual(row, {at: true, after: 0});
+      // Hovered and clicked, a mark is its event's line, as a note is.
+      const hex = offset_hex(notes[kick].offset);
+      await page.mouse.move(mark.x + mark.width / 2, mark.y + mark.height / 2);
+      const tip = await page.$eval('#tooltip', (t) => (t.hidden ? '' : t.textContent));
+      assert.ok(tip.startsWith(`EXTRA TRACK 1: ${hex}:`), tip);
+      await page.mouse.click(mark.x + mark.width / 2, mark.y + mark.height / 2);
+      const hit = await page.$eval('#listing-lines .hit', (r) => r.textContent);
+      assert.ok(hit.startsWith(`${hex}:`), hit);
+      // The keyboard names the three drums, in 11 px type, none over another,
+      // each on its own row and inside the keyboard.
+      const names = (await page.evaluate(() => bsqview.view())).keyNames;
+      const drum_names = names.filter((n) => n.drum);
+      assert.deepEqual(
+          drum_names.map((n) => n.text).sort(), ['Closed HH 42', 'Kick 36', 'Snare 38']);
+      const sorted = names.slice().sort((a, b) => a.y - b.y);
+      for (let i = 1; i < sorted.length; i++) {
+        assert.ok(
+            sorted[i].y - sorted[i - 1].y >= 12, `${sorted[i - 1].text} over ${sorted[i].text}`);
+      }
+      for (const n of drum_names) {
+        assert.ok(n.x >= 0 && n.x + n.width <= v.keyboard, `${n.text} at ${n.x}`);
+      }
+      const font = await page.evaluate(() => {
+        const probe = document.createElement('canvas').getContext('2d');
+        probe.font = '11px system-ui, sans-serif';
+        return probe.font;
+      });
+      assert.match(font, /^11px /);
+      // Hovering a drum's row of the keyboard names it whole.
+      const snare = drum_names.find((n) => n.text === 'Snare 38');
+      await page.mouse.move(box.left + 4, box.top + snare.y);
+      assert.equal(
+          await page.$eval('#tooltip', (t) => (t.hidden ? '' : t.textContent)),
+          '38 Acoustic Snare');
+    });
+
+// The x in the window of a tick of the roll as last drawn.
+async function tick_x(tick) {
+  const v = await page.evaluate(() => bsqview.view());
+  const box = await roll_box();
+  return box.left + v.keyboard + (tick - v.first) * v.scale;
+}
+
+// The player's ticks told, every 20 ms for `ms`.
+async function ticks_for(ms) {
+  return page.evaluate(
+      (span) => new Promise((resolve) => {
+        const ticks = [];
+        const started = performance.now();
+        const timer = setInterval(() => {
+          ticks.push(bsqview.playback().tick);
+          if (performance.now() - started > span) {
+            clearInterval(timer);
+            resolve(ticks);
+          }
+        }, 20);
+      }),
+      ms);
+}
+
+test('the ruler: a click on bar 2 plays from its start', async () => {
+  await choose_drums();
+  const {bars} = await page.evaluate(() => bsqview.view());
+  assert.deepEqual(bars, [0, 384, 768, 1152, 1536, 1920]);
+  const y = (await roll_box()).top + 7;
+  await page.mouse.click((await tick_x(bars[1])) + 5, y);
+  const started = await page.evaluate(() => bsqview.playback());
+  assert.deepEqual(started, {playing: true, tick: bars[1], scheduled: started.scheduled});
+  assert.equal(await page.evaluate(() => bsqview.loop()), null);
+  const ticks = await ticks_for(400);
+  // On from bar 2, never back before it.
+  assert.ok(ticks.every((t) => t >= bars[1]), String(ticks));
+  assert.ok(ticks[ticks.length - 1] > bars[1], String(ticks));
+  await page.click('#stop');
+  assert.equal((await page.evaluate(() => bsqview.playback())).playing, false);
+  // A click on bar 5 plays from there.
+  await page.mouse.click((await tick_x(bars[4])) + 30, y);
+  assert.equal((await page.evaluate(() => bsqview.playback())).tick, bars[4]);
+  await page.click('#stop');
+});
+
+test('the ruler: a drag over bars 2 to 3 loops them, round and round until stopped', async () => {
+  await choose_drums();
+  const {bars} = await page.evaluate(() => bsqview.view());
+  const box = await roll_box();
+  const y = box.top + 7;
+  await page.mouse.move((await tick_x(bars[1])) + 10, y);
+  await page.mouse.down();
+  await page.mouse.move((await tick_x(bars[2])) + 40, y, {steps: 5});
+  await page.mouse.up();
+  assert.deepEqual(await page.evaluate(() => bsqview.loop()), {from: bars[1], to: bars[3]});
+  assert.equal((await page.evaluate(() => bsqview.playback())).tick, bars[1]);
+  // The loop on the ruler: its colour inside it, none outside.
+  const ruler = await page.$eval('#roll', (canvas, xs, b) => {
+    const ratio = canvas.width / canvas.clientWidth;
+    const {data} = canvas.getContext('2d').getImageData(0, Math.round(3 * ratio), canvas.width, 1);
+    return xs.map((x) => {
+      const i = 4 * Math.round((x - b.left) * ratio);
+      return [data[i], data[i + 1], data[i + 2]].join(',');
+    });
+  }, [await tick_x(bars[2] - 20), await tick_x(bars[3] + 20), await tick_x(bars[0] + 200)], box);
+  assert.equal(ruler[0], '242,178,51');
+  assert.ok(ruler.slice(1).every((c) => c !== '242,178,51'), ruler.join(' '));
+  // At 240 BPM a bar is a second: within 3.5 s the cursor passes bar 4's
+  // start only to come back to bar 2.
+  const ticks = await ticks_for(3500);
+  assert.ok(ticks.every((t) => t >= bars[1] && t <= bars[3]), String(ticks));
+  const end = ticks.findIndex((t) => t > bars[3] - 100);
+  assert.ok(end > 0, `never near bar 4: ${ticks}`);
+  assert.ok(ticks.slice(end).some((t) => t < bars[2]), `not back in bar 2: ${ticks}`);
+  const playing = await page.evaluate(() => bsqview.playback());
+  // A lap's notes: four drums and one key in each of two bars.
+  assert.ok(playing.playing && playing.scheduled > 10, JSON.stringify(playing));
+  await page.focus('#roll-scroll');
+  await page.keyboard.press('Space');
+  assert.equal((await page.evaluate(() => bsqview.playback())).playing, false);
+  // Play goes round the loop again; a click on the ruler ends it.
+  await page.click('#play');
+  assert.equal((await page.evaluate(() => bsqview.playback())).tick, bars[1]);
+  await page.mouse.click((await tick_x(bars[0])) + 5, y);
+  assert.equal(await page.evaluate(() => bsqview.loop()), null);
+  assert.equal((await page.evaluate(() => bsqview.playback())).tick, 0);
+  await page.click('#stop');
+});
+
+test('the first roll after the page loads: the dense file\'s, drawn within 200 ms', async () => {
+  // A page of its own, whose code has run on no file yet.
+  const fresh = await browser.newPage();
+  try {
+    fresh.on('request', (request) => requests.push(request.url()));
+    await fresh.goto(page_url);
+    await fresh.waitForFunction(() => document.body.dataset.core === 'ready');
+    const file = path.join(scratch, 'full.bsq');
+    if (!fs.existsSync(file)) {
+      execFileSync(path.join(native, 'make_bench_files'), [scratch]);
+    }
+    await fresh.evaluate(() => {
+      document.body.dataset.state = 'choosing';
+    });
+    await (await fresh.$('#file')).uploadFile(file);
+    await fresh.waitForFunction(() => document.body.dataset.state === 'ready', {timeout: 30000});
+    const timings = await fresh.evaluate(() => bsqview.timings());
+    console.log(`the first roll: ${JSON.stringify(timings)}`);
+    assert.ok(timings.roll < 200, `${timings.roll} ms`);
+  } finally {
+    await fresh.close();
+  }
 });
 
 // ---- the window -----------------------------------------------------------

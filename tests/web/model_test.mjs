@@ -15,6 +15,7 @@ const {latin1, lineStarts, ListingIndex} = await module('listing_index.js');
 const {makeTempoMap, secondsAt, tickAt, bpmAt} = await module('tempo_map.js');
 const layout = await module('roll_layout.js');
 const {trackColours, mostTracks} = await module('palette.js');
+const {drumName, drumLabel, drumChannel} = await module('drum_names.js');
 const {actionOf, takesText, ownsSpace, keyTable} = await module('keys.js');
 const {rollHeight} = await module('panes.js');
 const {Player} = await module('player.js');
@@ -178,7 +179,7 @@ test('notes in view: the range holds every note that sounds there', () => {
   for (const [first, last] of [
            [0, 10], [1000, 1200], [4990, 6000], [-50, -1], [5800, 9000], [2500, 2500]]) {
     const {from, to} = layout.notesInView(roll, first, last);
-    const inRange = new Set(roll.byStart.slice(from, to));
+    const inRange = new Set([...roll.byStart.slice(from, to)].map((i) => roll.notes[i]));
     const sounding = roll.notes.filter((n) => n.end >= first && n.start <= last);
     for (const n of sounding) {
       assert.ok(inRange.has(n), `[${first}, ${last}]: note ${n.start}-${n.end} left out`);
@@ -352,6 +353,234 @@ test('the palette: a published colour for each of up to 17 tracks, none twice', 
   // The scheme of one is the rainbow's blue, of three blue, yellow and red.
   assert.deepEqual(trackColours(1), ['#1965B0']);
   assert.deepEqual(new Set(trackColours(3)), new Set(['#1965B0', '#F7F056', '#DC050C']));
+});
+
+test(
+    'the palette: the schemes of 12 and 17 as Paul Tol\'s copy in @bokeh/bokehjs lists them',
+    () => {
+      // TolRainbow12 and TolRainbow17 of build/js/lib/api/palettes.js, 3.10.0.
+      const published = {
+        12: [
+          '#D1BBD7', '#AA6F9E', '#882E72', '#1965B0', '#5289C7', '#7BAFDE', '#4EB265', '#CAE0AB',
+          '#F7F056', '#F4A736', '#E8601C', '#DC050C'
+        ],
+        17: [
+          '#D1BBD7', '#BA8DB4', '#AA6F9E', '#994F88', '#882E72', '#1965B0', '#5289C7', '#7BAFDE',
+          '#4EB265', '#90C987', '#CAE0AB', '#F7F056', '#F6C141', '#F1932D', '#E8601C', '#DC050C',
+          '#72190E'
+        ],
+      };
+      for (const [n, colours] of Object.entries(published)) {
+        assert.deepEqual([...trackColours(Number(n))].sort(), [...colours].sort(), `${n} tracks`);
+      }
+    });
+
+// ---- colours as eyes see them ---------------------------------------------
+
+// Machado, Oliveira and Fernandes (2009), severity 1: what a dichromat
+// sees of a colour, as a matrix on linear RGB.
+const visions = {
+  normal: [[1, 0, 0], [0, 1, 0], [0, 0, 1]],
+  protanopia: [
+    [0.152286, 1.052583, -0.204868], [0.114503, 0.786281, 0.099216],
+    [-0.003882, -0.048116, 1.051998]
+  ],
+  deuteranopia: [
+    [0.367322, 0.860646, -0.227968], [0.280085, 0.672501, 0.047413], [-0.011820, 0.042940, 0.968881]
+  ],
+  tritanopia: [
+    [1.255528, -0.076749, -0.178779], [-0.078411, 0.930809, 0.147602],
+    [0.004733, 0.691367, 0.303900]
+  ],
+};
+
+// A #RRGGBB colour as `vision` sees it, in CIELAB (D65).
+function seenLab(hex, vision) {
+  const linear = (c) => (c <= 0.04045 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4);
+  const rgb = [0, 1, 2].map((i) => linear(parseInt(hex.slice(1 + 2 * i, 3 + 2 * i), 16) / 255));
+  const [r, g, b] = vision.map(
+      (row) => Math.min(1, Math.max(0, row[0] * rgb[0] + row[1] * rgb[1] + row[2] * rgb[2])));
+  const x = (0.4124564 * r + 0.3575761 * g + 0.1804375 * b) / 0.95047;
+  const y = 0.2126729 * r + 0.7151522 * g + 0.0721750 * b;
+  const z = (0.0193339 * r + 0.1191920 * g + 0.9503041 * b) / 1.08883;
+  const f = (t) => (t > 216 / 24389 ? Math.cbrt(t) : (24389 / 27 * t + 16) / 116);
+  return [116 * f(y) - 16, 500 * (f(x) - f(y)), 200 * (f(y) - f(z))];
+}
+
+// CIEDE2000's difference of two CIELAB colours.
+function deltaE2000([l1, a1, b1], [l2, a2, b2]) {
+  const rad = Math.PI / 180;
+  const c7 = (c) => Math.sqrt(c ** 7 / (c ** 7 + 25 ** 7));
+  const g = 0.5 * (1 - c7((Math.hypot(a1, b1) + Math.hypot(a2, b2)) / 2));
+  const [p1, p2] = [(1 + g) * a1, (1 + g) * a2];
+  const [c1, c2] = [Math.hypot(p1, b1), Math.hypot(p2, b2)];
+  const hue = (b, a) => (a === 0 && b === 0 ? 0 : (Math.atan2(b, a) / rad + 360) % 360);
+  const [h1, h2] = [hue(b1, p1), hue(b2, p2)];
+  let dh = 0;
+  let hm = h1 + h2;
+  if (c1 * c2 !== 0) {
+    dh = h2 - h1 > 180 ? h2 - h1 - 360 : h2 - h1 < -180 ? h2 - h1 + 360 : h2 - h1;
+    hm = Math.abs(h1 - h2) <= 180 ? (h1 + h2) / 2 :
+        h1 + h2 < 360             ? (h1 + h2 + 360) / 2 :
+                                    (h1 + h2 - 360) / 2;
+  }
+  const dL = l2 - l1;
+  const dC = c2 - c1;
+  const dH = 2 * Math.sqrt(c1 * c2) * Math.sin((dh / 2) * rad);
+  const lm = (l1 + l2) / 2;
+  const cm = (c1 + c2) / 2;
+  const t = 1 - 0.17 * Math.cos((hm - 30) * rad) + 0.24 * Math.cos(2 * hm * rad) +
+      0.32 * Math.cos((3 * hm + 6) * rad) - 0.20 * Math.cos((4 * hm - 63) * rad);
+  const sl = 1 + (0.015 * (lm - 50) ** 2) / Math.sqrt(20 + (lm - 50) ** 2);
+  const sc = 1 + 0.045 * cm;
+  const sh = 1 + 0.015 * cm * t;
+  const rt = -Math.sin(60 * Math.exp(-(((hm - 275) / 25) ** 2)) * rad) * 2 * c7(cm);
+  return Math.sqrt((dL / sl) ** 2 + (dC / sc) ** 2 + (dH / sh) ** 2 + rt * (dC / sc) * (dH / sh));
+}
+
+test('CIEDE2000: the differences of Sharma, Wu and Dalal\'s test pairs', () => {
+  const pairs = [
+    [[50, 2.6772, -79.7751], [50, 0, -82.7485], 2.0425],
+    [[50, -1.3802, -84.2814], [50, 0, -82.7485], 1.0],
+    [[50, 0, 0], [50, -1, 2], 2.3669],
+    [[50, 2.49, -0.001], [50, -2.49, 0.0011], 7.2195],
+    [[60.2574, -34.0099, 36.2677], [60.4626, -34.1751, 39.4387], 1.2644],
+    [[22.7233, 20.0904, -46.694], [23.0331, 14.973, -42.5619], 2.0373],
+  ];
+  for (const [a, b, expected] of pairs) {
+    assert.ok(Math.abs(deltaE2000(a, b) - expected) < 5e-5, `${a} ${b}: ${deltaE2000(a, b)}`);
+    assert.ok(Math.abs(deltaE2000(b, a) - expected) < 5e-5, `${b} ${a}`);
+  }
+});
+
+test('the palette: the tracks\' colours stay apart for every eye, up to 17 tracks', () => {
+  // A difference of 1 is about the least seen between two large patches side
+  // by side; from about 5 on, one is seen at a glance. Notes are small
+  // marks, and the simulations rough, so every pair is held to 6. (The
+  // closest pairs of 17 tracks: 8.8 to normal eyes, #882E72 and #994F88; 7.1
+  // in protanopia, #CAE0AB and #90C987; 6.9 in deuteranopia, #F6C141 and
+  // #F7F056; 8.9 in tritanopia, #4EB265 and #7BAFDE.)
+  const least = 6;
+  for (let n = 2; n <= mostTracks; n++) {
+    const colours = trackColours(n);
+    for (const [name, vision] of Object.entries(visions)) {
+      const seen = colours.map((c) => seenLab(c, vision));
+      for (let i = 0; i < n; i++) {
+        for (let j = i + 1; j < n; j++) {
+          const difference = deltaE2000(seen[i], seen[j]);
+          assert.ok(
+              difference >= least,
+              `${n} tracks, ${name}: ${colours[i]} and ${colours[j]} differ by ${
+                  difference.toFixed(2)}`);
+        }
+      }
+    }
+  }
+  // What the simulation does: red and green, far apart to normal eyes, come
+  // near each other for a deuteranope.
+  const [red, green] = ['#DC050C', '#4EB265'];
+  assert.ok(deltaE2000(seenLab(red, visions.normal), seenLab(green, visions.normal)) > 60);
+  assert.ok(
+      deltaE2000(seenLab(red, visions.deuteranopia), seenLab(green, visions.deuteranopia)) < 30);
+});
+
+// ---- drums ----------------------------------------------------------------
+
+test('drums: General MIDI\'s percussion key map, 35 to 81', () => {
+  const cases = [
+    [34, ''],
+    [35, 'Acoustic Bass Drum'],
+    [36, 'Bass Drum 1'],
+    [38, 'Acoustic Snare'],
+    [42, 'Closed Hi-Hat'],
+    [44, 'Pedal Hi-Hat'],
+    [46, 'Open Hi-Hat'],
+    [49, 'Crash Cymbal 1'],
+    [51, 'Ride Cymbal 1'],
+    [56, 'Cowbell'],
+    [60, 'Hi Bongo'],
+    [69, 'Cabasa'],
+    [75, 'Claves'],
+    [80, 'Mute Triangle'],
+    [81, 'Open Triangle'],
+    [82, ''],
+  ];
+  for (const [key, name] of cases) {
+    assert.equal(drumName(key), name, `key ${key}`);
+  }
+  assert.equal(drumChannel, 10);
+  for (const [key, label] of [
+           [36, 'Kick 36'], [38, 'Snare 38'], [42, 'Closed HH 42'], [90, '90']]) {
+    assert.equal(drumLabel(key), label);
+  }
+  // Every key has a name of its own, and a label of its own.
+  const keys = Array.from({length: 47}, (_, i) => 35 + i);
+  assert.equal(new Set(keys.map(drumName)).size, 47);
+  assert.equal(new Set(keys.map(drumLabel)).size, 47);
+  for (const key of keys) {
+    assert.ok(drumLabel(key).endsWith(` ${key}`) && drumLabel(key).length <= 14, drumLabel(key));
+  }
+});
+
+test('the keyboard: drums\' names a label apart, and C\'s that keep clear of them', () => {
+  const room = layout.labelFont + 1;
+  const cases = [
+    // low, high, row px, drum keys -> names written
+    // C2 is the kick's key: its row is named by the drum.
+    [30, 70, 20, [36, 38, 42], ['Closed HH 42', 'Snare 38', 'Kick 36', 'C3', 'C4']],
+    // Rows of 4 px: 38 and 36 are 8 px apart, 42 and 38 16.
+    [30, 70, 4, [36, 38, 42], ['Closed HH 42', 'Snare 38', 'C3', 'C4']],
+    [30, 70, 4, [], ['C2', 'C3', 'C4']],
+    // Keys outside the rows shown are not named.
+    [40, 70, 20, [36, 38, 42], ['Closed HH 42', 'C3', 'C4']],
+    // A C a row from a drum's name gives way to it.
+    [30, 70, 10, [47], ['Lo-Mid Tom 47', 'C2', 'C4']],
+  ];
+  for (const [low, high, row, drums, texts] of cases) {
+    const names = layout.keyboardNames(low, high, row, drums);
+    assert.deepEqual(names.map((n) => n.text), texts, `${row} px, ${drums}`);
+    const centres = names.map((n) => (high - n.pitch + 0.5) * row).sort((a, b) => a - b);
+    for (let i = 1; i < centres.length; i++) {
+      assert.ok(centres[i] - centres[i - 1] >= room, `${row} px: ${centres}`);
+    }
+  }
+});
+
+test('the roll: a drum kit\'s notes, on channel 10, are its drum keys', () => {
+  const data = randomRoll(0, 1);
+  data.notes = [
+    [0, 1, 60, 100, 0, 48, 2308], [1, 10, 36, 100, 0, 24, 2312], [1, 10, 42, 90, 48, 60, 2316],
+    [1, 10, 36, 100, 96, 120, 2320], [2, 2, 43, 100, 96, 200, 2324]
+  ];
+  const roll = layout.prepareRoll(data, 48, 17);
+  assert.deepEqual(roll.drumKeys, [36, 42]);
+  // The core's table of seven columns gives the same roll.
+  const columns = Uint32Array.from({length: 35}, (_, k) => data.notes[k % 5][Math.floor(k / 5)]);
+  const fromTable = layout.prepareRoll({...data, notes: columns}, 48, 17);
+  assert.deepEqual(fromTable.notes, roll.notes);
+  assert.deepEqual([...fromTable.byStart], [...roll.byStart]);
+  assert.deepEqual([...roll.byStart], [0, 1, 2, 3, 4]);
+});
+
+// ---- the ruler ------------------------------------------------------------
+
+test('the ruler: the bar at a tick, and the ticks of the bars dragged over', () => {
+  const bars = [0, 384, 768, 960, 1344];
+  const end = 1700;
+  for (const [tick, bar] of [[0, 0], [383, 0], [384, 1], [959, 2], [960, 3], [5000, 4], [-5, 0]]) {
+    assert.equal(layout.barAt(bars, tick), bar, `tick ${tick}`);
+  }
+  const spans = [
+    // from bar, to bar -> [from, to)
+    [1, 2, 384, 960],
+    [2, 1, 384, 960],
+    [0, 0, 0, 384],
+    [3, 4, 960, 1700],
+    [4, 4, 1344, 1700],
+  ];
+  for (const [a, b, from, to] of spans) {
+    assert.deepEqual(layout.barSpan(bars, end, a, b), {from, to}, `bars ${a} to ${b}`);
+  }
 });
 
 test('keys: the table\'s actions, none with Ctrl, Alt or Meta; none in a text field', () => {
@@ -592,6 +821,62 @@ test(
       } finally {
         player.stop();
       }
+    });
+
+test(
+    'the player round a loop: the next lap\'s notes started ahead, the tick back at its start',
+    () => {
+      const data = randomRoll(0, 1);
+      // A tick is 1/96 s at 120 BPM and 48 ticks a quarter; the loop [192,
+      // 384) is 2 s, its notes at 192 (2 s) and 288 (3 s), the last held past
+      // its end.
+      data.notes = [
+        [0, 1, 60, 100, 0, 48, 2308], [0, 1, 62, 100, 96, 144, 2312],
+        [0, 1, 64, 100, 192, 240, 2316], [0, 1, 65, 100, 288, 432, 2320],
+        [0, 1, 67, 100, 384, 432, 2324]
+      ];
+      data.marks.push({kind: 'tempo', tick: 0, value: 120, text: '', offset: 0});
+      const roll = layout.prepareRoll(data, 48, 17);
+      const audio = fakeAudio();
+      const ticks = [];
+      const player = new Player({makeAudio: () => audio, onTick: (t) => ticks.push(t)});
+      // The tick told at audio time `time`, to a millionth.
+      const at = (time) => {
+        audio.currentTime = time;
+        player.round();
+        return Math.round(ticks[ticks.length - 1] * 1e6) / 1e6;
+      };
+      player.play(roll, roll.notes, 192, {from: 192, to: 384});
+      try {
+        // Tick 192 sounds at 5.1 s, so a lap starts every 2 s from there.
+        assert.deepEqual(audio.started.map((o) => o.at), [5.1]);
+        assert.equal(at(6.0), 278.4);
+        assert.deepEqual(audio.started.map((o) => o.at), [5.1, 6.1]);
+        // 0.3 s before the lap's end, the next lap's first note is started.
+        assert.equal(at(6.85), 360);
+        assert.deepEqual(audio.started.map((o) => o.at), [5.1, 6.1, 7.1]);
+        // The tick told runs on to the loop's end at 7.1 s, and goes back
+        // to its start as the next lap sounds.
+        assert.equal(at(7.09), 383.04);
+        assert.equal(at(7.15), 196.8);
+        assert.equal(at(7.6), 240);
+        assert.equal(at(8.0), 278.4);
+        assert.deepEqual(audio.started.map((o) => o.at), [5.1, 6.1, 7.1, 8.1]);
+        // Round and round: never the notes outside the loop, never stopped.
+        for (let time = 8; time < 20; time += 0.04) {
+          at(time);
+        }
+        assert.equal(player.playing, true);
+        const starts = audio.started.map((o) => Math.round(o.at * 10) / 10);
+        assert.deepEqual(
+            starts.slice(0, 12),
+            [5.1, 6.1, 7.1, 8.1, 9.1, 10.1, 11.1, 12.1, 13.1, 14.1, 15.1, 16.1]);
+        assert.equal(player.scheduled, audio.started.length);
+        assert.ok(ticks.every((t) => t >= 192 && t <= 384), String(ticks));
+      } finally {
+        player.stop();
+      }
+      assert.equal(player.playing, false);
     });
 
 test(
