@@ -9,8 +9,9 @@
 //                     and an OFF status, volumes and pans with and without
 //                     a controller value, overlapping notes, a slot with no
 //                     record and chords
-//   DIR/drums.bsq     a drum kit (Dr1) on EXTRA TRACK 1 playing keys 36, 38
-//                     and 42 beside a KBD track's notes, six bars at 240 BPM
+//   DIR/drums.bsq     a drum kit (Dr1) on EXTRA TRACK 1, INT at volume 100,
+//                     playing keys 36, 38 and 42 beside a KBD track's
+//                     notes, six bars at 240 BPM
 #include "bsq_builder.h"
 
 #include <cstdio>
@@ -149,8 +150,10 @@ bsqb::Image drums_image() {
     bsqb::Image image;
     // 240 BPM: a bar of 4/4 a second.
     image.params[0].name("Drums").byte(bsqb::field::tempo, 210).byte(bsqb::field::beat, four_four);
-    // TRACK 1 CONTROL DATA: EXTRA TRACK 1 plays the drum kit Dr1.
-    image.params[0].word(bsqb::field::track_control(0) + bsqb::field::tc_program, 0x0200);
+    // TRACK 1 CONTROL DATA: EXTRA TRACK 1 plays the drum kit Dr1 (0x200),
+    // volume 100, pan CNT (code 15), INT, so that it sounds: a record of
+    // zeros is volume 0 and OFF.
+    set_record(image.params[0], 1, 0x0200, 100, 15, 1);
     std::vector<bsqb::Event> drums;
     std::vector<bsqb::Event> keys;
     for (unsigned bar = 0; bar < 6; ++bar) {
