@@ -1051,7 +1051,7 @@ test('the ruler: a click on bar 2 plays from its start', async () => {
   const y = (await roll_box()).top + 7;
   await page.mouse.click((await tick_x(bars[1])) + 5, y);
   const started = await page.evaluate(() => bsqview.playback());
-  assert.deepEqual(started, {playing: true, tick: bars[1], scheduled: started.scheduled});
+  assert.deepEqual([started.playing, started.tick], [true, bars[1]]);
   assert.equal(await page.evaluate(() => bsqview.loop()), null);
   const ticks = await ticks_for(400);
   // On from bar 2, never back before it.
