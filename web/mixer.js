@@ -3,9 +3,6 @@
 // gives of them (bsqview_mixer()): the gain of its volume, the place of its
 // pan, and whether it is a drum kit on channel 10.
 
-// The channel of the drum kits, as a sequencer counts channels.
-export const drumsChannel = 10;
-
 // Controller 7's value where a track sets none: General MIDI's own.
 const defaultVolume = 100;
 

@@ -5,8 +5,8 @@
 // place of its own, silent when it does not sound; a note on channel 10 is
 // a drum hit, sounded by the drum voice (drum_voice.js).
 
+import {drumChannel} from './drum_names.js';
 import {drumHit} from './drum_voice.js';
-import {drumsChannel} from './mixer.js';
 import {secondsAt, tickAt} from './tempo_map.js';
 
 // A simple voice per track: a waveform, a filter and a loudness.
@@ -182,7 +182,7 @@ export class Player {
       return;  // muted, or not soloed while another is: nothing scheduled
     }
     this.scheduledBySlot.set(note.slot, (this.scheduledBySlot.get(note.slot) || 0) + 1);
-    if (note.channel === drumsChannel) {
+    if (note.channel === drumChannel) {
       const begin = Math.max(on, this.audio.currentTime);
       for (const source of drumHit(
                this.audio, note.pitch, note.velocity, begin, this.trackOut(note.slot))) {
