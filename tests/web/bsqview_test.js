@@ -1020,6 +1020,67 @@ test(
           '38 Acoustic Snare');
     });
 
+// The colours of the roll's canvas at the middle of note i's box and 3
+// pixels right of it, as [r, g, b].
+async function colours_at(i) {
+  const m = await page.evaluate((k) => bsqview.noteBox(k), i);
+  const box = await roll_box();
+  return page.$eval('#roll', (canvas, m, b) => {
+    const ratio = canvas.width / canvas.clientWidth;
+    const y = Math.round((m.y - b.top + m.height / 2) * ratio);
+    const {data} = canvas.getContext('2d').getImageData(0, y, canvas.width, 1);
+    const at = (x) => [...data.slice(4 * Math.round((x - b.left) * ratio)).subarray(0, 3)];
+    return {at: at(m.x + m.width / 2), beside: at(m.x + m.width + 3)};
+  }, m, box);
+}
+
+const saturated = ([r, g, b]) => Math.max(r, g, b) - Math.min(r, g, b) > 60;
+
+test('a silent drum kit\'s marks are drawn faint; the mixer counts the roll\'s notes', async () => {
+  await page.setViewport({width: 1280, height: 900});
+  await choose_drums();
+  // The builder's file: six keys on KBD TRACK, four drums a bar for six
+  // bars on EXTRA TRACK 1, whose record is INT.
+  const notes = await page.evaluate(() => bsqview.notes(0));
+  const rows = await page.evaluate(() => bsqview.mixer());
+  assert.deepEqual(
+      rows.map((r) => [r.slot, r.channel, r.notes, r.audible]),
+      [[0, 1, 6, true], [8, 10, 24, true]]);
+  for (const row of rows) {
+    assert.equal(notes.filter((n) => n.slot === row.slot).length, row.notes, row.name);
+  }
+  // The whole BSEQ in view: every note drawn, the silent track's faint.
+  await page.focus('#roll-scroll');
+  await page.keyboard.press('0');
+  // The roll as drawn once the frames asked for have been.
+  const drawn = async () => {
+    await page.evaluate(
+        () => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+    const v = await page.evaluate(() => bsqview.view());
+    return [v.drawn, v.faint];
+  };
+  assert.deepEqual(await drawn(), [30, 0]);
+  await page.evaluate(() => bsqview.mute(8, true));
+  assert.deepEqual(await drawn(), [30, 24]);
+  await page.evaluate(() => bsqview.solo(8, true));
+  assert.deepEqual(await drawn(), [30, 6]);  // soloed, the kit sounds though muted
+  await page.evaluate(() => bsqview.solo(8, false));
+  // Zoomed in: a muted kit's mark is a pale tint of its colour, neither its
+  // colour nor the bare canvas beside it; the keys' bars keep theirs.
+  for (let i = 0; i < 3; i++) {
+    await page.keyboard.press('+');
+  }
+  const kick = notes.findIndex((n) => n.channel === 10 && n.pitch === 36 && n.start > 0);
+  const key = notes.findIndex((n) => n.channel === 1 && n.start > 0);
+  const muted = await colours_at(kick);
+  assert.ok(!saturated(muted.at) && muted.at.join() !== muted.beside.join(), JSON.stringify(muted));
+  assert.ok(saturated((await colours_at(key)).at));
+  await page.evaluate(() => bsqview.mute(8, false));
+  const sounding = await colours_at(kick);
+  assert.ok(saturated(sounding.at), JSON.stringify(sounding));
+  assert.deepEqual(sounding.beside, muted.beside);
+});
+
 // The x in the window of a tick of the roll as last drawn.
 async function tick_x(tick) {
   const v = await page.evaluate(() => bsqview.view());

@@ -880,6 +880,84 @@ test(
     });
 
 test(
+    'the player round a loop and the mixer: every lap through the tracks\' gains, none of a silent one',
+    () => {
+      const data = randomRoll(0, 1);
+      data.tracks = [
+        {slot: 0, name: 'KBD TRACK', channel: 1}, {slot: 8, name: 'EXTRA TRACK 1', channel: 10},
+        {slot: 9, name: 'EXTRA TRACK 2', channel: 2}
+      ];
+      // The loop [192, 384) is 2 s at 120 BPM and 48 ticks a quarter: in it
+      // a key of slot 0 and a kick of slot 8 on each of its two beats, and a
+      // key of slot 9, which is muted.
+      data.notes = [
+        [0, 1, 60, 100, 0, 48, 2308],  // before the loop
+        [0, 1, 64, 100, 192, 240, 2312], [8, 10, 36, 100, 192, 216, 2316],
+        [9, 2, 67, 100, 192, 240, 2320], [0, 1, 65, 100, 288, 336, 2324],
+        [8, 10, 36, 100, 288, 312, 2328], [0, 1, 67, 100, 384, 432, 2332],  // after it
+      ];
+      data.marks.push({kind: 'tempo', tick: 0, value: 120, text: '', offset: 0});
+      const roll = layout.prepareRoll(data, 48, 17);
+      const audio = fakeAudio();
+      const player = new Player({makeAudio: () => audio});
+      const rows = [
+        {slot: 0, muted: false, volume_value: 80, pan_value: 0},
+        {slot: 8, muted: false, volume_value: 127, pan_value: 127},
+        {slot: 9, muted: true, volume_value: 100, pan_value: 64},
+      ];
+      const mix = mixer.startMix(rows);
+      player.setMix(mixer.playerMix(rows, mix));
+      // The slot whose gain a started source's chain of nodes goes into; -1
+      // for none.
+      const slotOf = (source) => {
+        for (let node = source; node; node = node.next) {
+          for (const [slot, nodes] of player.trackNodes) {
+            if (node === nodes.gain) {
+              return slot;
+            }
+          }
+        }
+        return -1;
+      };
+      const startedBySlot = () => {
+        const counts = {};
+        for (const source of audio.started) {
+          counts[slotOf(source)] = (counts[slotOf(source)] || 0) + 1;
+        }
+        return counts;
+      };
+      const roundsUntil = (time) => {
+        for (; audio.currentTime < time; audio.currentTime += 0.04) {
+          player.round();
+        }
+      };
+      player.play(roll, roll.notes, 192, {from: 192, to: 384});
+      try {
+        // Laps sound from 5.1, 7.1 and 9.1 s, a beat at each second; by
+        // 9.7 s the beats up to 10.0 s are started: five, a key and a kick
+        // (one source) each.
+        roundsUntil(9.7);
+        assert.deepEqual(Object.fromEntries(player.scheduledBySlot), {0: 5, 8: 5});
+        assert.deepEqual(startedBySlot(), {0: 5, 8: 5});
+        assert.equal(player.trackNodes.get(0).gain.gain.value, 80 / 127);
+        assert.equal(player.trackNodes.get(0).pan.pan.value, -1);
+        assert.equal(player.trackNodes.get(8).pan.pan.value, 1);
+        assert.equal(player.trackNodes.has(9), false);
+        // The kit muted while it loops: its way out silent at once, and the
+        // next laps' kicks not started; the keys go on, 10.1 s to 13.1 s.
+        mix.get(8).mute = true;
+        player.setMix(mixer.playerMix(rows, mix));
+        assert.equal(player.trackNodes.get(8).gain.gain.value, 0);
+        roundsUntil(13.7);
+        assert.deepEqual(Object.fromEntries(player.scheduledBySlot), {0: 9, 8: 5});
+        assert.deepEqual(startedBySlot(), {0: 9, 8: 5});
+        assert.equal(player.playing, true);
+      } finally {
+        player.stop();
+      }
+    });
+
+test(
     'the files handed out: the core\'s bytes under the tools\' names, the zip of them all',
     async () => {
       const fflate = process.env.BSQVIEW_FFLATE;
