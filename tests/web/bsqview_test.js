@@ -1235,6 +1235,9 @@ for (const [width, height] of [[800, 600], [1366, 768], [1920, 1080]]) {
         if (await page.$eval('#mixer', (m) => m.hidden)) {
           await page.click('#mixer-toggle');
         }
+        // The file's name shows whole in the header.
+        const name = await page.$eval('#file-name', (e) => [e.scrollWidth, e.clientWidth]);
+        assert.ok(name[0] <= name[1], `the name needs ${name[0]} px, has ${name[1]}`);
         const all = await boxes();
         const inside = (a, b) =>
             a.left >= b.left && a.right <= b.right && a.top >= b.top && a.bottom <= b.bottom;
