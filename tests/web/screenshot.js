@@ -1,6 +1,8 @@
 // Takes the README's pictures of the page with the example open:
 //   DIR/bsqview.png          at 1366×768, zoomed in, a note clicked
 //   DIR/bsqview-800x600.png  at 800×600, as it opens, the whole BSEQ in view
+//   DIR/bsqview-mixer.png    at 1366×768, the mixer open beside the roll,
+//                            CHORDS muted and so drawn faint
 //   node screenshot.js PAGE EXAMPLE DIR   (from the web build's tests-web)
 'use strict';
 
@@ -38,6 +40,13 @@ async function main() {
     await wide.screenshot({path: path.join(dir, 'bsqview.png')});
     const small = await opened(browser, page_path, example, 800, 600);
     await small.screenshot({path: path.join(dir, 'bsqview-800x600.png')});
+    const mixed = await opened(browser, page_path, example, 1366, 768);
+    await mixed.click('#mixer-toggle');
+    const rows = await mixed.evaluate(() => bsqview.mixer());
+    const muted = rows[rows.length - 1];  // CHORDS
+    await mixed.click(`#mute-${muted.slot}`);
+    await mixed.mouse.move(0, 0);
+    await mixed.screenshot({path: path.join(dir, 'bsqview-mixer.png')});
   } finally {
     await browser.close();
   }
