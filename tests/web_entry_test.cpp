@@ -193,17 +193,19 @@ TEST(WebEntry, AMapIsReadAsBsq2midReadsItAndABadOneLeavesTheMapInUse) {
         return std::to_string(status) + " " + err;
     };
     // The note [slot, channel, ...]: KBD TRACK's own channel 1, or 10; in
-    // the roll's columns the channel is the second, after the slots.
+    // the roll's columns the channel is the second, after the slots. The
+    // mixer is asked first, so that its rows are not the ones the roll
+    // writes with its own.
     const auto on_channel = [](int channel) {
+        const bool mixed = std::string(bsqview_mixer(0))
+                               .find("\"channel\": " + std::to_string(channel) +
+                                     ", \"program\": \"A11\"") != std::string::npos;
         const bool rolled = std::string(bsqview_roll(0)) != "null" &&
                             bsqview_roll_note_count() == 1 &&
                             bsqview_roll_notes()[1] == static_cast<std::uint32_t>(channel);
-        return rolled &&
+        return mixed && rolled &&
                std::string(bsqview_bseq(0)).find("[0," + std::to_string(channel) + ",60,") !=
-                   std::string::npos &&
-               std::string(bsqview_mixer(0))
-                       .find("\"channel\": " + std::to_string(channel) +
-                             ", \"program\": \"A11\"") != std::string::npos;
+                   std::string::npos;
     };
     EXPECT_TRUE(on_channel(1));
     EXPECT_EQ(map("A11 drums\n", "kit.map"), "0 ");
@@ -214,6 +216,11 @@ TEST(WebEntry, AMapIsReadAsBsq2midReadsItAndABadOneLeavesTheMapInUse) {
     EXPECT_TRUE(on_channel(10));
     EXPECT_EQ(map("", "MAP"), "0 ");
     EXPECT_TRUE(on_channel(1));
+    // Another file's rows, though the last one's were asked for last.
+    image.params[0].word(bsqb::field::kbd1, 0x004A); // KBD1 B23
+    const bsqb::Bytes other = bsqb::build(image);
+    ASSERT_EQ(bsqview_open(other.data(), other.size(), "other.bsq"), 0);
+    EXPECT_NE(std::string(bsqview_mixer(0)).find("\"program\": \"B23\""), std::string::npos);
 }
 
 } // namespace

@@ -74,6 +74,7 @@ struct Opened {
     Text midi_files;
     Text json;
     Text mixer;
+    int mixer_bseq = -1; // the BSEQ whose rows `mixer` holds, or -1
     std::vector<std::uint8_t> midi;
     std::string stem;
     std::unique_ptr<bsq::BsqFile> file;
@@ -307,10 +308,9 @@ void write_record(bsq::Output& out, const bsq::TrackControl* record) {
     bsq::put<", \"muted\": %s">(out, muted ? "true" : "false");
 }
 
-// BSEQ n's tracks as bsq2mid writes them (bsqview_mixer() gives the form).
-void write_mixer(bsq::Output& out, std::int16_t n) {
-    const bsq::Conversion c = bsq::convert_bseq(*opened.file, n, bsq::Keep::picture, opened.map);
-    const bsq::BseqParams& params = opened.file->params[n];
+// A BSEQ's tracks as bsq2mid writes them (bsqview_mixer() gives the form),
+// from its conversion and its parameter block.
+void write_mixer(bsq::Output& out, const bsq::Conversion& c, const bsq::BseqParams& params) {
     bsq::put<"[">(out);
     bool first = true;
     for (const bsq::TrackStart& start : c.starts) {
@@ -350,6 +350,13 @@ void fill_roll_notes(std::vector<std::uint32_t>& table, const bsq::Conversion& c
     }
 }
 
+// BSEQ n's mixer rows into opened.mixer, from its conversion `c`.
+bool make_mixer(const bsq::Conversion& c, int n) {
+    const bsq::BseqParams& params = opened.file->params[n];
+    return make_text(opened.mixer,
+                     [&c, &params](bsq::Output& out) { write_mixer(out, c, params); });
+}
+
 // Whether BSEQ n of the opened file can be placed.
 bool placeable(int n) {
     return n >= 0 && n < bsq::bseq_count && opened.readable &&
@@ -367,6 +374,7 @@ BSQVIEW_EXPORT int bsqview_open(const unsigned char* bytes, std::size_t size, co
     opened.name = name;
     opened.stem = bsq::stem_of(opened.name);
     opened.readable = false;
+    opened.mixer_bseq = -1;
     opened.midi.clear();
     drop(opened.json);
     // Room for every track, so that the listing allocates nothing.
@@ -426,6 +434,9 @@ BSQVIEW_EXPORT const char* bsqview_roll(int n) {
                                                 bsq::Keep::picture, opened.map);
     fill_roll_notes(opened.roll_notes, c);
     const bool made = make_text(opened.bseq, [&c](bsq::Output& out) { write_bseq(out, c, false); });
+    // The page asks for the mixer's rows of the BSEQ it rolls: written from
+    // this conversion, rather than from one made again.
+    opened.mixer_bseq = make_mixer(c, n) ? n : -1;
     return made ? opened.bseq.bytes : "null";
 }
 
@@ -489,9 +500,12 @@ BSQVIEW_EXPORT const char* bsqview_mixer(int n) {
     if (!placeable(n)) {
         return "null";
     }
-    const bool made = make_text(
-        opened.mixer, [n](bsq::Output& out) { write_mixer(out, static_cast<std::int16_t>(n)); });
-    return made ? opened.mixer.bytes : "null";
+    if (opened.mixer_bseq != n) {
+        const bsq::Conversion c = bsq::convert_bseq(*opened.file, static_cast<std::int16_t>(n),
+                                                    bsq::Keep::picture, opened.map);
+        opened.mixer_bseq = make_mixer(c, n) ? n : -1;
+    }
+    return opened.mixer_bseq == n ? opened.mixer.bytes : "null";
 }
 
 BSQVIEW_EXPORT int bsqview_map(const char* text, std::size_t size, const char* name) {
@@ -501,5 +515,6 @@ BSQVIEW_EXPORT int bsqview_map(const char* text, std::size_t size, const char* n
         return 1;
     }
     opened.map = *map;
+    opened.mixer_bseq = -1; // its programs and channels are the map's now
     return 0;
 }
