@@ -1,12 +1,14 @@
-// libFuzzer target of bsq2mid: reads an input, held in memory, whole as the
-// program does, and converts every used BSEQ to a Standard MIDI File in
-// memory, which must parse, whose events must pass the checks of
-// smf_check.h, and which must not sound a note that sounds already
-// (smf_notes.h).
+// libFuzzer target of bsq2mid: reads an input, held in memory, as the
+// program does (its header and fixed regions, then each used BSEQ's tracks
+// in a first pass and in its conversion, positioned anew for each track),
+// and converts every used BSEQ to a Standard MIDI File in memory, which must
+// parse, whose events must pass the checks of smf_check.h, and which must
+// not sound a note that sounds already (smf_notes.h). The page's reading of
+// a file held whole is the page's target's.
 #include "conversion/conversion.h"
 #include "fuzz_input.h"
 #include "midi/smf.h"
-#include "model/bsq_file.h"
+#include "model/reading.h"
 #include "smf_check.h"
 #include "smf_notes.h"
 
@@ -20,15 +22,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     bsqfuzz::run_on(data, size, [](bsq::Input& in, bsq::Output&) {
-        auto file = std::make_unique<bsq::BsqFile>();
-        if (bsq::read_bsq_file(in, *file) != bsq::ReadStatus::ok || !file->has_directory) {
+        bsq::BsqHeader header{};
+        auto regions = std::make_unique<bsq::FixedRegions>();
+        if (!bsq::check_header(in, header) || !bsq::read_fixed_regions(in, *regions) ||
+            !regions->has_directory) {
             return;
         }
         for (std::int16_t bseq = 0; bseq < bsq::bseq_count; ++bseq) {
-            if (bsq::bseq_is_unused(file->directory, bseq)) {
+            if (bsq::bseq_is_unused(regions->directory, bseq)) {
                 continue;
             }
-            const bsq::Conversion c = bsq::convert_bseq(*file, bseq);
+            auto survey = std::make_unique<bsq::BseqSurvey>();
+            if (!bsq::survey_bseq(in, *regions, bseq, *survey) ||
+                bsq::chunk_past_limit(*survey) != bsq::no_slot) {
+                continue;
+            }
+            bsq::Conversion c;
+            if (!bsq::convert_bseq(in, *regions, bseq, *survey, c)) {
+                continue;
+            }
             const std::vector<std::uint8_t> smf = bsq::smf_file(bsq::ticks_per_quarter, c.tracks);
             if (!bsqfuzz::smf_parses(smf) || !bsqfuzz::smf_events_hold(smf) ||
                 !bsqfuzz::smf_sounds_no_note_twice(smf)) {

@@ -27,11 +27,34 @@ void counting_pass(std::span<const SmfEvent> from, SmfEvent* to, unsigned shift,
     }
 }
 
+// Up to this many events are sorted by insertion: fewer moves than the
+// counting passes' two tables of 1024 counts cost to clear and add up.
+constexpr std::size_t insertion_most = 48;
+
+// A stable insertion sort by key, which moves nothing when the keys are in
+// order.
+void insertion_sort(std::span<SmfEvent> body) {
+    for (std::size_t i = 1; i < body.size(); ++i) {
+        const SmfEvent e = body[i];
+        const std::uint32_t key = order_key(e);
+        std::size_t at = i;
+        for (; at > 0 && order_key(body[at - 1]) > key; --at) {
+            body[at] = body[at - 1];
+        }
+        body[at] = e;
+    }
+}
+
 } // namespace
 
-// A counting pass on the low digit of the keys, then one on the high digit.
+// A few events by insertion; more by a counting pass on the low digit of the
+// keys, then one on the high digit.
 void sort_events(std::vector<SmfEvent>& events, std::size_t first, std::vector<SmfEvent>& scratch) {
     const std::span<SmfEvent> body(events.data() + first, events.size() - first);
+    if (body.size() <= insertion_most) {
+        insertion_sort(body);
+        return;
+    }
     DigitCounts low{};
     DigitCounts high{};
     unsigned out_of_order = 0; // added up, not tested on each event

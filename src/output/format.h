@@ -207,6 +207,20 @@ inline void make_room(Output& out, OutputCursor& c, std::size_t count) {
     }
 }
 
+// Copies `Size` bytes, a multiple of 8, as 8-byte words. An optimizing
+// build makes the same moves of it as of one copy of `Size` bytes; a build
+// with AddressSanitizer checks each word where it is stored, rather than in
+// a call for every copy, which in the fuzz targets took a fifth of their
+// time.
+template <std::size_t Size>
+[[gnu::always_inline]] inline void copy_words(char* to, const void* from) {
+    static_assert(Size % 8 == 0, "whole words");
+    const auto* bytes = static_cast<const char*>(from);
+    for (std::size_t done = 0; done < Size; done += 8) {
+        std::memcpy(to + done, bytes + done, 8);
+    }
+}
+
 // Blanks or zeros, 8 at a time (the first 8 always); up to 8 past `count`
 // may be written.
 [[gnu::always_inline]] inline char* write_fill(char* at, char fill, std::size_t count) {
@@ -223,7 +237,7 @@ constexpr std::size_t fill_overshoot = 8;
 // `format_block` characters; up to a block past the piece may be written.
 [[gnu::always_inline]] inline char* write_literal(char* at, const char* piece, std::size_t length) {
     for (std::size_t done = 0; done < length; done += format_block) {
-        std::memcpy(at + done, piece + done, format_block);
+        copy_words<format_block>(at + done, piece + done);
     }
     return at + length;
 }
@@ -251,7 +265,7 @@ template <std::size_t Size>
     if (!f.left) {
         at = write_fill(at, ' ', pad);
     }
-    std::memcpy(at, &text, Size);
+    copy_words<Size>(at, &text);
     at += length;
     return f.left ? write_fill(at, ' ', pad) : at;
 }
@@ -508,7 +522,7 @@ template <FormatStep S, typename... Args>
     } else if constexpr (S.kind == FormatStep::Kind::text) {
         const auto& text = nth_argument<S.argument>(args...);
         if constexpr (is_padded_text_v<std::decay_t<decltype(text)>>) {
-            std::memcpy(at, &text.text, sizeof text.text);
+            copy_words<sizeof text.text>(at, &text.text);
             return at + text.text.length;
         } else if constexpr (is_text_v<std::decay_t<decltype(text)>>) {
             return write_short_text(at, text, S);
