@@ -9,6 +9,8 @@
 // with 16 MB. An input holds at most 3 KiB (fuzz_input.h), and the blocks a
 // run on it frees come to a small part of 16 MB, which therefore still
 // holds everything freed by the run and by many runs before it.
+// The name is AddressSanitizer's, which it calls if a program defines it.
+// NOLINTNEXTLINE(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
 extern "C" const char* __asan_default_options() {
     return "quarantine_size_mb=16";
 }
