@@ -692,6 +692,36 @@ TEST_F(Mid, ManyFilesInOneRun) {
     });
 }
 
+TEST_F(Mid, TheChecksBeforeWritingCostTheSameForEachFileHoweverManyThereAre) {
+    // Each target is held against every input (none may be one), so the
+    // files a run looks up must grow with the number of inputs, not with its
+    // square: counted for 20 and for 80 copies of the example (three
+    // targets each), replacing the files of the run before.
+    if (std::system("strace -f -qq -o /dev/null true 2>/dev/null") != 0) {
+        GTEST_SKIP() << "strace cannot trace here";
+    }
+    const bsqb::Bytes demo = bsqb::build(bsqb::demo_image());
+    for (int i = 0; i < 80; ++i) {
+        write("c" + std::to_string(100 + i) + ".bsq", demo);
+    }
+    const auto lookups = [this](int inputs) {
+        const std::string n = std::to_string(inputs);
+        const Outcome r =
+            run("mkdir -p o" + n + " && \"$M\" -d o" + n + " $(ls c*.bsq | head -n " + n +
+                ") && ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" "
+                "strace -f -qq -o trace" +
+                n + " -e trace=stat,lstat,newfstatat,statx \"$M\" -f -d o" + n +
+                " $(ls c*.bsq | head -n " + n + ") && wc -l <trace" + n);
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.status, 0);
+        return std::stod(r.out.empty() ? "0" : r.out);
+    };
+    const double few = lookups(20);
+    const double many = lookups(80);
+    EXPECT_GT(few, 0);
+    EXPECT_LT(many / 80, 1.5 * few / 20) << few << " lookups for 20 files, " << many << " for 80";
+}
+
 TEST_F(Mid, ACountOfTheFilesDoneIsKeptOnATerminal) {
     // Eleven inputs, standard error a terminal (script's), standard output
     // not: the count goes there, and is erased at the end.

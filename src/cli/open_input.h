@@ -22,4 +22,9 @@ struct FileId {
 // The file that `file` reads.
 FileId file_id(std::FILE* file);
 
+// Whether `a` and `b` are known and the same file.
+constexpr bool same_file(const FileId& a, const FileId& b) {
+    return a.known && b.known && a.device == b.device && a.inode == b.inode;
+}
+
 } // namespace bsq

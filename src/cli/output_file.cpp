@@ -285,11 +285,16 @@ bool output_file_takes_place(const std::string& path) {
     return kind == Kind::file || kind == Kind::other;
 }
 
-bool output_file_is(const std::string& path, const FileId& input) {
+FileId output_file_id(const std::string& path) {
     struct stat st {};
-    return input.known && stat(path.c_str(), &st) == 0 &&
-           static_cast<std::uint64_t>(st.st_dev) == input.device &&
-           static_cast<std::uint64_t>(st.st_ino) == input.inode;
+    if (stat(path.c_str(), &st) != 0) {
+        return {};
+    }
+    return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino), true};
+}
+
+bool output_file_is(const std::string& path, const FileId& input) {
+    return same_file(output_file_id(path), input);
 }
 
 bool output_file_create(OutputFile& out, const std::string& path) {

@@ -27,7 +27,6 @@
 #include <new>
 #include <optional>
 #include <span>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_map>
 
@@ -241,15 +240,16 @@ bool read_source(Source& s, const MidiRequest& request) {
     return true;
 }
 
-// Whether the target `path` is the file of one of the sources.
+// Whether the target `path` is the file of one of the sources: the target
+// looked up once, then held against each source's file.
 bool is_an_input(const std::string& path, const std::vector<Source>& sources) {
-    struct stat st {};
-    if (path == "-" || stat(path.c_str(), &st) != 0) {
-        return false; // nothing there is an input
+    if (path == "-") {
+        return false;
     }
-    return std::any_of(sources.begin(), sources.end(), [&](const Source& s) {
-        return s.file != nullptr && output_file_is(path, s.file->id);
-    });
+    const FileId target = output_file_id(path);
+    return target.known && std::any_of(sources.begin(), sources.end(), [&](const Source& s) {
+               return s.file != nullptr && same_file(s.file->id, target);
+           });
 }
 
 // Before anything is written: no two inputs give one target, none of the
