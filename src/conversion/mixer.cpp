@@ -19,6 +19,7 @@ constexpr std::uint8_t rpn_msb = 101;
 constexpr std::uint8_t centre_code = 15;   // CNT
 constexpr std::uint8_t last_pan_code = 30; // R15
 constexpr std::uint8_t most_bend_range = 24;
+constexpr std::uint8_t most_volume = 127;
 
 constexpr std::int16_t first_extra_track = 8;
 
@@ -32,6 +33,10 @@ std::int16_t pan_value(std::uint8_t code) {
         return static_cast<std::int16_t>(code * 64 / centre_code);
     }
     return static_cast<std::int16_t>(64 + (code - centre_code) * 63 / centre_code);
+}
+
+std::int16_t volume_value(std::uint8_t volume) {
+    return volume <= most_volume ? std::int16_t{volume} : std::int16_t{-1};
 }
 
 void add_program(std::vector<SmfEvent>& events, std::uint32_t tick, std::uint8_t channel,
@@ -77,8 +82,10 @@ TrackSound start_track(std::vector<SmfEvent>& events, const BseqParams& params, 
     if (record == nullptr) {
         return sound; // KBD TRACK: the program alone
     }
-    if (record->volume <= 127) {
-        events.push_back(control_change(0, channel, volume_controller, record->volume));
+    const std::int16_t volume = volume_value(record->volume);
+    if (volume >= 0) {
+        events.push_back(
+            control_change(0, channel, volume_controller, static_cast<std::uint8_t>(volume)));
     }
     const std::int16_t pan = pan_value(record->pan);
     if (pan >= 0) {

@@ -31,6 +31,10 @@ struct TrackSound {
 // 127; -1 for the codes that set none (PRG, OFF and those without a name).
 std::int16_t pan_value(std::uint8_t code);
 
+// The value of controller 7 for a record's volume byte: the byte itself, 0
+// to 127; -1 above, which sets none.
+std::int16_t volume_value(std::uint8_t volume);
+
 // The record that sets up the note track of `slot`: TRACK k CONTROL DATA for
 // EXTRA TRACK k (slots 8 to 15); none for KBD TRACK, which takes KBD1's
 // program, and for slots 3 to 7.

@@ -28,6 +28,7 @@
 #include "output/output.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -288,8 +289,9 @@ void write_record(bsq::Output& out, const bsq::TrackControl* record) {
     }
     const auto volume = static_cast<std::uint32_t>(bsq::stored_value(*record, f::volume));
     bsq::put<"\"volume\": %u, \"volume_value\": ">(out, volume);
-    if (volume <= 127) {
-        bsq::put<"%u">(out, volume);
+    const std::int16_t value = bsq::volume_value(record->volume);
+    if (value >= 0) {
+        bsq::put<"%d">(out, value);
     } else {
         bsq::put<"null">(out);
     }
@@ -311,6 +313,11 @@ void write_record(bsq::Output& out, const bsq::TrackControl* record) {
 // A BSEQ's tracks as bsq2mid writes them (bsqview_mixer() gives the form),
 // from its conversion and its parameter block.
 void write_mixer(bsq::Output& out, const bsq::Conversion& c, const bsq::BseqParams& params) {
+    // The notes of each slot, CHORDS' the last, counted in one pass.
+    std::array<std::uint64_t, bsq::chords_slot + 1> notes{};
+    for (const bsq::PlacedNote& note : c.notes) {
+        ++notes[static_cast<std::size_t>(note.slot)];
+    }
     bsq::put<"[">(out);
     bool first = true;
     for (const bsq::TrackStart& start : c.starts) {
@@ -322,11 +329,7 @@ void write_mixer(bsq::Output& out, const bsq::Conversion& c, const bsq::BseqPara
         write_program(out, chords ? -1 : bsq::start_program(params, start.slot));
         bsq::put<", ">(out);
         write_record(out, chords ? nullptr : bsq::track_record(params, start.slot));
-        const auto notes =
-            std::count_if(c.notes.begin(), c.notes.end(), [&start](const bsq::PlacedNote& note) {
-                return note.slot == start.slot;
-            });
-        bsq::put<", \"notes\": %lu}">(out, static_cast<std::uint64_t>(notes));
+        bsq::put<", \"notes\": %lu}">(out, notes[static_cast<std::size_t>(start.slot)]);
         first = false;
     }
     bsq::put<"]\n">(out);
