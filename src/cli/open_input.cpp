@@ -32,12 +32,22 @@ std::FILE* open_input(const char* name) {
     return file;
 }
 
+namespace {
+
+FileId id_of(const struct stat& st) {
+    return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino), true};
+}
+
+} // namespace
+
 FileId file_id(std::FILE* file) {
     struct stat st {};
-    if (fstat(fileno(file), &st) != 0) {
-        return {};
-    }
-    return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino), true};
+    return fstat(fileno(file), &st) == 0 ? id_of(st) : FileId{};
+}
+
+FileId file_id(const char* path) {
+    struct stat st {};
+    return stat(path, &st) == 0 ? id_of(st) : FileId{};
 }
 
 } // namespace bsq

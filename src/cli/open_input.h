@@ -22,6 +22,10 @@ struct FileId {
 // The file that `file` reads.
 FileId file_id(std::FILE* file);
 
+// The file that `path` names, its links followed; not known when nothing is
+// there.
+FileId file_id(const char* path);
+
 // Whether `a` and `b` are known and the same file.
 constexpr bool same_file(const FileId& a, const FileId& b) {
     return a.known && b.known && a.device == b.device && a.inode == b.inode;

@@ -285,16 +285,8 @@ bool output_file_takes_place(const std::string& path) {
     return kind == Kind::file || kind == Kind::other;
 }
 
-FileId output_file_id(const std::string& path) {
-    struct stat st {};
-    if (stat(path.c_str(), &st) != 0) {
-        return {};
-    }
-    return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino), true};
-}
-
 bool output_file_is(const std::string& path, const FileId& input) {
-    return same_file(output_file_id(path), input);
+    return same_file(file_id(path.c_str()), input);
 }
 
 bool output_file_create(OutputFile& out, const std::string& path) {

@@ -46,10 +46,6 @@ struct OutputFile {
 // followed; a link that names nothing takes nothing's place.
 bool output_file_takes_place(const std::string& path);
 
-// The file that `path` names, its links followed; not known when nothing is
-// there.
-FileId output_file_id(const std::string& path);
-
 // Whether `path` names the file `input` (the same device and inode), its
 // links followed.
 bool output_file_is(const std::string& path, const FileId& input);

@@ -246,7 +246,7 @@ bool is_an_input(const std::string& path, const std::vector<Source>& sources) {
     if (path == "-") {
         return false;
     }
-    const FileId target = output_file_id(path);
+    const FileId target = file_id(path.c_str());
     return target.known && std::any_of(sources.begin(), sources.end(), [&](const Source& s) {
                return s.file != nullptr && same_file(s.file->id, target);
            });
