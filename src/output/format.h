@@ -210,8 +210,8 @@ inline void make_room(Output& out, OutputCursor& c, std::size_t count) {
 // Copies `Size` bytes, a multiple of 8, as 8-byte words. An optimizing
 // build makes the same moves of it as of one copy of `Size` bytes; a build
 // with AddressSanitizer checks each word where it is stored, rather than in
-// a call for every copy, which in the fuzz targets took a fifth of their
-// time.
+// a call for every copy, which in the fuzz targets took a seventh to a
+// third of their time.
 template <std::size_t Size>
 [[gnu::always_inline]] inline void copy_words(char* to, const void* from) {
     static_assert(Size % 8 == 0, "whole words");
