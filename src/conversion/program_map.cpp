@@ -1,5 +1,6 @@
 #include "conversion/program_map.h"
 
+#include "model/records.h"
 #include "names/names.h"
 
 #include <utility>
@@ -8,19 +9,17 @@ namespace bsq {
 
 namespace {
 
-constexpr std::uint16_t drum_bank = 0x200;
-constexpr std::uint16_t bank_bits = 0x340;
-
-// The bank bits of the names A, B, C and D, 64 names each.
-constexpr std::uint16_t lettered_banks[] = {0x000, 0x040, 0x100, 0x140};
-
-// A program word that has the name of index `index`.
+// A program word that has the name of index `index`: 64 names a lettered
+// bank, then Dr1..Dr8, then ??1..??8.
 std::uint16_t word_of_name(std::size_t index) {
-    if (index < 256) {
-        return static_cast<std::uint16_t>(lettered_banks[index / 64] | (index % 64));
+    constexpr std::size_t lettered = 256;
+    constexpr std::size_t kits = 8;
+    if (index < lettered) {
+        return static_cast<std::uint16_t>(program_bank_word[index / 64] | (index % 64));
     }
-    // Dr1..Dr8, then ??1..??8 (bank bits 0x240).
-    return static_cast<std::uint16_t>((index < 264 ? drum_bank : 0x240U) | ((index - 256) % 8));
+    const ProgramBank bank = index < lettered + kits ? ProgramBank::drums : ProgramBank::none;
+    return static_cast<std::uint16_t>(program_bank_word[static_cast<std::size_t>(bank)] |
+                                      ((index - lettered) % kits));
 }
 
 // The index of the program name `word`; program_name_count when it is none.
@@ -109,15 +108,12 @@ std::string read_program(const Words& words, MidiProgram& program) {
 } // namespace
 
 std::size_t program_name_index(std::uint16_t word) {
-    const unsigned low = word & 0x3FU;
-    switch (word & bank_bits) {
-    case 0x000: return low;
-    case 0x040: return 64 + low;
-    case 0x100: return 128 + low;
-    case 0x140: return 192 + low;
-    case drum_bank: return 256 + (low & 7U);
-    default: return 264 + (low & 7U); // 0x240, 0x300, 0x340: ??1..??8
+    const ProgramBank bank = program_bank(word);
+    const auto first = static_cast<std::size_t>(bank) * 64;
+    if (bank == ProgramBank::drums || bank == ProgramBank::none) {
+        return 256 + (bank == ProgramBank::none ? 8U : 0U) + program_sound(word);
     }
+    return first + program_group(word) * 8U + program_sound(word);
 }
 
 MidiProgram midi_program(const ProgramMap& map, std::uint16_t word) {
@@ -126,7 +122,7 @@ MidiProgram midi_program(const ProgramMap& map, std::uint16_t word) {
         return map.program[index];
     }
     MidiProgram program;
-    program.drums = (word & bank_bits) == drum_bank;
+    program.drums = program_bank(word) == ProgramBank::drums;
     program.program = static_cast<std::uint8_t>(word & 0x7FU);
     program.bank_msb = static_cast<std::uint8_t>((word >> 8U) & 3U);
     return program;

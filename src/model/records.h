@@ -74,6 +74,44 @@ enum class ChordSwitch : std::uint8_t {
     latch = 4,
 };
 
+// A track control record's `track_status`: bits 1-0 route the track (0 OFF,
+// 1 INT, 2 EXT, 3 BOTH), bit 2 mutes it whatever the route; bits 3 to 7 are
+// not read. A track sounds unless it is muted or routed nowhere.
+constexpr std::uint8_t track_status_route_bits = 0x03;
+constexpr std::uint8_t track_status_mute_bit = 0x04;
+constexpr bool track_status_is_mute(std::uint8_t status) {
+    return (status & track_status_mute_bit) != 0;
+}
+constexpr bool track_status_silences(std::uint8_t status) {
+    return track_status_is_mute(status) || (status & track_status_route_bits) == 0;
+}
+
+// A program word (of a keyboard part, a track control record, a PROGRAM
+// event or a program setting): bits 6, 8 and 9 choose its bank; in the
+// lettered banks A to D bits 3 to 5 are its group and bits 0 to 2 its sound,
+// 64 programs a bank, and the drum kits Dr1..Dr8 are bits 0 to 2 of bank
+// 0x200. Bits 7 and 10 to 15 play no part in its name.
+enum class ProgramBank : std::uint8_t { a, b, c, d, drums, none };
+constexpr std::uint16_t program_bank_bits = 0x340;
+constexpr ProgramBank program_bank(std::uint16_t word) {
+    switch (word & program_bank_bits) {
+    case 0x000: return ProgramBank::a;
+    case 0x040: return ProgramBank::b;
+    case 0x100: return ProgramBank::c;
+    case 0x140: return ProgramBank::d;
+    case 0x200: return ProgramBank::drums;
+    default: return ProgramBank::none; // 0x240, 0x300, 0x340
+    }
+}
+// The bank bits of each bank, in ProgramBank's order; `none` as 0x240.
+constexpr std::uint16_t program_bank_word[] = {0x000, 0x040, 0x100, 0x140, 0x200, 0x240};
+constexpr std::uint16_t program_group(std::uint16_t word) {
+    return static_cast<std::uint16_t>((word >> 3U) & 7U);
+}
+constexpr std::uint16_t program_sound(std::uint16_t word) {
+    return static_cast<std::uint16_t>(word & 7U);
+}
+
 // Tempos, of the parameter block and of TEMPO events, are stored as the
 // tempo in BPM less 30: 0..255 is 30..285 BPM.
 constexpr std::int16_t tempo_offset = 30;

@@ -3,6 +3,7 @@
 #include "names/names.h"
 
 #include "model/event.h"
+#include "model/records.h"
 #include "names/compose.h"
 
 namespace bsq {
@@ -68,10 +69,11 @@ ShortText on_off_name(std::uint16_t value) {
 
 const char* track_status_name(std::uint16_t bits) {
     constexpr const char* status_texts[] = {"OFF", "INT", "EXT", "BOTH"};
-    if ((bits & 0x04U) != 0) {
-        return "MUTE"; // bit 2 overrides bits 0 and 1
+    const auto status = static_cast<std::uint8_t>(bits);
+    if (track_status_is_mute(status)) {
+        return "MUTE"; // the mute bit overrides the route
     }
-    return status_texts[bits & 0x03U];
+    return status_texts[status & track_status_route_bits];
 }
 
 const char* pan_name(std::uint16_t value) {

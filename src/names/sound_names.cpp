@@ -2,6 +2,7 @@
 // style elements, keyboard assignment modes and chord scan modes.
 #include "names/names.h"
 
+#include "model/records.h"
 #include "names/compose.h"
 
 namespace bsq {
@@ -26,26 +27,24 @@ const char* table_text(const char* const (&texts)[N], std::uint16_t value, const
 } // namespace
 
 ShortText program_name(std::uint16_t number) {
+    constexpr char bank_letters[] = {'A', 'B', 'C', 'D'};
     ShortText name;
-    // Bits 6, 8 and 9 choose the bank; bits 7 and 10..15 play no part.
-    switch (number & 0x340U) {
-    case 0x000: name.chars[0] = 'A'; break;
-    case 0x040: name.chars[0] = 'B'; break;
-    case 0x100: name.chars[0] = 'C'; break;
-    case 0x140: name.chars[0] = 'D'; break;
-    case 0x200: // drum kits Dr1..Dr8
+    const ProgramBank bank = program_bank(number);
+    switch (bank) {
+    case ProgramBank::drums: // drum kits Dr1..Dr8
         name.chars[0] = 'D';
         name.chars[1] = 'r';
         break;
-    default: // 0x240, 0x300, 0x340 name no bank
+    case ProgramBank::none:
         name.chars[0] = '?';
         name.chars[1] = '?';
         break;
+    default:
+        name.chars[0] = bank_letters[static_cast<std::size_t>(bank)];
+        name.chars[1] = digit_of(program_group(number));
+        break;
     }
-    if ((number & 0x200U) == 0) {
-        name.chars[1] = digit_of(number >> 3U);
-    }
-    name.chars[2] = digit_of(number);
+    name.chars[2] = digit_of(program_sound(number));
     name.length = 3;
     return name;
 }

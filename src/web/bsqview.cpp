@@ -306,8 +306,8 @@ void write_record(bsq::Output& out, const bsq::TrackControl* record) {
     const bsq::ShortText status = bsq::shown_text(*record, f::track_status);
     bsq::put<", \"status\": ">(out);
     put_json_short(out, status);
-    const bool muted = status.view() == "MUTE" || status.view() == "OFF";
-    bsq::put<", \"muted\": %s">(out, muted ? "true" : "false");
+    bsq::put<", \"muted\": %s">(out, bsq::track_status_silences(record->track_status) ? "true"
+                                                                                      : "false");
 }
 
 // A BSEQ's tracks as bsq2mid writes them (bsqview_mixer() gives the form),
