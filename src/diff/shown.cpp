@@ -68,22 +68,12 @@ std::int16_t range_low_end(const Difference& d) {
 }
 
 RecordName record_name(const Difference& d) {
-    RecordName text;
-    char* at = text.chars;
-    const int number = d.record_index + 1;
     switch (d.record) {
+    case FieldRecord::kbd_part: return kbd_part_heading(d.record_index);
+    case FieldRecord::track_control: return track_control_heading(d.record_index);
     case FieldRecord::params: break;
-    case FieldRecord::kbd_part:
-        at = put_text(at, "KBD");
-        at = put_decimal(at, number);
-        break;
-    case FieldRecord::track_control:
-        at = put_text(at, "TRACK ");
-        at = put_decimal(at, number);
-        at = put_text(at, " CONTROL DATA");
-        break;
     }
-    return finish_text(text, at);
+    return {};
 }
 
 std::uint16_t directory_word(const BsqFile& file, std::int16_t word) {

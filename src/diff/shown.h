@@ -30,7 +30,7 @@ std::int16_t range_low_end(const Difference& d);
 
 // The listing's heading of the record that a field lies in: "KBD1", "KBD2",
 // "TRACK 3 CONTROL DATA", or "" for a field of the block itself.
-using RecordName = Text<24>;
+using RecordName = RecordHeading;
 RecordName record_name(const Difference& d);
 
 // A directory word of `file`.

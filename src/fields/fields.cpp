@@ -48,4 +48,17 @@ ShortText shown_text(const Field& field, const std::uint8_t* record) {
     return ShortText{};
 }
 
+RecordHeading kbd_part_heading(std::int16_t index) {
+    RecordHeading text;
+    char* at = put_text(text.chars, "KBD");
+    return finish_text(text, put_decimal(at, index + 1));
+}
+
+RecordHeading track_control_heading(std::int16_t index) {
+    RecordHeading text;
+    char* at = put_text(text.chars, "TRACK ");
+    at = put_decimal(at, index + 1);
+    return finish_text(text, put_text(at, " CONTROL DATA"));
+}
+
 } // namespace bsq

@@ -313,4 +313,11 @@ inline ShortText shown_text(const TrackControl& record, track_control_field::Ind
     return shown_text(track_control_fields[field], record_bytes(record));
 }
 
+// The headings of the records in the listing: keyboard part `index` (0 or 1)
+// is "KBD1" or "KBD2", track control record `index` (0..7) "TRACK 1 CONTROL
+// DATA" to "TRACK 8 CONTROL DATA".
+using RecordHeading = Text<24>;
+RecordHeading kbd_part_heading(std::int16_t index);
+RecordHeading track_control_heading(std::int16_t index);
+
 } // namespace bsq

@@ -5,15 +5,6 @@
 
 namespace bsq {
 
-namespace {
-
-// The numbers of the KBD and TRACK headings, counted from 1.
-constexpr std::int16_t plus(std::int16_t value, std::int16_t offset) {
-    return static_cast<std::int16_t>(value + offset);
-}
-
-} // namespace
-
 // Each line's values come from the fields' tables (fields/fields.h): a "%s"
 // is a field's shown text, a "%d" its shown number.
 void list_bseq_params(Output& out, const BseqParams& params) {
@@ -43,8 +34,8 @@ void list_bseq_params(Output& out, const BseqParams& params) {
 
 void list_kbd_part(Output& out, std::int16_t index, const KbdPart& part) {
     namespace f = kbd_part_field;
-    put<"KBD%d   Program: %s  Octave: %d\n">(out, plus(index, 1), shown_text(part, f::program),
-                                             shown_number(part, f::octave));
+    put<"%s   Program: %s  Octave: %d\n">(
+        out, kbd_part_heading(index), shown_text(part, f::program), shown_number(part, f::octave));
 }
 
 void list_track_control(Output& out, std::int16_t index, const TrackControl& record) {
@@ -52,7 +43,7 @@ void list_track_control(Output& out, std::int16_t index, const TrackControl& rec
     const auto text = [&record](f::Index field) { return shown_text(record, field); };
     const auto number = [&record](f::Index field) { return shown_number(record, field); };
 
-    put<"TRACK %d CONTROL DATA\n">(out, plus(index, 1));
+    put<"%s\n">(out, track_control_heading(index));
     put<"Program:%s  Volume:%d Pan:%s CD SendLevel:%s Track Status:%s\n">(
         out, text(f::program), number(f::volume), text(f::pan), text(f::send_levels),
         text(f::track_status));
