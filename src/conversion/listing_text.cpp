@@ -2,21 +2,13 @@
 
 #include "events/events.h"
 
-#include <algorithm>
-#include <cstddef>
+#include <string_view>
 
 namespace bsq {
 
 SmfText listing_text(Capture& line, SmfTexts& texts, const EventWord& e, std::int16_t track) {
-    capture_open(line);
-    write_event_text(line.out, e, track);
-    std::size_t end = capture_close(line);
-    constexpr std::size_t position_part = 8; // "  %5s "
-    const std::size_t start = std::min(end, position_part);
-    while (end > start && (line.text[end - 1] == ' ' || line.text[end - 1] == '\n')) {
-        --end;
-    }
-    return texts.add(line.text + start, end - start);
+    const std::string_view words = event_words(line, e, track);
+    return texts.add(words.data(), words.size());
 }
 
 } // namespace bsq

@@ -1,6 +1,7 @@
 #include "diff/json_diff.h"
 
 #include "diff/shown.h"
+#include "events/events.h"
 #include "fields/event_fields.h"
 #include "json_writer/json_writer.h"
 #include "model/layout.h"
@@ -191,7 +192,7 @@ void put_event_side(JsonWriter& w, const Difference& d, const BsqFile& file, con
                     std::int16_t track_index, std::uint32_t index) {
     const EventWord e = event_at(file, side, index);
     const DecodedEvent decoded = decode_event(e, d.region.slot);
-    const std::size_t length = event_text(w.line, e, d.region.slot);
+    const std::size_t length = capture_event_text(w.line, e, d.region.slot);
     put<"{\"offset\": %u, \"path\": [\"bseqs\", %d, \"tracks\", %d, \"events\", %u], ">(
         w.out, event_offset(side, index), d.region.bseq, track_index, index);
     put<"\"bytes\": [%u, %u, %u, %u], \"kind\": \"%s\", \"text\": ">(

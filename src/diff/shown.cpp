@@ -90,16 +90,6 @@ std::uint32_t event_offset(const Side& side, std::uint32_t index) {
     return side.offset + index * std::uint32_t{sizeof(EventWord)};
 }
 
-std::size_t event_text(Capture& line, const EventWord& e, std::int16_t track) {
-    capture_open(line);
-    write_event_text(line.out, e, track);
-    std::size_t length = capture_close(line);
-    if (length > 0 && line.text[length - 1] == '\n') {
-        line.text[--length] = '\0';
-    }
-    return length;
-}
-
 EventChanges event_changes(const EventWord& old_event, const EventWord& new_event,
                            std::int16_t track) {
     const DecodedEvent a = decode_event(old_event, track);

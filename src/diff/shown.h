@@ -45,10 +45,6 @@ EventWord event_at(const BsqFile& file, const Side& side, std::uint32_t index);
 // The file offset of the event at `index` of a track that starts at `side`.
 std::uint32_t event_offset(const Side& side, std::uint32_t index);
 
-// The listing's text of an event, less its offset and line end, in
-// `line.text`; yields its length.
-std::size_t event_text(Capture& line, const EventWord& e, std::int16_t track);
-
 // A field of two events of one kind that differs. Of a field that an event
 // may lack (a setting's program), `in_old` and `in_new` say which has it.
 struct EventFieldChange {

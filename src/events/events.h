@@ -5,7 +5,9 @@
 #include "model/input.h"
 #include "output/output.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace bsq {
 
@@ -27,6 +29,14 @@ Verdict list_event(Output& out, std::uint64_t offset, const EventWord& e, std::i
 
 // The same line without its offset prefix.
 Verdict write_event_text(Output& out, const EventWord& e, std::int16_t track);
+
+// That line captured in `line.text` less its line end, NUL-terminated: its
+// length. `line` may be used again.
+std::size_t capture_event_text(Capture& line, const EventWord& e, std::int16_t track);
+
+// The listing's words of the event: that line less the position before them
+// and the blanks after them ("STYLE: P11", "C Maj  /G"), in `line.text`.
+std::string_view event_words(Capture& line, const EventWord& e, std::int16_t track);
 
 // Chooses the describer by event class and track (see model/event.h), and
 // yields its verdict. The describers write the rest of the event's line
