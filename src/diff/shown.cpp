@@ -26,21 +26,18 @@ std::span<const Field> table_of(const Difference& d) {
 // after the low end.
 constexpr std::string_view range_label = "-";
 
-// The document's time field, which it writes for every event beside those
-// of the event's kind.
-constexpr EventField time_field = {"time", EventMember::time, false, Presence::always};
-
 bool kind_shows_time(const EventKindFields& kind) {
-    return std::any_of(kind.fields.begin(), kind.fields.end(),
-                       [](const EventField& field) { return field.member == EventMember::time; });
+    return std::any_of(kind.fields.begin(), kind.fields.end(), [](const EventField& field) {
+        return field.value == time_event_field.value;
+    });
 }
 
 void add_change(EventChanges& changes, const EventField& field, const DecodedEvent& a,
                 const DecodedEvent& b) {
     const bool in_old = is_present(a, field.presence);
     const bool in_new = is_present(b, field.presence);
-    const std::int32_t old_value = in_old ? member_value(a, field.member) : 0;
-    const std::int32_t new_value = in_new ? member_value(b, field.member) : 0;
+    const std::int32_t old_value = in_old ? field.value(a) : 0;
+    const std::int32_t new_value = in_new ? field.value(b) : 0;
     if (in_old != in_new || old_value != new_value) {
         changes.fields[changes.count++] = {field.json_name, old_value, new_value, in_old, in_new};
     }
@@ -97,7 +94,7 @@ EventChanges event_changes(const EventWord& old_event, const EventWord& new_even
     EventChanges changes;
     const EventKindFields& kind = kind_fields(a.kind);
     if (!kind_shows_time(kind)) {
-        add_change(changes, time_field, a, b);
+        add_change(changes, time_event_field, a, b);
     }
     for (const EventField& field : kind.fields) {
         add_change(changes, field, a, b);

@@ -159,9 +159,9 @@ inline constexpr auto fields_places_of = fields_places<Kind, P>();
 template <EventKind Kind, std::size_t I> auto field_argument(const DecodedEvent& d) {
     constexpr EventField field = kind_fields(Kind).fields[I];
     if constexpr (field.is_signed) {
-        return static_cast<std::int16_t>(member_value(d, field.member));
+        return static_cast<std::int16_t>(field.value(d));
     } else {
-        return static_cast<std::uint32_t>(member_value(d, field.member));
+        return static_cast<std::uint32_t>(field.value(d));
     }
 }
 

@@ -10,53 +10,9 @@
 #include <cstdint>
 #include <span>
 #include <type_traits>
+#include <utility>
 
 namespace bsq {
-
-// The members of DecodedEvent that a document shows.
-enum class EventMember : std::uint8_t {
-    time,
-    note,
-    velocity,
-    length,
-    bend,
-    aftertouch,
-    program,
-    controller,
-    value,
-    bpm,
-    meter,
-    end_value,
-    setting,
-    chord_type,
-    root,
-    bass,
-    tensions,
-};
-
-// A member's value, widened as its type has it.
-constexpr std::int32_t member_value(const DecodedEvent& d, EventMember member) {
-    switch (member) {
-    case EventMember::time: return d.time;
-    case EventMember::note: return d.note;
-    case EventMember::velocity: return d.velocity;
-    case EventMember::length: return d.length;
-    case EventMember::bend: return d.bend;
-    case EventMember::aftertouch: return d.aftertouch;
-    case EventMember::program: return d.program;
-    case EventMember::controller: return d.controller;
-    case EventMember::value: return d.value;
-    case EventMember::bpm: return d.bpm;
-    case EventMember::meter: return d.meter;
-    case EventMember::end_value: return d.end_value;
-    case EventMember::setting: return d.setting;
-    case EventMember::chord_type: return d.chord_type;
-    case EventMember::root: return d.root;
-    case EventMember::bass: return d.bass;
-    case EventMember::tensions: return d.tensions;
-    }
-    return 0;
-}
 
 // When an event holds a field: always, or only when it is the setting of
 // a keyboard part's program (kinds 15 and 16), whose word it carries.
@@ -67,52 +23,70 @@ constexpr bool is_present(const DecodedEvent& d, Presence presence) {
            d.setting == setting_kbd2_program;
 }
 
+// A member of DecodedEvent as a number, widened as its type has it.
+using MemberValue = std::int32_t (*)(const DecodedEvent&);
+template <auto Member> constexpr std::int32_t member_value(const DecodedEvent& d) {
+    return d.*Member;
+}
+
 struct EventField {
     const char* json_name;
-    EventMember member;
+    MemberValue value;
     bool is_signed; // written as a signed number ("%d"), else as unsigned
     Presence presence;
 };
 
+// The field of the document named `json_name` that shows DecodedEvent's
+// member `Member`, signed where the member's type is.
+template <auto Member>
+constexpr EventField event_field(const char* json_name, Presence presence = Presence::always) {
+    using Type = std::remove_cvref_t<decltype(std::declval<DecodedEvent>().*Member)>;
+    return {json_name, &member_value<Member>, std::is_signed_v<Type>, presence};
+}
+
+// The time field, which the document writes for every event beside those of
+// the event's kind.
+inline constexpr EventField time_event_field = event_field<&DecodedEvent::time>("time");
+
 // clang-format off
 inline constexpr EventField note_event_fields[] = {
-    {"note",       EventMember::note,       false, Presence::always},
-    {"velocity",   EventMember::velocity,   false, Presence::always},
-    {"length",     EventMember::length,     false, Presence::always},
+    event_field<&DecodedEvent::note>("note"),
+    event_field<&DecodedEvent::velocity>("velocity"),
+    event_field<&DecodedEvent::length>("length"),
 };
 inline constexpr EventField bend_event_fields[] = {
-    {"bend",       EventMember::bend,       true,  Presence::always},
+    event_field<&DecodedEvent::bend>("bend"),
 };
 inline constexpr EventField aftertouch_event_fields[] = {
-    {"aftertouch", EventMember::aftertouch, true,  Presence::always},
+    event_field<&DecodedEvent::aftertouch>("aftertouch"),
 };
 inline constexpr EventField program_event_fields[] = {
-    {"program",    EventMember::program,    false, Presence::always},
+    event_field<&DecodedEvent::program>("program"),
 };
 inline constexpr EventField controller_event_fields[] = {
-    {"controller", EventMember::controller, false, Presence::always},
-    {"value",      EventMember::value,      false, Presence::always},
+    event_field<&DecodedEvent::controller>("controller"),
+    event_field<&DecodedEvent::value>("value"),
 };
 inline constexpr EventField tempo_event_fields[] = {
-    {"bpm",        EventMember::bpm,        true,  Presence::always},
+    event_field<&DecodedEvent::bpm>("bpm"),
 };
 inline constexpr EventField bar_event_fields[] = {
-    {"bar",        EventMember::time,       false, Presence::always}, // the bar number from 0
-    {"meter",      EventMember::meter,      false, Presence::always},
+    event_field<&DecodedEvent::time>("bar"), // the bar number from 0
+    event_field<&DecodedEvent::meter>("meter"),
 };
 inline constexpr EventField end_track_event_fields[] = {
-    {"end_value",  EventMember::end_value,  true,  Presence::always},
+    event_field<&DecodedEvent::end_value>("end_value"),
 };
 inline constexpr EventField setting_event_fields[] = {
-    {"setting",    EventMember::setting,    false, Presence::always},
-    {"value",      EventMember::value,      false, Presence::always},
-    {"program",    EventMember::program,    false, Presence::program_setting},
+    event_field<&DecodedEvent::setting>("setting"),
+    event_field<&DecodedEvent::value>("value"),
+    event_field<&DecodedEvent::program>("program", Presence::program_setting),
 };
 inline constexpr EventField chord_event_fields[] = {
-    {"type",       EventMember::chord_type, false, Presence::always},
-    {"root",       EventMember::root,       false, Presence::always},
-    {"bass",       EventMember::bass,       false, Presence::always},
-    {"tensions",   EventMember::tensions,   false, Presence::always},
+    event_field<&DecodedEvent::chord_type>("type"),
+    event_field<&DecodedEvent::root>("root"),
+    event_field<&DecodedEvent::bass>("bass"),
+    event_field<&DecodedEvent::tensions>("tensions"),
 };
 
 struct EventKindFields {
@@ -152,36 +126,13 @@ consteval bool is_in_kind_order() {
     return event_kinds[event_kind_count - 1].kind == EventKind::unknown;
 }
 
-// True when each field is signed where its member's type is (with all its
-// bits set, a signed member reads -1), and the fields that an event may lack
-// come after those that it always has.
-consteval bool fields_fit_members() {
-    DecodedEvent ones;
-    const auto set_all = [](auto& member) {
-        member = static_cast<std::remove_reference_t<decltype(member)>>(~0U);
-    };
-    set_all(ones.time);
-    set_all(ones.note);
-    set_all(ones.velocity);
-    set_all(ones.length);
-    set_all(ones.bend);
-    set_all(ones.aftertouch);
-    set_all(ones.program);
-    set_all(ones.controller);
-    set_all(ones.value);
-    set_all(ones.bpm);
-    set_all(ones.meter);
-    set_all(ones.end_value);
-    set_all(ones.setting);
-    set_all(ones.chord_type);
-    set_all(ones.root);
-    set_all(ones.bass);
-    set_all(ones.tensions);
+// True when the fields that an event may lack come after those that it
+// always has.
+consteval bool optional_fields_last() {
     for (const EventKindFields& kind : event_kinds) {
         bool optional_seen = false;
         for (const EventField& field : kind.fields) {
-            if ((member_value(ones, field.member) < 0) != field.is_signed ||
-                (optional_seen && field.presence == Presence::always)) {
+            if (optional_seen && field.presence == Presence::always) {
                 return false;
             }
             optional_seen = optional_seen || field.presence != Presence::always;
@@ -191,6 +142,6 @@ consteval bool fields_fit_members() {
 }
 
 static_assert(is_in_kind_order(), "event_kinds in the order of EventKind");
-static_assert(fields_fit_members(), "each event field signed as its member");
+static_assert(optional_fields_last(), "the fields an event may lack last");
 
 } // namespace bsq
