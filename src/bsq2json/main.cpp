@@ -7,8 +7,7 @@
 // wrong.
 #include "cli/arguments.h"
 #include "cli/open_input.h"
-#include "cli/output_file.h"
-#include "cli/signals.h"
+#include "cli/program_output.h"
 #include "document/document.h"
 #include "model/input.h"
 #include "output/output.h"
@@ -55,48 +54,15 @@ int main(int argc, char** argv) {
     if (file == nullptr) {
         return 1;
     }
-    const bool to_stdout = out_path == "-";
-    bsq::OutputFile out;
-    if (!to_stdout) {
-        if (bsq::output_file_is(out_path, bsq::file_id(file))) {
-            bsq::report_output_is_input(out_path);
-            (void)std::fclose(file);
-            return 1;
-        }
-        bsq::remove_temporary_on_signals();
-        if (!bsq::output_file_create(out, out_path)) {
-            bsq::report_output_error(out);
-            (void)std::fclose(file);
-            return 1;
-        }
-    }
+    // Read for as long as the document is written.
     bsq::Input input;
     bsq::input_open(input, file, name);
-    char document_buffer[bsq::output_buffer_size];
-    bsq::Output document;
-    bsq::output_open(document, document_buffer, to_stdout ? stdout : out.file);
-    const bsq::ReadStatus result = bsq::write_bsq_json(input, document);
-    (void)std::fclose(file);
-    const int write_error = bsq::output_close(document);
-    if (to_stdout) {
-        if (write_error != 0) {
-            return bsq::standard_output_error(write_error);
-        }
-        return result == bsq::ReadStatus::ok ? 0 : 1;
-    }
-    if (result != bsq::ReadStatus::ok) {
-        bsq::output_file_discard(out);
+    bsq::ProgramOutput document;
+    if (!bsq::program_output_open(document, out_path, file)) {
+        (void)std::fclose(file);
         return 1;
     }
-    if (write_error != 0) {
-        out.error = write_error;
-        bsq::report_output_error(out);
-        bsq::output_file_discard(out);
-        return 1;
-    }
-    if (!bsq::output_file_commit(out, true)) {
-        bsq::report_output_error(out);
-        return 1;
-    }
-    return 0;
+    const bsq::ReadStatus result = bsq::write_bsq_json(input, document.out);
+    (void)std::fclose(file); // only read: a failure to close it changes nothing
+    return bsq::program_output_close(document, result == bsq::ReadStatus::ok);
 }
