@@ -299,10 +299,6 @@ void pass_track(Conversion& c, Gathered& g, Workspace& w, Events&& events, std::
 
 } // namespace
 
-std::string sequence_name(const BseqParams& params, std::int16_t bseq) {
-    return std::string(sequence_title(params.name, bseq).view());
-}
-
 std::string slot_name(std::int16_t slot) {
     const std::string name = track_name(slot);
     return slot >= 3 && slot <= 7 ? name + " " + std::to_string(slot) : name;
@@ -331,7 +327,8 @@ bool convert(const Tracks& tracks, const FixedRegions& regions, std::int16_t bse
     // chords of every track, in slot order and file order. Its chunk is made
     // last and goes first.
     Gathered g;
-    g.conductor = {track_name_event(0, add_text(c.texts, sequence_name(params, bseq))),
+    g.conductor = {track_name_event(
+                       0, add_text(c.texts, std::string(sequence_title(params.name, bseq).view()))),
                    time_signature(0, clock.meter[0].numerator, clock.meter[0].denominator),
                    tempo(0, microseconds_per_minute / start_bpm)};
     const std::size_t conductor_head = g.conductor.size();

@@ -124,10 +124,6 @@ std::int16_t chunk_past_limit(const BseqSurvey& survey);
 // survey: its chunks, and the room it works in.
 std::uint64_t conversion_memory(const BseqSurvey& survey);
 
-// The sequence name: the BSEQ's name before its first NUL, less trailing
-// blanks; "BSEQ N" when nothing is left.
-std::string sequence_name(const BseqParams& params, std::int16_t bseq);
-
 // The name of a track chunk: the listing's, with the slot number added to
 // the unnamed slots 3 to 7 ("??? TRACK 3").
 std::string slot_name(std::int16_t slot);

@@ -22,7 +22,7 @@ ShortText text_of_name(const char* name) {
 // "%d" of a number, as a text.
 ShortText decimal_text(std::int16_t value) {
     ShortText text;
-    return finish_text(text, put_decimal(text.chars, value));
+    return finish_text(text, append_decimal(text.chars, value));
 }
 
 } // namespace
@@ -50,15 +50,15 @@ ShortText shown_text(const Field& field, const std::uint8_t* record) {
 
 RecordHeading kbd_part_heading(std::int16_t index) {
     RecordHeading text;
-    char* at = put_text(text.chars, "KBD");
-    return finish_text(text, put_decimal(at, index + 1));
+    char* at = append_text(text.chars, "KBD");
+    return finish_text(text, append_decimal(at, index + 1));
 }
 
 RecordHeading track_control_heading(std::int16_t index) {
     RecordHeading text;
-    char* at = put_text(text.chars, "TRACK ");
-    at = put_decimal(at, index + 1);
-    return finish_text(text, put_text(at, " CONTROL DATA"));
+    char* at = append_text(text.chars, "TRACK ");
+    at = append_decimal(at, index + 1);
+    return finish_text(text, append_text(at, " CONTROL DATA"));
 }
 
 } // namespace bsq

@@ -68,7 +68,7 @@ std::uint8_t* put_u32(std::uint8_t* at, std::uint32_t value) {
 
 // A variable-length quantity: seven bits a byte, the first byte the most
 // significant, every byte but the last with bit 7 set.
-std::uint8_t* put_vlq(std::uint8_t* at, std::uint32_t value) {
+std::uint8_t* store_vlq(std::uint8_t* at, std::uint32_t value) {
     if (value < vlq_more) { // most delta times
         *at = static_cast<std::uint8_t>(value);
         return at + 1;
@@ -109,7 +109,7 @@ constexpr std::size_t vlq_size(std::uint32_t value) {
     return size;
 }
 
-// The bytes that put_event() writes of an event.
+// The bytes that store_event() writes of an event.
 std::size_t event_size(const SmfEvent& e, const SmfTexts& texts) {
     if (e.status != smf_meta_status) {
         return message_size(e.status);
@@ -121,7 +121,7 @@ std::size_t event_size(const SmfEvent& e, const SmfTexts& texts) {
     return 3 + std::size_t{e.data[0]};
 }
 
-std::uint8_t* put_event(std::uint8_t* at, const SmfEvent& e, const SmfTexts& texts) {
+std::uint8_t* store_event(std::uint8_t* at, const SmfEvent& e, const SmfTexts& texts) {
     at[0] = e.status;
     if (e.status != smf_meta_status) {
         at[1] = e.data[0];
@@ -132,7 +132,7 @@ std::uint8_t* put_event(std::uint8_t* at, const SmfEvent& e, const SmfTexts& tex
     at += 2;
     if (is_text(e)) {
         const std::string_view text = texts.view(e.meta);
-        at = put_vlq(at, static_cast<std::uint32_t>(text.size()));
+        at = store_vlq(at, static_cast<std::uint32_t>(text.size()));
         // Copied with std::copy_n, not memcpy: the checked memcpy of
         // _FORTIFY_SOURCE=3 would make the compiler track the room left
         // behind `at` through every event of the chunk.
@@ -258,7 +258,7 @@ void SmfTrackWriter::add(std::span<const SmfEvent> events, const SmfTexts& texts
     }
     make_room(bytes);
     for (const SmfEvent& e : events) {
-        put(e, texts);
+        store(e, texts);
     }
 }
 
@@ -267,18 +267,18 @@ void SmfTrackWriter::add(const SmfEvent& e, const SmfTexts& texts) {
     if (room_ - static_cast<std::size_t>(at_ - chunk_) < bytes) {
         make_room(bytes);
     }
-    put(e, texts);
+    store(e, texts);
 }
 
-void SmfTrackWriter::put(const SmfEvent& e, const SmfTexts& texts) {
-    at_ = put_vlq(at_, e.tick - now_);
+void SmfTrackWriter::store(const SmfEvent& e, const SmfTexts& texts) {
+    at_ = store_vlq(at_, e.tick - now_);
     now_ = e.tick;
-    at_ = put_event(at_, e, texts);
+    at_ = store_event(at_, e, texts);
 }
 
 SmfTrack SmfTrackWriter::finish(std::uint32_t end_tick) {
     make_room(event_bound);
-    at_ = put_vlq(at_, end_tick > now_ ? end_tick - now_ : 0);
+    at_ = store_vlq(at_, end_tick > now_ ? end_tick - now_ : 0);
     *at_++ = smf_meta_status;
     *at_++ = static_cast<std::uint8_t>(SmfMeta::end_of_track);
     *at_++ = 0; // no data

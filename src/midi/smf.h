@@ -132,7 +132,7 @@ class SmfTrackWriter {
 
   private:
     void make_room(std::size_t bytes);
-    void put(const SmfEvent& e, const SmfTexts& texts); // into the room made
+    void store(const SmfEvent& e, const SmfTexts& texts); // into the room made
 
     std::size_t room_;
     std::uint8_t* chunk_ = nullptr;

@@ -27,7 +27,7 @@ constexpr TensionText make_tension_text(unsigned flags) {
     char* end = text.chars;
     for (unsigned bit = 0; bit < chord_tension_count; ++bit) {
         if ((flags & (1U << bit)) != 0) {
-            end = put_text(end, tension_texts[bit]);
+            end = append_text(end, tension_texts[bit]);
         }
     }
     return finish_text(text, end);

@@ -17,8 +17,8 @@ constexpr const char* pitch_class_texts[12] = {"C",  "C#", "D",  "D#", "E",  "F"
 // A name of up to 7 characters and its NUL.
 using Text8 = std::array<char, 8>;
 
-// The length of a name in a Text8.
-constexpr std::uint8_t text_length(const Text8& text) {
+// The length of a name in a Text8, up to its NUL.
+constexpr std::uint8_t length_to_nul(const Text8& text) {
     std::uint8_t length = 0;
     while (length < 7 && text[length] != '\0') {
         ++length;
@@ -27,7 +27,7 @@ constexpr std::uint8_t text_length(const Text8& text) {
 }
 
 // The length of a text written into a Text, up to its NUL.
-template <std::size_t Size> constexpr std::uint8_t text_length(const Text<Size>& text) {
+template <std::size_t Size> constexpr std::uint8_t length_to_nul(const Text<Size>& text) {
     std::uint8_t length = 0;
     while (length < Text<Size>::most && text.chars[length] != '\0') {
         ++length;
@@ -44,7 +44,7 @@ template <std::size_t N> struct NameTable {
             for (std::size_t k = 0; k < made[i].size(); ++k) {
                 texts[i].chars[k] = made[i][k];
             }
-            texts[i].length = text_length(made[i]);
+            texts[i].length = length_to_nul(made[i]);
         }
     }
     constexpr const ShortText& operator[](std::size_t i) const {
@@ -61,7 +61,7 @@ template <std::size_t Size> constexpr Text<Size> finish_text(Text<Size>& text, c
 }
 
 // Copies `text` (without its NUL) to `at`; returns the end.
-constexpr char* put_text(char* at, const char* text) {
+constexpr char* append_text(char* at, const char* text) {
     while (*text != '\0') {
         *at++ = *text++;
     }
@@ -69,7 +69,7 @@ constexpr char* put_text(char* at, const char* text) {
 }
 
 // Writes `value` as "%d" does, at `at`; returns the end.
-constexpr char* put_decimal(char* at, int value) {
+constexpr char* append_decimal(char* at, int value) {
     if (value < 0) {
         *at++ = '-';
         value = -value;
@@ -87,7 +87,7 @@ constexpr char* put_decimal(char* at, int value) {
 }
 
 // Writes `value` 0..99 as "%02d" does, at `at`; returns the end.
-constexpr char* put_two_digits(char* at, int value) {
+constexpr char* append_two_digits(char* at, int value) {
     *at++ = static_cast<char>('0' + value / 10);
     *at++ = static_cast<char>('0' + value % 10);
     return at;

@@ -26,20 +26,20 @@ constexpr const char* pitch_class_text(int value) {
 
 // Pitch class and octave ("%s%d"), NUL-terminated.
 constexpr void make_note(char* at, int value, int octave_offset) {
-    at = put_text(at, pitch_class_text(value));
-    at = put_decimal(at, static_cast<std::int16_t>(value / 12 + octave_offset));
+    at = append_text(at, pitch_class_text(value));
+    at = append_decimal(at, static_cast<std::int16_t>(value / 12 + octave_offset));
     *at = '\0';
 }
 
 // "TIE", or beat and tick as "%d.%02d", NUL-terminated.
 constexpr void make_beat_tick(char* at, std::uint16_t value, bool from_one) {
     if (value == tie_time || (value == tie_length && !from_one)) {
-        *put_text(at, tie_text) = '\0';
+        *append_text(at, tie_text) = '\0';
         return;
     }
-    at = put_decimal(at, value / ticks_per_beat + (from_one ? 1 : 0));
+    at = append_decimal(at, value / ticks_per_beat + (from_one ? 1 : 0));
     *at++ = '.';
-    *put_two_digits(at, value % ticks_per_beat) = '\0';
+    *append_two_digits(at, value % ticks_per_beat) = '\0';
 }
 
 // Every time field and note length has 9 bits.
@@ -103,14 +103,14 @@ constexpr auto note_columns = make_columns(note_table, 3, false);
 [[gnu::noinline]] ShortText made_note_name(std::int16_t value, std::int16_t octave_offset) {
     ShortText name;
     make_note(name.chars, value, octave_offset);
-    name.length = text_length(name);
+    name.length = length_to_nul(name);
     return name;
 }
 
 [[gnu::noinline]] ShortText made_beat_tick_text(std::uint16_t value, bool from_one) {
     ShortText text;
     make_beat_tick(text.chars, value, from_one);
-    text.length = text_length(text);
+    text.length = length_to_nul(text);
     return text;
 }
 

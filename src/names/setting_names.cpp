@@ -21,14 +21,14 @@ constexpr std::array<Text8, pan_codes> make_pan_table() {
         char* at = table[static_cast<std::size_t>(code)].data();
         if (code < pan_centre) {
             *at++ = 'L'; // "L%02d" with 15 - code
-            put_two_digits(at, pan_centre - code);
+            append_two_digits(at, pan_centre - code);
         } else if (code == pan_centre) {
-            put_text(at, "CNT");
+            append_text(at, "CNT");
         } else if (code <= 2 * pan_centre) {
             *at++ = 'R'; // "R%02d" with code - 15
-            put_two_digits(at, code - pan_centre);
+            append_two_digits(at, code - pan_centre);
         } else {
-            put_text(at, "PRG");
+            append_text(at, "PRG");
         }
     }
     return table;
@@ -45,11 +45,11 @@ constexpr std::array<Text8, beat_codes> make_beat_table() {
         char* at = table[code].data();
         const Meter meter = meter_of_code(code);
         if (meter.denominator == 0) {
-            put_text(at, "?/?");
+            append_text(at, "?/?");
         } else { // "%d/%d"
-            at = put_decimal(at, meter.numerator);
+            at = append_decimal(at, meter.numerator);
             *at++ = '/';
-            put_decimal(at, meter.denominator);
+            append_decimal(at, meter.denominator);
         }
     }
     return table;
@@ -112,8 +112,8 @@ ShortText sequence_title(const char (&name)[10], std::int16_t bseq) {
     }
     ShortText title;
     if (length == 0) {
-        char* at = put_text(title.chars, "BSEQ ");
-        return finish_text(title, put_decimal(at, bseq));
+        char* at = append_text(title.chars, "BSEQ ");
+        return finish_text(title, append_decimal(at, bseq));
     }
     for (std::size_t i = 0; i < length; ++i) {
         title.chars[i] = name[i];

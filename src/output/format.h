@@ -271,7 +271,7 @@ template <std::size_t Size>
 }
 
 // The length that "%s" takes of a text: up to its NUL or its precision.
-[[gnu::always_inline]] inline std::size_t text_length(const char* text, const FormatStep& f) {
+[[gnu::always_inline]] inline std::size_t converted_length(const char* text, const FormatStep& f) {
     return f.has_precision ? strnlen(text, f.precision) : std::strlen(text);
 }
 
@@ -508,7 +508,7 @@ template <FormatStep S, typename... Args>
             static_assert(!S.has_precision, "a Text is printed whole");
             return std::size_t{S.width} + sizeof(T) + fill_overshoot;
         } else {
-            return std::size_t{S.width} + text_length(text, S) + fill_overshoot;
+            return std::size_t{S.width} + converted_length(text, S) + fill_overshoot;
         }
     } else {
         return number_bound(S);
@@ -527,7 +527,7 @@ template <FormatStep S, typename... Args>
         } else if constexpr (is_text_v<std::decay_t<decltype(text)>>) {
             return write_short_text(at, text, S);
         } else {
-            return write_text(at, text, text_length(text, S), S);
+            return write_text(at, text, converted_length(text, S), S);
         }
     } else if constexpr (std::is_same_v<std::decay_t<decltype(nth_argument<S.argument>(args...))>,
                                         HexDigits>) {
@@ -542,7 +542,7 @@ template <FormatStep S, typename... Args>
 
 // A text too long for the buffer, in parts of a buffer's half each.
 inline void write_long_text(Output& out, OutputCursor& c, const char* text, const FormatStep& f) {
-    const std::size_t length = text_length(text, f);
+    const std::size_t length = converted_length(text, f);
     const std::size_t pad = f.width > length ? f.width - length : 0;
     if (!f.left) {
         make_room(out, c, pad + fill_overshoot);

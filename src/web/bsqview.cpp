@@ -46,7 +46,7 @@
 namespace {
 
 // A text made by an output.
-struct Text {
+struct MadeText {
     char* bytes = nullptr;
     std::size_t size = 0;
 };
@@ -66,15 +66,15 @@ struct ListedTrack {
 struct Opened {
     std::vector<unsigned char> bytes;
     std::string name;
-    Text listing;
+    MadeText listing;
     std::vector<ListedTrack> listed;
-    Text listed_tracks;
-    Text bseqs;
-    Text bseq;
+    MadeText listed_tracks;
+    MadeText bseqs;
+    MadeText bseq;
     std::vector<std::uint32_t> roll_notes; // bsqview_roll_notes(): 7 numbers a note
-    Text midi_files;
-    Text json;
-    Text mixer;
+    MadeText midi_files;
+    MadeText json;
+    MadeText mixer;
     int mixer_bseq = -1; // the BSEQ whose rows `mixer` holds, or -1
     std::vector<std::uint8_t> midi;
     std::string stem;
@@ -90,13 +90,13 @@ struct Opened {
 
 Opened opened;
 
-void drop(Text& text) {
+void drop(MadeText& text) {
     std::free(text.bytes);
     text = {};
 }
 
 // Makes the output of `write` into `text`; false when memory ran out.
-template <typename Write> bool make_text(Text& text, Write&& write) {
+template <typename Write> bool make_text(MadeText& text, Write&& write) {
     drop(text);
     std::FILE* sink = open_memstream(&text.bytes, &text.size);
     if (sink == nullptr) {
@@ -188,7 +188,9 @@ void write_bseqs(bsq::Output& out) {
         const bool held = opened.file && n < opened.file->blocks;
         const bool used = opened.readable && !bsq::bseq_is_unused(opened.file->directory, n);
         bsq::put<"%s{\"number\": %d, \"name\": ">(out, n == 0 ? "" : ", ", n);
-        put_json_text(out, held ? bsq::sequence_name(opened.file->params[n], n) : std::string());
+        put_json_text(out,
+                      held ? std::string(bsq::sequence_title(opened.file->params[n].name, n).view())
+                           : std::string());
         bsq::put<", \"used\": %s}">(out, used ? "true" : "false");
     }
     bsq::put<"]">(out);
