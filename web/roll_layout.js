@@ -6,6 +6,7 @@
 
 import {drumChannel, drumLabel} from './drum_names.js';
 import {trackColours} from './palette.js';
+import {firstFailing, lastAtOrBefore} from './sorted.js';
 import {makeTempoMap} from './tempo_map.js';
 
 // The piano keyboard down the left edge, and the lanes above the notes:
@@ -212,63 +213,22 @@ function laneLabels(marks, tempoMap, end) {
 // before `first`.
 export function notesInView(roll, first, last) {
   const {byStart, reach, starts} = roll;
-  let low = 0;
-  let high = byStart.length;
-  while (low < high) {  // the first whose reach gets to `first`
-    const mid = (low + high) >> 1;
-    if (reach[mid] < first) {
-      low = mid + 1;
-    } else {
-      high = mid;
-    }
-  }
-  const from = low;
-  high = byStart.length;
-  while (low < high) {  // the first that starts after `last`
-    const mid = (low + high) >> 1;
-    if (starts[byStart[mid]] <= last) {
-      low = mid + 1;
-    } else {
-      high = mid;
-    }
-  }
-  return {from, to: low};
+  // The first whose reach gets to `first`, and the first that starts after
+  // `last`.
+  const from = firstFailing(0, byStart.length, (k) => reach[k] < first);
+  return {from, to: firstFailing(from, byStart.length, (k) => starts[byStart[k]] <= last)};
 }
 
 // The bars in view, [from, to) of `bars` (their start ticks): from the last
 // that starts at or before `first` to the last that starts by `last`.
 export function barsInView(bars, first, last) {
-  let low = 0;
-  let high = bars.length;
-  while (low < high) {
-    const mid = (low + high) >> 1;
-    if (bars[mid] <= first) {
-      low = mid + 1;
-    } else {
-      high = mid;
-    }
-  }
-  const from = Math.max(0, low - 1);
-  let to = from;
-  while (to < bars.length && bars[to] <= last) {
-    to++;
-  }
-  return {from, to};
+  const from = Math.max(0, lastAtOrBefore(bars, first));
+  return {from, to: firstFailing(from, bars.length, (i) => bars[i] <= last)};
 }
 
 // The first index of `items` (by tick) whose tick is at least `tick`.
 export function firstFrom(items, tick) {
-  let low = 0;
-  let high = items.length;
-  while (low < high) {
-    const mid = (low + high) >> 1;
-    if (items[mid].tick < tick) {
-      low = mid + 1;
-    } else {
-      high = mid;
-    }
-  }
-  return low;
+  return firstFailing(0, items.length, (i) => items[i].tick < tick);
 }
 
 // ---- pitches --------------------------------------------------------------
@@ -341,17 +301,7 @@ export function keyboardNames(low, high, row, drumKeys = []) {
 // The bar that holds `tick`: the index in `bars` (their start ticks) of the
 // last that starts at or before it; 0 before the first.
 export function barAt(bars, tick) {
-  let low = 0;
-  let high = bars.length;
-  while (low < high) {
-    const mid = (low + high) >> 1;
-    if (bars[mid] <= tick) {
-      low = mid + 1;
-    } else {
-      high = mid;
-    }
-  }
-  return Math.max(0, low - 1);
+  return Math.max(0, lastAtOrBefore(bars, tick));
 }
 
 // The ticks of the whole bars from bar `a` to bar `b` (indexes in `bars`,
@@ -400,17 +350,9 @@ export function shorten(text, room, measure) {
   if (measure(ellipsis) >= room) {
     return '';  // every start of it comes with the ellipsis
   }
-  let low = 0;
-  let high = text.length - 1;
-  while (low < high) {
-    const mid = (low + high + 1) >> 1;
-    if (measure(text.slice(0, mid).trimEnd() + ellipsis) <= room) {
-      low = mid;
-    } else {
-      high = mid - 1;
-    }
-  }
-  return low > 0 ? text.slice(0, low).trimEnd() + ellipsis : '';
+  const fits = (length) => measure(text.slice(0, length).trimEnd() + ellipsis) <= room;
+  const kept = firstFailing(1, text.length, fits) - 1;
+  return kept > 0 ? text.slice(0, kept).trimEnd() + ellipsis : '';
 }
 
 // The labels of a lane in view, each at `x(label.tick)`: its text the first
