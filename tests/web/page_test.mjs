@@ -1,5 +1,6 @@
 // The page's modules that know no page, under node --test: the sorted
-// search that every lookup of the page goes through.
+// search that every lookup of the page goes through, and the page's state,
+// on a core that counts what it is asked for.
 //
 //   node --test page_test.mjs   with BSQVIEW_SOURCE set
 import assert from 'node:assert/strict';
@@ -11,6 +12,7 @@ const source = path.resolve(process.env.BSQVIEW_SOURCE || '../..');
 const module = (name) => import(pathToFileURL(path.join(source, 'web', name)).href);
 const {firstFailing, lastAtOrBefore} = await module('sorted.js');
 const {shorten} = await module('roll_layout.js');
+const pageState = await module('page_state.js');
 
 // ---- the sorted search ----------------------------------------------------
 
@@ -95,4 +97,138 @@ test('shorten: the longest start that fits with its ellipsis, spaces before it d
   assert.equal(shorten(text, 6, measure), '');  // the ellipsis alone fills it
   assert.equal(shorten('ab   cdef', 30, measure), 'ab\u2026');
   assert.equal(shorten('ab   cdef', 47, measure), 'ab   c\u2026');
+});
+
+// ---- the page's state -----------------------------------------------------
+
+// A core with BSEQs 0 and 2 used, each with one track, which counts the
+// rolls and the mixers' rows asked of it.
+function countingCore() {
+  const asked = {roll: [], mixer: []};
+  const used = new Set([0, 2]);
+  return {
+    asked,
+    division: 48,
+    chordsSlot: 17,
+    roll(n) {
+      asked.roll.push(n);
+      if (!used.has(n)) {
+        return null;
+      }
+      return {
+        end: 192,
+        bars: [0],
+        tracks: [{slot: 3, name: 'BASS', channel: 2}],
+        notes: [[3, 2, 40 + n, 100, 0, 48, 0x904]],
+        marks: [],
+      };
+    },
+    midi: (n) => Uint8Array.of(n),
+    mixer(n) {
+      asked.mixer.push(n);
+      return used.has(n) ? [{slot: 3, name: 'BASS', muted: n === 2}] : null;
+    },
+  };
+}
+
+const bseqs = (used) => Array.from(
+    {length: 10}, (_, number) => ({number, name: `B${number}`, used: used.includes(number)}));
+
+function opened(used = [0, 2], listing = Uint8Array.of(0x41, 0xC4, 10, 0x80, 10)) {
+  return {
+    name: 'a.bsq',
+    status: 0,
+    message: '',
+    listing,
+    listed: [],
+    bseqs: bseqs(used),
+    midiFiles: used.map((bseq) => ({bseq, name: `a-${bseq}.mid`})),
+    stem: 'a',
+  };
+}
+
+function openedState() {
+  const state = pageState.makeState();
+  state.core = countingCore();
+  pageState.takeFile(state, opened(), () => new Uint8Array(0));
+  return state;
+}
+
+test('the state: each roll and each mixer\'s rows asked of the core once', () => {
+  const state = openedState();
+  const {asked} = state.core;
+  const first = pageState.rollOf(state, 0);
+  assert.equal(first.count, 1);
+  assert.equal(first.pitches[0], 40);
+  assert.equal(pageState.rollOf(state, 0), first);
+  assert.equal(pageState.rollOf(state, 1), null);
+  assert.equal(pageState.rollOf(state, 1), null);
+  assert.equal(pageState.rollOf(state, -1), null);
+  assert.equal(pageState.rollOf(state, 2).pitches[0], 42);
+  assert.deepEqual(asked.roll, [0, 1, 2]);  // none for -1, none twice
+  assert.equal(pageState.mixerRowsOf(state, 2), pageState.mixerRowsOf(state, 2));
+  assert.equal(pageState.mixerRowsOf(state, 5), null);
+  assert.equal(pageState.mixerRowsOf(state, 5), null);
+  assert.deepEqual(asked.mixer, [2, 5]);
+});
+
+test('the state: what is shown follows `shown`, none before a BSEQ is shown', () => {
+  const state = openedState();
+  assert.equal(state.shown, -1);
+  assert.equal(pageState.shownRoll(state), null);
+  assert.equal(pageState.shownMixerRows(state), null);
+  assert.equal(pageState.shownMix(state).size, 0);
+  state.shown = 2;
+  assert.equal(pageState.shownRoll(state), pageState.rollOf(state, 2));
+  assert.equal(pageState.shownMixerRows(state), pageState.mixerRowsOf(state, 2));
+  // BSEQ 2's track starts muted by its record; the switches are kept.
+  assert.deepEqual(pageState.shownMix(state).get(3), {mute: true, solo: false});
+  pageState.shownMix(state).get(3).solo = true;
+  assert.equal(pageState.mixOf(state, 2).get(3).solo, true);
+  state.shown = 1;  // not used: no rows, no switches
+  assert.equal(pageState.shownMix(state).size, 0);
+  assert.deepEqual(state.core.asked.mixer, [2, 1]);
+});
+
+test('the state: a map places the rolls anew, keeping the switches; a file starts afresh', () => {
+  const state = openedState();
+  const roll = pageState.rollOf(state, 0);
+  pageState.mixOf(state, 0).get(3).mute = true;
+  state.map = {name: 'MAP'};
+  state.mapMessage = 'MAP: not used';
+  const rows = pageState.mixerRowsOf(state, 0);
+  pageState.forgetPlacing(state);
+  assert.notEqual(pageState.rollOf(state, 0), roll);
+  assert.notEqual(pageState.mixerRowsOf(state, 0), rows);
+  assert.equal(pageState.mixOf(state, 0).get(3).mute, true);
+  assert.deepEqual(state.core.asked.roll, [0, 0]);
+  assert.deepEqual(state.core.asked.mixer, [0, 0]);
+  state.shown = 0;
+  assert.equal(pageState.listingText(state), 'A\xC4\n\x80\n');
+  pageState.takeFile(state, opened([2], Uint8Array.of(0xFF)), () => new Uint8Array(0));
+  assert.equal(state.shown, -1);
+  assert.equal(state.mapMessage, '');
+  assert.deepEqual(state.map, {name: 'MAP'});  // the map in use stays in use
+  assert.equal(pageState.mixOf(state, 0).get(3).mute, false);
+  assert.equal(state.index.lineCount, 1);
+  assert.deepEqual(
+      state.files.midi(2), {name: 'a-2.mid', type: 'audio/midi', bytes: Uint8Array.of(2)});
+  assert.equal(state.files.midi(0), null);
+  assert.equal(pageState.listingText(state), '\xFF');
+});
+
+test('the state: ] and [ step through the used BSEQs, round the ends', () => {
+  const state = pageState.makeState();
+  assert.equal(pageState.stepUsed(state, 1), -1);  // no file
+  state.core = countingCore();
+  pageState.takeFile(state, opened([1, 4, 7]), () => new Uint8Array(0));
+  // shown, by -> the BSEQ stepped to
+  const cases = [[4, 1, 7], [4, -1, 1], [7, 1, 1], [1, -1, 7], [1, 1, 4], [-1, 1, 1]];
+  for (const [shown, by, to] of cases) {
+    state.shown = shown;
+    assert.equal(pageState.stepUsed(state, by), to, `${shown} by ${by}`);
+  }
+  pageState.takeFile(state, opened([]), () => new Uint8Array(0));
+  assert.equal(pageState.stepUsed(state, 1), -1);
+  assert.equal(pageState.stepUsed(state, -1), -1);
 });
