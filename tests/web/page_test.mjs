@@ -11,7 +11,8 @@ import {pathToFileURL} from 'node:url';
 const source = path.resolve(process.env.BSQVIEW_SOURCE || '../..');
 const module = (name) => import(pathToFileURL(path.join(source, 'web', name)).href);
 const {firstFailing, lastAtOrBefore} = await module('sorted.js');
-const {shorten} = await module('roll_layout.js');
+const {notesByTrack, notesInView, pitchSpan, prepareRoll, shorten, startOrder} =
+    await module('roll_layout.js');
 const pageState = await module('page_state.js');
 
 // ---- the sorted search ----------------------------------------------------
@@ -98,6 +99,72 @@ test('shorten: the longest start that fits with its ellipsis, spaces before it d
   assert.equal(shorten('ab   cdef', 30, measure), 'ab\u2026');
   assert.equal(shorten('ab   cdef', 47, measure), 'ab   c\u2026');
 });
+
+// ---- the roll's notes ----------------------------------------------------
+
+test('startOrder: by start, equal starts in the core\'s order; reach the latest end so far', () => {
+  const starts = Uint32Array.of(96, 0, 48, 0, 96, 48, 0);
+  const ends = Uint32Array.of(100, 500, 60, 10, 97, 49, 20);
+  const {byStart, reach} = startOrder(starts, ends);
+  assert.deepEqual([...byStart], [1, 3, 6, 2, 5, 0, 4]);
+  assert.deepEqual([...reach], [500, 500, 500, 500, 500, 500, 500]);
+  const rising = startOrder(Uint32Array.of(30, 10, 20), Uint32Array.of(35, 12, 40));
+  assert.deepEqual([...rising.byStart], [1, 2, 0]);
+  assert.deepEqual([...rising.reach], [12, 40, 40]);
+  assert.deepEqual([...startOrder(new Uint32Array(0), new Uint32Array(0)).byStart], []);
+});
+
+test('pitchSpan: two rows past the notes, within 0 to 127; C3 to C5 for none', () => {
+  const cases = [
+    [[], 48, 72],
+    [[60], 58, 62],
+    [[0, 127], 0, 127],
+    [[1, 126], 0, 127],
+    [[2, 125], 0, 127],
+    [[3, 124], 1, 126],
+    [[64, 40, 70], 38, 72],
+  ];
+  for (const [pitches, low, high] of cases) {
+    assert.deepEqual(pitchSpan(Uint32Array.from(pitches)), {low, high}, `${pitches}`);
+  }
+});
+
+// A roll of `count` notes on three tracks, from a fixed seed.
+function seededRoll(count) {
+  let seed = 11;
+  const random = (n) => {
+    seed = (seed * 1103515245 + 12345) % 2147483648;
+    return seed % n;
+  };
+  const notes = [];
+  for (let i = 0; i < count; i++) {
+    const start = random(2000);
+    notes.push(
+        [[4, 0, 9][random(3)], 1, 40 + random(40), 90, start, start + random(300), 2308 + 4 * i]);
+  }
+  const tracks = [0, 4, 9].map((slot) => ({slot, name: `T${slot}`, channel: 1}));
+  return prepareRoll({end: 2400, bars: [0], tracks, notes, marks: []}, 48, 17);
+}
+
+test(
+    'notesByTrack: each note in view once, a track\'s together, each in its order by start', () => {
+      const roll = seededRoll(300);
+      for (const [first, last] of [[0, 2400], [500, 700], [1999, 1999], [3000, 4000]]) {
+        const {from, to} = notesInView(roll, first, last);
+        const {counts, order} = notesByTrack(roll, from, to);
+        assert.equal(counts.length, roll.tracks.length + 1);
+        assert.equal(counts[0], 0);
+        assert.equal(counts[roll.tracks.length], to - from);
+        assert.deepEqual(
+            [...order].sort((a, b) => a - b),
+            [...roll.byStart.slice(from, to)].sort((a, b) => a - b));
+        for (let t = 0; t < roll.tracks.length; t++) {
+          const own = [...roll.byStart.slice(from, to)].filter((i) => roll.trackOf[i] === t);
+          assert.deepEqual(
+              [...order.slice(counts[t], counts[t + 1])], own, `[${first}, ${last}] track ${t}`);
+        }
+      }
+    });
 
 // ---- the page's state -----------------------------------------------------
 
