@@ -3,6 +3,8 @@
 // text has each byte as the character of the same code (U+0000 to U+00FF),
 // so that it is bsqlist's output read as Latin-1.
 
+import {lastAtOrBefore} from './sorted.js';
+
 const newline = 10;
 
 // The bytes as a string, each byte the character of its code.
@@ -29,21 +31,6 @@ export function lineStarts(bytes) {
     starts[line] = bytes.length + 1;
   }
   return starts;
-}
-
-// The last i with array[i] <= value, in an ascending array; -1 when none.
-function lastAtOrBefore(array, value, count = array.length) {
-  let low = 0;
-  let high = count;
-  while (low < high) {
-    const mid = (low + high) >> 1;
-    if (array[mid] <= value) {
-      low = mid + 1;
-    } else {
-      high = mid;
-    }
-  }
-  return low - 1;
 }
 
 export class ListingIndex {

@@ -6,6 +6,7 @@
 
 import {drumChannel, drumLabel} from './drum_names.js';
 import {trackColours} from './palette.js';
+import {firstFailing, lastAtOrBefore} from './sorted.js';
 import {makeTempoMap} from './tempo_map.js';
 
 // The piano keyboard down the left edge, and the lanes above the notes:
@@ -33,47 +34,87 @@ export const smallestScale = 1 / 4096;
 // start, end, offset], or a Uint32Array of those seven columns one after
 // the other (bsqview_roll()).
 export function prepareRoll(data, ticksPerQuarter, chordsSlot) {
-  const colours = trackColours(data.tracks.length);
-  const tracks = data.tracks.map(
-      (t, index) => ({
-        ...t,
-        index,
-        colour: colours[index],
-        edge: mix(colours[index], '#000000', 0.35),
-        solid: mix(colours[index], '#000000', 0.2),
-        shades: [0.5, 0.25, 0].map((white) => mix(colours[index], '#ffffff', white)),
-      }));
-  const trackOfSlot = new Map(tracks.map((t) => [t.slot, t]));
-  const table = ArrayBuffer.isView(data.notes) ? data.notes : noteColumns(data.notes);
+  const tracks = trackStyles(data.tracks);
+  const {count, slots, channels, pitches, velocities, starts, ends, offsets} =
+      columnsOf(ArrayBuffer.isView(data.notes) ? data.notes : noteColumns(data.notes));
+  const tempoMap = makeTempoMap(data.marks, ticksPerQuarter);
+  return withNoteObjects({
+    end: data.end,
+    bars: data.bars,
+    tracks,
+    trackOfSlot: new Map(tracks.map((t) => [t.slot, t])),
+    chordsSlot,
+    count,
+    trackOf: tracksOfNotes(slots, tracks),
+    channels,
+    pitches,
+    velocities,
+    starts,
+    ends,
+    offsets,
+    ...startOrder(starts, ends),
+    drumKeys: drumKeysOf(channels, pitches),
+    ...pitchSpan(pitches),
+    tempoMap,
+    ...laneLabels(data.marks, tempoMap, data.end),
+  });
+}
+
+// The tracks of the core's data, in its order, each with its index, its
+// colour, the dark shades of its edge and of a note too small for one, and
+// the three shades of its notes' velocities.
+function trackStyles(tracks) {
+  const colours = trackColours(tracks.length);
+  return tracks.map((t, index) => ({
+                      ...t,
+                      index,
+                      colour: colours[index],
+                      edge: mix(colours[index], '#000000', 0.35),
+                      solid: mix(colours[index], '#000000', 0.2),
+                      shades: [0.5, 0.25, 0].map((white) => mix(colours[index], '#ffffff', white)),
+                    }));
+}
+
+const noteFields = 7;
+
+// The seven columns of a table of the notes' fields, one column after the
+// other, as views of it; and how many notes it holds.
+function columnsOf(table) {
   const count = table.length / noteFields;
   const column = (k) => table.subarray(k * count, (k + 1) * count);
   const [slots, channels, pitches, velocities, starts, ends, offsets] =
       [0, 1, 2, 3, 4, 5, 6].map(column);
+  return {count, slots, channels, pitches, velocities, starts, ends, offsets};
+}
+
+// Each note's track, its index in `tracks`, from its slot.
+function tracksOfNotes(slots, tracks) {
   const indexOfSlot = new Uint8Array(256);  // slots are small numbers
   for (const t of tracks) {
     indexOfSlot[t.slot] = t.index;
   }
-  const trackOf = new Uint8Array(count);  // the track's index in `tracks`
-  let low = 127;
-  let high = 0;
-  const drums = new Set();
-  // By start, then by the core's order: start and index in one number,
-  // sorted as numbers (well inside a double's 53 bits).
+  const trackOf = new Uint8Array(slots.length);
+  for (let i = 0; i < slots.length; i++) {
+    trackOf[i] = indexOfSlot[slots[i]];
+  }
+  return trackOf;
+}
+
+const indexRoom = 2 ** 21;  // more notes than a BSEQ's events can make
+
+// The notes by start, then by the core's order: byStart[k] is the k-th
+// note's index; and reach[k], the latest end of the notes up to it, so that
+// the first note that may still sound at a tick is found by halving.
+export function startOrder(starts, ends) {
+  const count = starts.length;
+  // Start and index in one number, sorted as numbers (well inside a
+  // double's 53 bits).
   const keys = new Float64Array(count);
   for (let i = 0; i < count; i++) {
-    trackOf[i] = indexOfSlot[slots[i]];
-    const pitch = pitches[i];
-    low = Math.min(low, pitch);
-    high = Math.max(high, pitch);
-    if (channels[i] === drumChannel) {
-      drums.add(pitch);
-    }
     keys[i] = starts[i] * indexRoom + i;
   }
   keys.sort();
   const byStart = new Uint32Array(count);
-  // reach[k]: the latest end of the notes up to byStart[k], so that the
-  // first note that may still sound at a tick is found by halving.
   const reach = new Float64Array(count);
   let latest = -Infinity;
   for (let k = 0; k < count; k++) {
@@ -82,24 +123,37 @@ export function prepareRoll(data, ticksPerQuarter, chordsSlot) {
     latest = Math.max(latest, ends[i]);
     reach[k] = latest;
   }
-  const columns = {trackOf, channels, pitches, velocities, starts, ends, offsets};
-  const tempoMap = makeTempoMap(data.marks, ticksPerQuarter);
-  const roll = {
-    end: data.end,
-    bars: data.bars,
-    tracks,
-    trackOfSlot,
-    chordsSlot,
-    count,
-    ...columns,
-    byStart,
-    reach,
-    drumKeys: [...drums].sort((a, b) => a - b),
-    low: count ? Math.max(0, low - 2) : 48,
-    high: count ? Math.min(127, high + 2) : 72,
-    tempoMap,
-    ...laneLabels(data.marks, tempoMap, data.end),
-  };
+  return {byStart, reach};
+}
+
+// The drum keys the notes on channel 10 play, from the lowest.
+function drumKeysOf(channels, pitches) {
+  const drums = new Set();
+  for (let i = 0; i < channels.length; i++) {
+    if (channels[i] === drumChannel) {
+      drums.add(pitches[i]);
+    }
+  }
+  return [...drums].sort((a, b) => a - b);
+}
+
+// The pitches the roll's rows show: two past the lowest and the highest
+// note's, within MIDI's 0 to 127; C3 to C5 for no note.
+export function pitchSpan(pitches) {
+  if (!pitches.length) {
+    return {low: 48, high: 72};
+  }
+  let low = 127;
+  let high = 0;
+  for (let i = 0; i < pitches.length; i++) {
+    low = Math.min(low, pitches[i]);
+    high = Math.max(high, pitches[i]);
+  }
+  return {low: Math.max(0, low - 2), high: Math.min(127, high + 2)};
+}
+
+// The roll with its notes as objects (noteObjects()), made when first read.
+function withNoteObjects(roll) {
   let notes = null;
   Object.defineProperty(roll, 'notes', {
     get: () => {
@@ -110,9 +164,6 @@ export function prepareRoll(data, ticksPerQuarter, chordsSlot) {
   });
   return roll;
 }
-
-const noteFields = 7;
-const indexRoom = 2 ** 21;  // more notes than a BSEQ's events can make
 
 // The core's notes, each an array of seven numbers, as seven columns.
 function noteColumns(notes) {
@@ -212,63 +263,43 @@ function laneLabels(marks, tempoMap, end) {
 // before `first`.
 export function notesInView(roll, first, last) {
   const {byStart, reach, starts} = roll;
-  let low = 0;
-  let high = byStart.length;
-  while (low < high) {  // the first whose reach gets to `first`
-    const mid = (low + high) >> 1;
-    if (reach[mid] < first) {
-      low = mid + 1;
-    } else {
-      high = mid;
-    }
+  // The first whose reach gets to `first`, and the first that starts after
+  // `last`.
+  const from = firstFailing(0, byStart.length, (k) => reach[k] < first);
+  return {from, to: firstFailing(from, byStart.length, (k) => starts[byStart[k]] <= last)};
+}
+
+// The notes of byStart[from, to), a track's together in their order by
+// start: order[counts[t]] to order[counts[t + 1] - 1] are the indexes of
+// track t's, t the track's index in `roll.tracks`.
+export function notesByTrack(roll, from, to) {
+  const tracks = roll.tracks.length;
+  const counts = new Uint32Array(tracks + 1);
+  for (let k = from; k < to; k++) {
+    counts[roll.trackOf[roll.byStart[k]] + 1]++;
   }
-  const from = low;
-  high = byStart.length;
-  while (low < high) {  // the first that starts after `last`
-    const mid = (low + high) >> 1;
-    if (starts[byStart[mid]] <= last) {
-      low = mid + 1;
-    } else {
-      high = mid;
-    }
+  for (let t = 0; t < tracks; t++) {
+    counts[t + 1] += counts[t];
   }
-  return {from, to: low};
+  const order = new Uint32Array(to - from);
+  const place = counts.slice(0, tracks);
+  for (let k = from; k < to; k++) {
+    const i = roll.byStart[k];
+    order[place[roll.trackOf[i]]++] = i;
+  }
+  return {counts, order};
 }
 
 // The bars in view, [from, to) of `bars` (their start ticks): from the last
 // that starts at or before `first` to the last that starts by `last`.
 export function barsInView(bars, first, last) {
-  let low = 0;
-  let high = bars.length;
-  while (low < high) {
-    const mid = (low + high) >> 1;
-    if (bars[mid] <= first) {
-      low = mid + 1;
-    } else {
-      high = mid;
-    }
-  }
-  const from = Math.max(0, low - 1);
-  let to = from;
-  while (to < bars.length && bars[to] <= last) {
-    to++;
-  }
-  return {from, to};
+  const from = Math.max(0, lastAtOrBefore(bars, first));
+  return {from, to: firstFailing(from, bars.length, (i) => bars[i] <= last)};
 }
 
 // The first index of `items` (by tick) whose tick is at least `tick`.
 export function firstFrom(items, tick) {
-  let low = 0;
-  let high = items.length;
-  while (low < high) {
-    const mid = (low + high) >> 1;
-    if (items[mid].tick < tick) {
-      low = mid + 1;
-    } else {
-      high = mid;
-    }
-  }
-  return low;
+  return firstFailing(0, items.length, (i) => items[i].tick < tick);
 }
 
 // ---- pitches --------------------------------------------------------------
@@ -341,17 +372,7 @@ export function keyboardNames(low, high, row, drumKeys = []) {
 // The bar that holds `tick`: the index in `bars` (their start ticks) of the
 // last that starts at or before it; 0 before the first.
 export function barAt(bars, tick) {
-  let low = 0;
-  let high = bars.length;
-  while (low < high) {
-    const mid = (low + high) >> 1;
-    if (bars[mid] <= tick) {
-      low = mid + 1;
-    } else {
-      high = mid;
-    }
-  }
-  return Math.max(0, low - 1);
+  return Math.max(0, lastAtOrBefore(bars, tick));
 }
 
 // The ticks of the whole bars from bar `a` to bar `b` (indexes in `bars`,
@@ -400,17 +421,9 @@ export function shorten(text, room, measure) {
   if (measure(ellipsis) >= room) {
     return '';  // every start of it comes with the ellipsis
   }
-  let low = 0;
-  let high = text.length - 1;
-  while (low < high) {
-    const mid = (low + high + 1) >> 1;
-    if (measure(text.slice(0, mid).trimEnd() + ellipsis) <= room) {
-      low = mid;
-    } else {
-      high = mid - 1;
-    }
-  }
-  return low > 0 ? text.slice(0, low).trimEnd() + ellipsis : '';
+  const fits = (length) => measure(text.slice(0, length).trimEnd() + ellipsis) <= room;
+  const kept = firstFailing(1, text.length, fits) - 1;
+  return kept > 0 ? text.slice(0, kept).trimEnd() + ellipsis : '';
 }
 
 // The labels of a lane in view, each at `x(label.tick)`: its text the first

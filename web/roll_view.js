@@ -5,7 +5,7 @@
 // and settings, the notes and the player's cursor.
 
 import {drumChannel, drumLabel, drumName} from './drum_names.js';
-import {band, barAt, barNumbers, barsInView, barSpan, firstFrom, fitLabels, fitScale, isBlackKey, keyboardNames, keyboardWidth, labelFont, lanes, mix, notesInView, pitchRows, velocityLevel, zoomAbout,} from './roll_layout.js';
+import {band, barAt, barNumbers, barsInView, barSpan, firstFrom, fitLabels, fitScale, isBlackKey, keyboardNames, keyboardWidth, labelFont, lanes, mix, notesByTrack, notesInView, pitchRows, velocityLevel, zoomAbout,} from './roll_layout.js';
 
 const font = `${labelFont}px system-ui, sans-serif`;
 
@@ -38,6 +38,29 @@ function faint(track, dim) {
 // a middle column at the note's start, from 7 to 13 pixels.
 function drumMark(h) {
   return Math.min(13, Math.max(7, h | 1));
+}
+
+// Sets to `colour` the device pixels of a layer (RollView.noteLayer(), with
+// `left`, the device pixels of the keyboard left of the notes) in [x, x + w)
+// by [y, y + h), in CSS pixels; with `diamond`, those of the diamond in that
+// box.
+function setBox(paint, x, y, w, h, colour, diamond) {
+  const {pixels, stride, ratio, left} = paint;
+  const y0 = Math.max(0, Math.round(y * ratio));
+  const y1 = Math.min(paint.height, Math.round((y + h) * ratio));
+  const middle = (y + h / 2) * ratio;
+  const half = (h / 2) * ratio;
+  for (let row = y0; row < y1; row++) {
+    // A diamond's row is as wide as it is near the middle.
+    const inset = diamond ? (w / 2) * Math.min(1, Math.abs(row + 0.5 - middle) / half) : 0;
+    const x0 = Math.max(left, Math.round((x + inset) * ratio));
+    const x1 = Math.min(stride, Math.round((x + w - inset) * ratio));
+    // A note a few pixels long is set a pixel at a time, faster than a
+    // call to fill() for each row.
+    for (let at = row * stride + x0, stop = row * stride + x1; at < stop; at++) {
+      pixels[at] = colour;
+    }
+  }
 }
 
 // The loop's colours: on the ruler, and over the roll's rows.
@@ -418,87 +441,71 @@ export class RollView {
     const roll = this.roll;
     const {from, to} = notesInView(roll, first, last);
     const layer = this.noteLayer();
-    const {pixels, stride, ratio} = layer;
-    pixels.fill(0);
-    const left = Math.round(this.keys * ratio);
-    const bottom = layer.canvas.height;
-    // Fills the device pixels of [x, x + w) by [y, y + h) in CSS pixels;
-    // with `diamond`, of the diamond in that box.
-    const fill = (x, y, w, h, colour, diamond = false) => {
-      const y0 = Math.max(0, Math.round(y * ratio));
-      const y1 = Math.min(bottom, Math.round((y + h) * ratio));
-      const middle = (y + h / 2) * ratio;
-      const half = (h / 2) * ratio;
-      for (let row = y0; row < y1; row++) {
-        // A diamond's row is as wide as it is near the middle.
-        const inset = diamond ? (w / 2) * Math.min(1, Math.abs(row + 0.5 - middle) / half) : 0;
-        const x0 = Math.max(left, Math.round((x + inset) * ratio));
-        const x1 = Math.min(stride, Math.round((x + w - inset) * ratio));
-        // A note a few pixels long is set a pixel at a time, faster than a
-        // call to fill() for each row.
-        for (let at = row * stride + x0, stop = row * stride + x1; at < stop; at++) {
-          pixels[at] = colour;
-        }
-      }
-    };
-    // The notes in view, a track's together in their order by start.
-    const tracks = roll.tracks.length;
-    const counts = new Uint32Array(tracks + 1);
-    for (let k = from; k < to; k++) {
-      counts[roll.trackOf[roll.byStart[k]] + 1]++;
-    }
-    for (let t = 0; t < tracks; t++) {
-      counts[t + 1] += counts[t];
-    }
-    const order = new Uint32Array(to - from);
-    const place = counts.slice(0, tracks);
-    for (let k = from; k < to; k++) {
-      const i = roll.byStart[k];
-      order[place[roll.trackOf[i]]++] = i;
-    }
+    layer.pixels.fill(0);
+    const paint = {...layer, left: Math.round(this.keys * layer.ratio)};
+    const {counts, order} = notesByTrack(roll, from, to);
     let drawn = 0;
     let dimmed = 0;
-    for (let t = 0; t < tracks; t++) {
+    for (let t = 0; t < roll.tracks.length; t++) {
       const dim = this.dimmed.has(roll.tracks[t].slot);
       const track = faint(roll.tracks[t], dim);
       if (!this.withChords && track.slot === roll.chordsSlot) {
         continue;
       }
-      const edge = packed(track.edge);
-      const shades = track.shades.map(packed);
-      const solid = packed(track.solid);
-      for (let k = counts[t]; k < counts[t + 1]; k++) {
-        const i = order[k];
-        if (roll.ends[i] < first) {
-          continue;
-        }
-        const r = this.rectOf(i, rows);
-        const drum = roll.channels[i] === drumChannel;
-        if (r.w > 3 && r.h > 3) {
-          fill(r.x, r.y, r.w, r.h, edge, drum);
-          fill(r.x + 1, r.y + 1, r.w - 2, r.h - 2, shades[velocityLevel(roll.velocities[i])], drum);
-        } else {
-          fill(r.x, r.y, r.w, r.h, solid);  // too small for an edge
-        }
-        drawn++;
-        dimmed += dim ? 1 : 0;
-      }
+      const set =
+          this.setTrackPixels(paint, track, order.subarray(counts[t], counts[t + 1]), rows, first);
+      drawn += set;
+      dimmed += dim ? set : 0;
     }
     layer.context.putImageData(layer.image, 0, 0);
     this.context.drawImage(layer.canvas, 0, 0, this.canvas.clientWidth, this.canvas.clientHeight);
+    this.outlineSelected(rows, from, to);
+    this.drawn = {notes: drawn, dimmed};
+  }
+
+  // Sets the pixels of a track's notes (`notes`, their indexes) that have
+  // not ended before the tick `first`, in the colours of `track` (faint()).
+  // Yields how many it set.
+  setTrackPixels(paint, track, notes, rows, first) {
+    const roll = this.roll;
+    const edge = packed(track.edge);
+    const shades = track.shades.map(packed);
+    const solid = packed(track.solid);
+    let set = 0;
+    for (const i of notes) {
+      if (roll.ends[i] < first) {
+        continue;
+      }
+      const r = this.rectOf(i, rows);
+      const drum = roll.channels[i] === drumChannel;
+      if (r.w > 3 && r.h > 3) {
+        const shade = shades[velocityLevel(roll.velocities[i])];
+        setBox(paint, r.x, r.y, r.w, r.h, edge, drum);
+        setBox(paint, r.x + 1, r.y + 1, r.w - 2, r.h - 2, shade, drum);
+      } else {
+        setBox(paint, r.x, r.y, r.w, r.h, solid, false);  // too small for an edge
+      }
+      set++;
+    }
+    return set;
+  }
+
+  // The selected event's notes in view, each outlined.
+  outlineSelected(rows, from, to) {
+    if (this.selected < 0) {
+      return;
+    }
+    const roll = this.roll;
     const c = this.context;
-    if (this.selected >= 0) {
-      c.strokeStyle = '#000';
-      c.lineWidth = 2;
-      for (let k = from; k < to; k++) {
-        const i = roll.byStart[k];
-        if (roll.offsets[i] === this.selected && this.shownAt(i)) {
-          const r = this.rectOf(i, rows);
-          c.strokeRect(r.x - 1, r.y - 1, r.w + 2, r.h + 2);
-        }
+    c.strokeStyle = '#000';
+    c.lineWidth = 2;
+    for (let k = from; k < to; k++) {
+      const i = roll.byStart[k];
+      if (roll.offsets[i] === this.selected && this.shownAt(i)) {
+        const r = this.rectOf(i, rows);
+        c.strokeRect(r.x - 1, r.y - 1, r.w + 2, r.h + 2);
       }
     }
-    this.drawn = {notes: drawn, dimmed};
   }
 
   // The notes' layer, as large as the canvas in device pixels.
@@ -516,6 +523,7 @@ export class RollView {
         image,
         pixels: new Uint32Array(image.data.buffer),
         stride: width,
+        height,
         ratio: width / Math.max(1, this.canvas.clientWidth),
       };
     }

@@ -1,6 +1,8 @@
 // The tempo map of a BSEQ: seconds from tick 0 by the conductor's tempos,
 // and back, as a player of bsq2mid's file counts them.
 
+import {firstFailing} from './sorted.js';
+
 // The tempo marks of a roll ({kind: 'tempo', tick, value: BPM}) as a map:
 // [{tick, bpm, seconds}] in tick order, from tick 0 on. Of two tempos at one
 // tick the later stands, as in the MIDI file; before the first, 120 BPM, a
@@ -27,19 +29,10 @@ export function makeTempoMap(marks, ticksPerQuarter) {
   return map;
 }
 
-// The last entry of the map at or before `key` of `field`.
+// The last entry of the map at or before `key` of `field`; the first when
+// the key comes before it.
 function standing(map, field, key) {
-  let low = 0;
-  let high = map.length - 1;
-  while (low < high) {
-    const mid = (low + high + 1) >> 1;
-    if (map[mid][field] <= key) {
-      low = mid;
-    } else {
-      high = mid - 1;
-    }
-  }
-  return map[low];
+  return map[Math.max(0, firstFailing(0, map.length, (i) => map[i][field] <= key) - 1)];
 }
 
 // The seconds from tick 0 to `tick`.
