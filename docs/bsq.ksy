@@ -5,7 +5,8 @@ meta:
     - bsq
     - BSQ
   license: MIT
-  ks-version: 0.10
+  # quoted, or YAML reads the number 0.1, which compilers from 0.11 on refuse
+  ks-version: "0.10"
   endian: le
 doc: |
   A BSQ file holds the ten backing sequences (BSEQ 0 to BSEQ 9) of an

@@ -1,6 +1,7 @@
 #!/usr/bin/python3
-"""Reads BSQ files with the Python parser compiled from docs/bsq.ksy, on
-Debian's python3-kaitaistruct, and holds what it reads against bsq2json's
+"""Reads BSQ files with the Python parser compiled from docs/bsq.ksy, on the
+kaitaistruct runtime of the Python that runs it (Debian's python3-kaitaistruct
+for /usr/bin/python3), and holds what it reads against bsq2json's
 document of the same file: the BSEQs, every parameter field's value, the
 directory, every track's start and every event's bytes, kind and fields. A
 file that bsq2json refuses must not parse either.

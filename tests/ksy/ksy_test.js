@@ -1,13 +1,17 @@
-// docs/bsq.ksy against bsq2json, for KSY_LANGUAGE javascript or python: the
-// description compiled with the Kaitai Struct compiler, its parser run on the
-// example, the fuzzer's seeds and the files of make_ksy_files, and every
-// parameter field's value, every track's start and every event's kind and
-// fields held against bsq2json's document of the same file. The JavaScript
-// parser runs here on npm's kaitai-struct runtime; the Python parser in
-// ksy_check.py on Debian's python3-kaitaistruct.
+// docs/bsq.ksy against bsq2json, for KSY_LANGUAGE javascript or python and
+// KSY_COMPILER 0.10 or 0.11: the description compiled with that Kaitai Struct
+// compiler, its parser run on the example, the fuzzer's seeds and the files of
+// make_ksy_files, and every parameter field's value, every track's start and
+// every event's kind and fields held against bsq2json's document of the same
+// file. The JavaScript parser runs here on npm's kaitai-struct runtime of the
+// compiler's version; the Python parser in ksy_check.py on KSY_PYTHON's
+// kaitaistruct. A Python parser wants a runtime of at least its compiler's
+// API: where KSY_PYTHON's is older (Debian's python3-kaitaistruct is 0.10,
+// 0.11's parsers want 0.11), the test holds that the parser refuses it with
+// the compiler's message, and skips the comparison.
 //
-// Environment: KSY_LANGUAGE, KSY_SOURCE (the source tree), KSY_BSQ2JSON (the
-// program), KSY_FILES (make_ksy_files's folder).
+// Environment: KSY_LANGUAGE, KSY_COMPILER, KSY_PYTHON, KSY_SOURCE (the source
+// tree), KSY_BSQ2JSON (the program), KSY_FILES (make_ksy_files's folder).
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert/strict');
@@ -15,9 +19,11 @@ const childProcess = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
-const {compile} = require('./compile.js');
+const {compile, versions} = require('./compile.js');
 
 const language = process.env.KSY_LANGUAGE;
+const version = process.env.KSY_COMPILER;
+const python = process.env.KSY_PYTHON;
 const source = process.env.KSY_SOURCE;
 const bsq2json = process.env.KSY_BSQ2JSON;
 const made = process.env.KSY_FILES;
@@ -56,14 +62,14 @@ const everyEvent = ['offset', 'at', 'bytes', 'kind', 'clock', 'text'];
 
 // Holds what the JavaScript parser read of a file against its document;
 // yields the faults.
-function compareJs(Bsq, file, doc) {
+function compareJs(Bsq, KaitaiStream, file, doc) {
   const faults = [];
   const check = (got, want, where) => {
     if (got !== want) {
       faults.push(`${path.basename(file)}: ${where}: the .ksy reads ${got}, bsq2json ${want}`);
     }
   };
-  const parsed = new Bsq(new (require('kaitai-struct/KaitaiStream'))(fs.readFileSync(file)));
+  const parsed = new Bsq(new KaitaiStream(fs.readFileSync(file)));
   check(parsed.bseqs.length, doc.bseqs.length, 'bseqs');
   check(
       parsed.directory === undefined ? null : parsed.directory.join(','),
@@ -131,18 +137,44 @@ function compareJs(Bsq, file, doc) {
   return faults;
 }
 
-// The parser of a language compiled into a folder of its own.
+// The parser of a language compiled into a folder of its own. A JavaScript
+// parser loads 'kaitai-struct': the folder's node_modules gives it the
+// runtime of its compiler's version.
 async function compiled(lang) {
-  const out = fs.mkdtempSync(path.join(__dirname, `parser-${lang}-`));
-  const names = await compile(ksy, lang, out);
+  const out = fs.mkdtempSync(path.join(__dirname, `parser-${version}-${lang}-`));
+  const names = await compile(ksy, lang, out, version);
+  if (lang === 'javascript') {
+    fs.mkdirSync(path.join(out, 'node_modules'));
+    fs.symlinkSync(
+        path.join(__dirname, 'node_modules', versions[version].runtime),
+        path.join(out, 'node_modules', 'kaitai-struct'), 'dir');
+  }
   return {out, names};
+}
+
+// The Python runtime's version and API, as [version, [major, minor]].
+function pythonRuntime() {
+  const done = childProcess.spawnSync(
+      python,
+      ['-c', 'import kaitaistruct as k; print(k.__version__, *getattr(k, "API_VERSION", (0, 9)))'],
+      {encoding: 'utf8'});
+  assert.equal(done.status, 0, `${python}: ${done.stderr}`);
+  const [runtime, major, minor] = done.stdout.trim().split(' ');
+  return [runtime, [Number(major), Number(minor)]];
+}
+
+// The runtime API that a compiled Python parser asks for, as [major, minor].
+function pythonApiWanted(parser) {
+  const m = /getattr\(kaitaistruct, 'API_VERSION', \(0, 9\)\) < \((\d+), (\d+)\):/.exec(
+      fs.readFileSync(parser, 'utf8'));
+  assert.ok(m, `${parser}: no check of the runtime's API`);
+  return [Number(m[1]), Number(m[2])];
 }
 
 // What the listing and bsq2json read of a file cut short, the .ksy reads too:
 // the BSEQs whose block is whole, no directory and so no tracks before the
 // directory's end, and each track's events up to the last whole one.
-function checkCutFiles(Bsq) {
-  const KaitaiStream = require('kaitai-struct/KaitaiStream');
+function checkCutFiles(Bsq, KaitaiStream) {
   const read = (name) => new Bsq(new KaitaiStream(fs.readFileSync(path.join(made, name))));
   for (const [name, blocks, directory] of [
            ['cut-16.bsq', 0, false], ['cut-17.bsq', 0, false], ['cut-608.bsq', 3, false],
@@ -169,33 +201,52 @@ function checkCutFiles(Bsq) {
   assert.throws(() => read('not-korg.bsq'), KaitaiStream.ValidationNotEqualError);
 }
 
-test(`docs/bsq.ksy compiled to ${language} reads what bsq2json reads`, async () => {
+test(`docs/bsq.ksy compiled by ${version} to ${language} reads what bsq2json reads`, async (t) => {
   const files = inputFiles();
   const {out, names} = await compiled(language);
   try {
     if (language === 'javascript') {
-      const Bsq = require(path.join(out, names[0]));
-      checkCutFiles(Bsq);
+      // Up to 0.10 the module is the parser's class; from 0.11 on it holds it.
+      const loaded = require(path.join(out, names[0]));
+      const Bsq = typeof loaded === 'function' ? loaded : loaded.Bsq;
+      const KaitaiStream = require(path.join(out, 'node_modules', 'kaitai-struct', 'KaitaiStream'));
+      checkCutFiles(Bsq, KaitaiStream);
       const faults = [];
       const refused = [];
       for (const file of files) {
         const doc = documentOf(file);
         if (doc === null) {
-          const KaitaiStream = require('kaitai-struct/KaitaiStream');
           assert.throws(
               () => new Bsq(new KaitaiStream(fs.readFileSync(file))), undefined,
               `${file}: bsq2json refuses it, the .ksy reads it`);
           refused.push(path.basename(file));
           continue;
         }
-        faults.push(...compareJs(Bsq, file, doc));
+        faults.push(...compareJs(Bsq, KaitaiStream, file, doc));
       }
       assert.deepEqual(faults.slice(0, 20), []);
       // The files that are no BSQ files, and no others.
       assert.deepEqual(refused.sort(), ['cut-15.bsq', 'lower-magic.bsq', 'not-korg.bsq']);
     } else {
+      const [runtime, api] = pythonRuntime();
+      const wanted = pythonApiWanted(path.join(out, names[0]));
+      if (api[0] < wanted[0] || (api[0] === wanted[0] && api[1] < wanted[1])) {
+        const refused = childProcess.spawnSync(
+            python, ['-c', 'import sys; sys.path.insert(0, sys.argv[1]); import bsq', out],
+            {encoding: 'utf8'});
+        assert.equal(refused.status, 1);
+        assert.equal(
+            refused.stderr.trimEnd().split('\n').pop(),
+            `Exception: Incompatible Kaitai Struct Python API: ${wanted.join('.')} or later ` +
+                `is required, but you have ${runtime}`);
+        t.skip(
+            `${python}'s kaitaistruct ${runtime} is older than the ${wanted.join('.')} ` +
+            `that ${version}'s parser wants, and the parser refuses it (set ` +
+            `BSQLIST_KSY_PYTHON to a Python with kaitaistruct ${wanted.join('.')})`);
+        return;
+      }
       const done = childProcess.spawnSync(
-          '/usr/bin/python3', [path.join(__dirname, 'ksy_check.py'), out, bsq2json, ...files],
+          python, [path.join(__dirname, 'ksy_check.py'), out, bsq2json, ...files],
           {encoding: 'utf8', maxBuffer: 1 << 26});
       assert.equal(done.stderr, '');
       assert.equal(done.stdout, `ok: ${files.length} files\n`);

@@ -1,4 +1,4 @@
-// Takes the README's pictures of the page with the example open:
+// Takes the pictures of the page with the example open, for docs/page.md (and the README):
 //   DIR/bsqview.png          at 1366×768, zoomed in, a note clicked
 //   DIR/bsqview-800x600.png  at 800×600, as it opens, the whole BSEQ in view
 //   DIR/bsqview-mixer.png    at 1366×768, the mixer open beside the roll,
