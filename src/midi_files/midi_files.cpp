@@ -51,8 +51,8 @@ enum class Reopened : std::uint8_t {
 // however many files are named.
 struct OpenedBsq {
     const char* name = "";
-    std::FILE* stream = nullptr;
-    FileVersion version; // the file it is, which no target may be, as it was read
+    std::FILE* stream = nullptr; // from the first BSEQ converted to the last written
+    FileVersion version;         // the file it is, which no target may be, as it was read
     FixedRegions regions;
     std::mutex opening; // held while it is opened again
     Reopened reopened = Reopened::not_yet;
@@ -72,15 +72,14 @@ struct OpenedBsq {
 // false, told on standard error, when it cannot be read.
 bool read_bsq(const char* name, OpenedBsq& file) {
     file.name = name;
-    file.stream = open_input(name);
-    if (file.stream == nullptr) {
+    std::FILE* opened = open_input(name);
+    if (opened == nullptr) {
         return false;
     }
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> closing(
-        std::exchange(file.stream, nullptr), std::fclose);
-    file.version = file_version(closing.get());
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> stream(opened, std::fclose);
+    file.version = file_version(stream.get());
     auto input = std::make_unique<Input>();
-    input_open(*input, closing.get(), name);
+    input_open(*input, stream.get(), name);
     BsqHeader header{};
     if (!check_header(*input, header)) {
         (void)report_not_bsq(*input);
