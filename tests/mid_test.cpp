@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -690,6 +692,98 @@ TEST_F(Mid, ManyFilesInOneRun) {
         {"\"$M\" -o x.mid a.bsq", "",
          "bsq2mid: -o names the file of one BSEQ: choose it with -b\n" + usage, 2},
     });
+}
+
+TEST_F(Mid, AThousandInputsTakeAFewOpenFilesAtOnce) {
+    // An input is opened when its BSEQs are converted and closed when they
+    // are written: the files open at once are bounded by the conversions
+    // side by side (one a processor, each with its file being written), not
+    // by the inputs. Input i uses BSEQ 0, its note's pitch 24 + i % 100, and
+    // BSEQ 1 + i % 9, so that a file converted from another input shows.
+    const unsigned processors = std::max(1U, std::thread::hardware_concurrency());
+    const std::string limit = std::to_string(std::max(64U, 2 * processors + 16));
+    ASSERT_EQ(std::system(("mkdir " + test::shell_quoted(dir + "/in")).c_str()), 0);
+    const auto name = [](unsigned i) {
+        const std::string digits = std::to_string(i);
+        return "f" + std::string(4 - digits.size(), '0') + digits;
+    };
+    for (unsigned i = 0; i < 1000; ++i) {
+        bsqb::Image image;
+        image.tracks[0][bsqb::kbd_track] = {bsqb::note(0, 24 + i % 100, 72, 48), bsqb::end_track()};
+        image.tracks[1 + i % 9][bsqb::kbd_track] = {bsqb::note(0, 60, 72, 48), bsqb::end_track()};
+        write("in/" + name(i) + ".bsq", bsqb::build(image));
+    }
+    write("two.bsq", {'K', 'O'});
+    // What a few of the files hold: input i's two files, and the pitch of
+    // the note of its BSEQ 0, as midicsv reads it.
+    const unsigned samples[] = {0, 1, 457, 998, 999};
+    std::string shown = "for i in";
+    std::string expected;
+    for (const unsigned i : samples) {
+        shown += " " + name(i).substr(1);
+        expected += "out/" + name(i) + "-0.mid\nout/" + name(i) + "-" + std::to_string(1 + i % 9) +
+                    ".mid\n" + std::to_string(24 + i % 100) + "\n";
+    }
+    shown += "; do ls out/f$i-*; midicsv out/f$i-0.mid | grep Note_on_c | cut -d , -f 5 | "
+             "tr -d ' '; done";
+    const Outcome all = run("ulimit -n " + limit + " && mkdir out && \"$M\" -d out in/*.bsq; " +
+                            "echo $?; ls out | wc -l; " + shown);
+    EXPECT_EQ(all.err, "");
+    EXPECT_EQ(all.out, "0\n2000\n" + expected);
+    EXPECT_EQ(all.status, 0);
+    // Inputs that cannot be read among them, at the start, in the middle and
+    // at the end: each is told, in its place, and the others are written.
+    const Outcome some = run("ulimit -n " + limit + " && mkdir -p out2 dir.bsq && \"$M\" -d out2 " +
+                             "missing.bsq in/f0[0-4]*.bsq dir.bsq two.bsq in/f0[5-9]*.bsq in/; " +
+                             "echo $?; ls out2 | wc -l");
+    EXPECT_EQ(some.err, "missing.bsq: No such file or directory\n"
+                        "dir.bsq: Is a directory\n"
+                        "two.bsq is not a KORG bsq file\n"
+                        "in/: Is a directory\n");
+    EXPECT_EQ(some.out, "1\n2000\n");
+    EXPECT_EQ(some.status, 0);
+}
+
+TEST_F(Mid, AnInputReplacedOrWrittenAfterItWasReadIsNotConverted) {
+    // The inputs are read, their targets checked, then each is opened again
+    // when its BSEQs are converted: one that is not the file read then, or
+    // not as it was, is told and left out; the others are written.
+    // The inputs hold0 to holdN (N the processors, one conversion each)
+    // come first, their targets FIFOs. The first FIFO is opened here: once
+    // its MIDI comes, the checks are over, and all N conversions are held by
+    // the other FIFOs, which have no reader yet, so that the inputs after
+    // them are not opened again until those are read. Meanwhile, one is
+    // replaced by another file, one written again with as many bytes (its
+    // time of writing set apart before), and one removed.
+    const unsigned processors = std::max(1U, std::thread::hardware_concurrency());
+    bsqb::Image one;
+    one.tracks[0][bsqb::kbd_track] = {bsqb::note(0, 60, 72, 48), bsqb::end_track()};
+    std::string holds;
+    std::string held; // the FIFOs without a reader
+    for (unsigned i = 0; i <= processors; ++i) {
+        const std::string n = std::to_string(i);
+        write("hold" + n + ".bsq", bsqb::build(one));
+        holds += " hold" + n + ".bsq";
+        held += i == 0 ? "" : " out/hold" + n + "-0.mid";
+    }
+    bsqb::Image other = one;
+    other.tracks[0][bsqb::kbd_track] = {bsqb::note(0, 62, 72, 48), bsqb::end_track()};
+    for (const char* name : {"replaced.bsq", "rewritten.bsq", "removed.bsq", "kept.bsq"}) {
+        write(name, bsqb::build(one));
+    }
+    write("other.bsq", bsqb::build(other));
+    const Outcome r = run(
+        "touch -d @1000000000 rewritten.bsq && mkdir out && mkfifo out/hold0-0.mid" + held +
+        " && exec 3<>out/hold0-0.mid && { { timeout 20 \"$M\" -f -d out" + holds +
+        " replaced.bsq rewritten.bsq removed.bsq kept.bsq 3<&-; echo \"status $?\"; } & } && "
+        "timeout 10 head -c 4 <&3 && echo && cp other.bsq new.bsq && mv new.bsq replaced.bsq && "
+        "cat other.bsq >rewritten.bsq && rm removed.bsq && for f in" +
+        held + "; do timeout 10 cat \"$f\" >/dev/null; done; wait; ls out | grep -v hold");
+    EXPECT_EQ(r.err, "replaced.bsq: file changed since it was first read\n"
+                     "rewritten.bsq: file changed since it was first read\n"
+                     "removed.bsq: No such file or directory\n");
+    EXPECT_EQ(r.out, "MThd\nstatus 1\nkept-0.mid\n");
+    EXPECT_EQ(r.status, 0);
 }
 
 TEST_F(Mid, TheChecksBeforeWritingCostTheSameForEachFileHoweverManyThereAre) {

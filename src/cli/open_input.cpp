@@ -10,7 +10,7 @@
 
 namespace bsq {
 
-std::FILE* open_input(const char* name) {
+std::FILE* open_input_untold(const char* name) {
     errno = 0;
     // O_NONBLOCK: opening a FIFO for reading waits for a writer without it.
     // The reads then wait for their bytes as usual.
@@ -25,6 +25,11 @@ std::FILE* open_input(const char* name) {
             errno = error;
         }
     }
+    return file;
+}
+
+std::FILE* open_input(const char* name) {
+    std::FILE* file = open_input_untold(name);
     if (file == nullptr) {
         // "NAME: REASON" for every name, the empty one too.
         (void)std::fprintf(stderr, "%s: %s\n", name, std::strerror(last_error_number()));
@@ -48,6 +53,16 @@ FileId file_id(std::FILE* file) {
 FileId file_id(const char* path) {
     struct stat st {};
     return stat(path, &st) == 0 ? id_of(st) : FileId{};
+}
+
+FileVersion file_version(std::FILE* file) {
+    struct stat st {};
+    if (fstat(fileno(file), &st) != 0) {
+        return {};
+    }
+    return {id_of(st), static_cast<std::uint64_t>(st.st_size),
+            static_cast<std::int64_t>(st.st_mtim.tv_sec),
+            static_cast<std::int64_t>(st.st_mtim.tv_nsec)};
 }
 
 } // namespace bsq

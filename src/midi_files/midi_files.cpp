@@ -29,19 +29,34 @@
 #include <span>
 #include <unistd.h>
 #include <unordered_map>
+#include <utility>
 
 namespace bsq {
 
 namespace {
 
-// The BSQ file being converted: its fixed regions, read first, and its
-// stream, open while its BSEQs are converted, each of which reads its own
-// tracks.
+// How a BSQ file's opening for its BSEQs' tracks went.
+enum class Reopened : std::uint8_t {
+    not_yet,
+    open,
+    failed,  // it could not be opened: `error`
+    changed, // it is not the file read first, or no longer as it was then
+};
+
+// The BSQ file being converted: its fixed regions, read first, and the
+// version of the file they were read from. It is closed then, and opened
+// again, once, by the first of its BSEQs to be converted: each of them reads
+// its own tracks through the stream, which is closed when the last is
+// written. So the files open at once are bounded by the conversions running,
+// however many files are named.
 struct OpenedBsq {
     const char* name = "";
-    std::FILE* stream = nullptr;
-    FileId id; // the file it is, which no target may be
+    std::FILE* stream = nullptr; // from the first BSEQ converted to the last written
+    FileVersion version;         // the file it is, which no target may be, as it was read
     FixedRegions regions;
+    std::mutex opening; // held while it is opened again
+    Reopened reopened = Reopened::not_yet;
+    int error = 0;
 
     OpenedBsq() = default;
     OpenedBsq(const OpenedBsq&) = delete;
@@ -53,17 +68,18 @@ struct OpenedBsq {
     }
 };
 
-// Opens the BSQ file `name` and reads it up to its track directory; false,
-// told on standard error, when it cannot be.
-bool open_bsq(const char* name, OpenedBsq& file) {
+// Reads the BSQ file `name` up to its track directory, then closes it;
+// false, told on standard error, when it cannot be read.
+bool read_bsq(const char* name, OpenedBsq& file) {
     file.name = name;
-    file.stream = open_input(name);
-    if (file.stream == nullptr) {
+    std::FILE* opened = open_input(name);
+    if (opened == nullptr) {
         return false;
     }
-    file.id = file_id(file.stream);
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> stream(opened, std::fclose);
+    file.version = file_version(stream.get());
     auto input = std::make_unique<Input>();
-    input_open(*input, file.stream, name);
+    input_open(*input, stream.get(), name);
     BsqHeader header{};
     if (!check_header(*input, header)) {
         (void)report_not_bsq(*input);
@@ -78,6 +94,28 @@ bool open_bsq(const char* name, OpenedBsq& file) {
         return false;
     }
     return true;
+}
+
+// Opens the file read by read_bsq() again for its tracks, the first time it
+// is called; false when it cannot be opened or is no longer that file as it
+// was (`file.reopened` tells which). The file read is the file checked: one
+// replaced or written meanwhile is not read, and none of its BSEQs is
+// converted.
+bool reopen_bsq(OpenedBsq& file) {
+    const std::lock_guard<std::mutex> hold(file.opening);
+    if (file.reopened == Reopened::not_yet) {
+        file.stream = open_input_untold(file.name);
+        if (file.stream == nullptr) {
+            file.reopened = Reopened::failed;
+            file.error = last_error_number();
+        } else if (!same_version(file_version(file.stream), file.version)) {
+            (void)std::fclose(std::exchange(file.stream, nullptr));
+            file.reopened = Reopened::changed;
+        } else {
+            file.reopened = Reopened::open;
+        }
+    }
+    return file.reopened == Reopened::open;
 }
 
 // The conversions side by side take memory together: one starts only while
@@ -135,6 +173,8 @@ struct BudgetShare {
 // How a BSEQ's conversion failed before its file was written.
 enum class Failure : std::uint8_t {
     none,
+    opening,  // its BSQ file could not be opened again: `error`
+    changed,  // its BSQ file is not the one read first, as it was
     read,     // its tracks could not be read: `error`
     memory,   // memory ran out
     too_long, // a chunk would be longer than a chunk can be: `slot`
@@ -150,8 +190,13 @@ struct Converted {
 // Converts BSEQ `bseq`, reading its tracks through a stream of its own,
 // with its share of `budget` held in `share` for as long as its MIDI is
 // kept. Memory that runs out is a failure like the others.
-void convert(const OpenedBsq& file, std::int16_t bseq, const ProgramMap& map, MemoryBudget& budget,
+void convert(OpenedBsq& file, std::int16_t bseq, const ProgramMap& map, MemoryBudget& budget,
              std::optional<BudgetShare>& share, Converted& out) {
+    if (!reopen_bsq(file)) {
+        out.failure = file.reopened == Reopened::failed ? Failure::opening : Failure::changed;
+        out.error = file.error;
+        return;
+    }
     try {
         const std::unique_ptr<std::FILE, int (*)(std::FILE*)> stream(open_shared_input(file.stream),
                                                                      std::fclose);
@@ -186,9 +231,18 @@ void convert(const OpenedBsq& file, std::int16_t bseq, const ProgramMap& map, Me
     }
 }
 
-// "FILE: BSEQ N: REASON" of a failed conversion.
+// "FILE: BSEQ N: REASON" of a failed conversion; "FILE: REASON" when the
+// file could not be read again, for all its BSEQs.
 void report_failure(const char* name, std::int16_t bseq, Failure failure, int error,
                     std::int16_t slot) {
+    if (failure == Failure::opening) {
+        (void)std::fprintf(stderr, "%s: %s\n", name, std::strerror(error));
+        return;
+    }
+    if (failure == Failure::changed) {
+        (void)std::fprintf(stderr, "%s: file changed since it was first read\n", name);
+        return;
+    }
     if (failure == Failure::too_long) {
         const std::string chunk = slot == conductor_slot ? std::string("the conductor track")
                                   : slot == chords_slot
@@ -204,20 +258,20 @@ void report_failure(const char* name, std::int16_t bseq, Failure failure, int er
                        std::strerror(failure == Failure::memory ? ENOMEM : error));
 }
 
-// One FILE of the command line: its name, and once opened, its stream and
-// fixed regions and the files to write of it.
+// One FILE of the command line: its name, and once read, its fixed regions
+// and the files to write of it.
 struct Source {
     const char* name = nullptr;
     std::unique_ptr<OpenedBsq> file; // none when it cannot be converted
     std::vector<MidiTarget> targets;
 };
 
-// Opens the source's file and names its targets; false, told on standard
+// Reads the source's file and names its targets; false, told on standard
 // error, when it cannot be read or holds nothing to convert.
 bool read_source(Source& s, const MidiRequest& request) {
     try {
         s.file = std::make_unique<OpenedBsq>();
-        if (!open_bsq(s.name, *s.file)) {
+        if (!read_bsq(s.name, *s.file)) {
             s.file.reset();
             return false;
         }
@@ -248,7 +302,7 @@ bool is_an_input(const std::string& path, const std::vector<Source>& sources) {
     }
     const FileId target = file_id(path.c_str());
     return target.known && std::any_of(sources.begin(), sources.end(), [&](const Source& s) {
-               return s.file != nullptr && same_file(s.file->id, target);
+               return s.file != nullptr && same_file(s.file->version.id, target);
            });
 }
 
@@ -322,8 +376,8 @@ struct Written {
     Holds holds;
 };
 
-Written convert_to_file(const OpenedBsq& file, const MidiTarget& t, bool replace,
-                        const ProgramMap& map, MemoryBudget& budget) {
+Written convert_to_file(OpenedBsq& file, const MidiTarget& t, bool replace, const ProgramMap& map,
+                        MemoryBudget& budget) {
     Written w;
     std::optional<BudgetShare> share;
     Converted converted;
@@ -365,7 +419,7 @@ void tell_what_it_holds(const char* path, const Holds& h) {
 }
 
 // -b N -o -: the one target, to standard output.
-int write_to_standard_output(const OpenedBsq& file, std::int16_t bseq, bool verbose,
+int write_to_standard_output(OpenedBsq& file, std::int16_t bseq, bool verbose,
                              const ProgramMap& map) {
     MemoryBudget budget;
     std::optional<BudgetShare> share;
@@ -402,7 +456,8 @@ struct Job {
 
 // The targets of every source converted and written side by side, in
 // source and BSEQ order; a source's file is let go when its last target is
-// written. What became of each is told afterwards, in that order.
+// written. What became of each is told afterwards, in that order, a
+// source's file that could not be read again once, at its first target.
 int write_side_by_side(std::vector<Source>& sources, const MidiRequest& request,
                        const ProgramMap& map, Progress& progress) {
     std::vector<Job> jobs;
@@ -429,8 +484,11 @@ int write_side_by_side(std::vector<Source>& sources, const MidiRequest& request,
     int status = 0;
     for (std::size_t i = 0; i < written.size(); ++i) {
         const Written& w = written[i];
-        if (w.failure != Failure::none) {
-            const Job& job = jobs[i];
+        const Job& job = jobs[i];
+        const bool whole_file = w.failure == Failure::opening || w.failure == Failure::changed;
+        if (whole_file && job.target != 0) {
+            status = 1; // told at the file's first target
+        } else if (w.failure != Failure::none) {
             report_failure(sources[job.source].name, sources[job.source].targets[job.target].bseq,
                            w.failure, w.error, w.slot);
             status = 1;
@@ -492,7 +550,7 @@ int write_midi_files(std::span<const char* const> names, const MidiRequest& requ
             return status;
         }
         if (sources.size() == 1 && sources.front().targets.front().path == "-") {
-            const Source& s = sources.front();
+            Source& s = sources.front();
             return write_to_standard_output(*s.file, s.targets.front().bseq, request.verbose, *map);
         }
         constexpr std::size_t counted_from = 11; // files, for a count of those done

@@ -39,15 +39,17 @@ std::vector<MidiTarget> midi_targets(const TrackDirectory& directory, const std:
                                      const MidiRequest& request);
 
 // Reads the BSQ files `names` and writes the files that `request` asks for
-// of each; yields the exit status: 0 when every file was written; 1 when an
-// input cannot be read or holds nothing to convert (the others are written
-// all the same), two inputs give one target, a target is an input or, to
-// be kept, exists (then none is written), or a BSEQ cannot be converted or
-// its file cannot be written (one that appeared meanwhile among them, which
-// is kept); 2 when the program map cannot be read (then nothing is read or
-// written). Every failure is told on standard error; with more than 10
-// inputs and standard error a terminal, a count of the inputs done is kept
-// there until the end.
+// of each, with at most one more of them open at once than there are
+// conversions running; yields the exit status: 0 when every file was
+// written; 1 when an input cannot be read, holds nothing to convert or is no
+// longer, when its BSEQs are converted, the file it was when read (the
+// others are written all the same), two inputs give one target, a target is
+// an input or, to be kept, exists (then none is written), or a BSEQ cannot
+// be converted or its file cannot be written (one that appeared meanwhile
+// among them, which is kept); 2 when the program map cannot be read (then
+// nothing is read or written). Every failure is told on standard error;
+// with more than 10 inputs and standard error a terminal, a count of the
+// inputs done is kept there until the end.
 int write_midi_files(std::span<const char* const> names, const MidiRequest& request);
 
 // What the conversion of each BSEQ takes and gives back is kept in the heap
