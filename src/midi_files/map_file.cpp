@@ -63,12 +63,16 @@ int read_bounded(int fd, std::string& text) {
     return 0;
 }
 
-// Why the map cannot be read, for the error number of read_bounded().
-const char* reason_of(int error) {
+// Tells why the map `path` cannot be read, for the error number of
+// read_bounded().
+void tell_unread(const std::string& path, int error) {
     if (error == too_large) {
-        return "larger than a map may be (4 MiB)";
+        (void)std::fprintf(stderr, "%s: larger than a map may be (%zu MiB)\n", path.c_str(),
+                           map_size_most >> 20U);
+    } else {
+        (void)std::fprintf(stderr, "%s: %s\n", path.c_str(),
+                           error == not_regular ? "not a regular file" : std::strerror(error));
     }
-    return error == not_regular ? "not a regular file" : std::strerror(error);
 }
 
 } // namespace
@@ -92,11 +96,15 @@ bool load_program_map(const std::string& path, ProgramMap& map) {
     } catch (const std::bad_alloc&) {
         error = ENOMEM;
     }
-    (void)std::fprintf(stderr, "%s: %s\n", path.c_str(), reason_of(error));
+    tell_unread(path, error);
     return false;
 }
 
 bool read_map_text(std::string_view text, const std::string& name, ProgramMap& map) {
+    if (text.size() > map_size_most) { // the page's map, read whole by the browser
+        tell_unread(name, too_large);
+        return false;
+    }
     bool read = true;
     read_program_map(text, map, [&name, &read](const MapError& e) {
         (void)std::fprintf(stderr, "%s:%u: %s\n", name.c_str(), e.line, e.reason.c_str());

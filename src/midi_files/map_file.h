@@ -22,7 +22,8 @@ constexpr std::size_t map_size_most = std::size_t{4} * 1024 * 1024;
 bool load_program_map(const std::string& path, ProgramMap& map);
 
 // Reads the text of the map `name` into `map`; tells each line that cannot
-// be read on standard error ("NAME:LINE: REASON") and then yields false.
+// be read on standard error ("NAME:LINE: REASON"), or a text larger than
+// map_size_most, as load_program_map() tells a file, and then yields false.
 bool read_map_text(std::string_view text, const std::string& name, ProgramMap& map);
 
 } // namespace bsq
