@@ -96,6 +96,7 @@ bool map_image(Input& in, BsqFile& file) {
     file.image_size = size;
     mappings[mapping_count] = {file.image.get(), size, in.name};
     mapping_count = mapping_count + 1;
+    catch_bus_errors(); // only where a file is mapped: other runs keep their own handler
     return true;
 }
 
@@ -117,7 +118,6 @@ int out_of_memory(const char* name) {
 } // namespace
 
 int diff_inputs(Input& old_in, Input& new_in, Output& out, const DiffOptions& options) {
-    catch_bus_errors();
     const MappingsInForce in_force;    // outlives the files, and so their mappings
     const char* at_hand = old_in.name; // the file that memory running out is told of
     try {
