@@ -148,9 +148,10 @@ TEST_F(Memory, OnlyTheTracksOfTheBseqsConvertedAreRead) {
 }
 
 // Two files of about 1 MiB, every track's events drawn from other seeds:
-// their comparison takes more than 20 MB, and is told as memory running
-// out, of OLD, with exit status 2 and nothing written; a file that cannot
-// even be mapped within the limit is told by its own name.
+// their comparison does not fit in 20 MB of address space, and is told as
+// memory running out, of OLD, with exit status 2 and nothing written; a
+// file of 64 MiB, which cannot even be mapped within 60 MB, is told by its
+// own name.
 TEST_F(Memory, BsqdiffRunningOutIsAMessageAndExitStatusTwo) {
     write("full.bsq", bsqb::build(bsqb::full_size_image(true)));
     write("other.bsq", bsqb::build(bsqb::full_size_image(true, 54321)));
