@@ -1,10 +1,13 @@
-// bsq2mid's memory, end to end: under a limit of address space (prlimit
-// --as), a conversion that needs more fails with a message naming the file
-// and the BSEQ, and exit status 1, never an abort; and a file far larger
+// bsq2mid's and bsqdiff's memory, end to end: under a limit of address
+// space (prlimit --as), a conversion that needs more fails with a message
+// naming the file and the BSEQ, and exit status 1, a comparison with one
+// naming the file, and exit status 2, never an abort; a file far larger
 // than what its used BSEQs hold converts within a small limit, since only
-// their tracks are read. Without prlimit, or in a build with
-// AddressSanitizer (which reserves address space beyond any such limit),
-// the tests are skipped.
+// their tracks are read; and bsqdiff compares files far larger than the
+// memory it may write to (prlimit --data), which they are mapped, not
+// read into. Without prlimit, or in a build with AddressSanitizer (which
+// reserves address space beyond any such limit), the tests are skipped.
+#include "bench_files.h"
 #include "cli_support.h"
 
 #include <gtest/gtest.h>
@@ -39,6 +42,26 @@ class Memory : public Cli {
             GTEST_SKIP() << "no /usr/bin/prlimit (Debian: util-linux)";
         }
         Cli::SetUp();
+    }
+
+    // A file of `size` bytes, sparse past `bytes`, its last byte `last`;
+    // false when /tmp cannot hold such a file sparse.
+    bool write_sparse(const std::string& name, const bsqb::Bytes& bytes, off_t size,
+                      std::uint8_t last) {
+        const std::string path = dir + "/" + name;
+        const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+        if (fd < 0) {
+            return false;
+        }
+        const bool made =
+            ftruncate(fd, size) == 0 &&
+            pwrite(fd, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size()) &&
+            pwrite(fd, &last, 1, size - 1) == 1;
+        struct stat st {};
+        const bool sparse =
+            fstat(fd, &st) == 0 && st.st_blocks * 512 < std::int64_t{64} * 1024 * 1024;
+        close(fd);
+        return made && sparse;
     }
 
     // The files in `folder`, hidden ones too, one name a line.
@@ -122,6 +145,52 @@ TEST_F(Memory, OnlyTheTracksOfTheBseqsConvertedAreRead) {
     });
     EXPECT_EQ(files_in("b"), "large-0.mid\nlarge-4.mid\n");
     EXPECT_EQ(run("cmp a/small-0.mid b/large-0.mid && cmp a/small-4.mid b/large-4.mid").status, 0);
+}
+
+// Two files of about 1 MiB, every track's events drawn from other seeds:
+// their comparison does not fit in 20 MB of address space, and is told as
+// memory running out, of OLD, with exit status 2 and nothing written; a
+// file of 64 MiB, which cannot even be mapped within 60 MB, is told by its
+// own name.
+TEST_F(Memory, BsqdiffRunningOutIsAMessageAndExitStatusTwo) {
+    write("full.bsq", bsqb::build(bsqb::full_size_image(true)));
+    write("other.bsq", bsqb::build(bsqb::full_size_image(true, 54321)));
+    if (!write_sparse("large.bsq", bsqb::build(bsqb::Image{}), off_t{64} << 20U, 0)) {
+        GTEST_SKIP() << "cannot make a sparse file of 64 MiB in /tmp";
+    }
+    expect_cases({
+        {"prlimit --as=20000000 \"$D\" full.bsq other.bsq", "",
+         "full.bsq: Cannot allocate memory\n", 2},
+        {"prlimit --as=20000000 \"$D\" --json other.bsq full.bsq", "",
+         "other.bsq: Cannot allocate memory\n", 2},
+        {"prlimit --as=60000000 \"$D\" full.bsq large.bsq", "",
+         "large.bsq: Cannot allocate memory\n", 2},
+        // Without the limit, the same files compare.
+        {"\"$D\" full.bsq other.bsq >/dev/null", "", "", 1},
+    });
+}
+
+// Two files of 256 MiB, sparse but for a file of no tracks and their last
+// byte, 00 in one and 01 in the other, compared with 60 MB of memory to
+// write to: read into it, either would take more. Every byte is compared:
+// the last one differs, after the last region, the directory.
+TEST_F(Memory, BsqdiffHoldsNeitherFileInItsMemory) {
+    const bsqb::Bytes small = bsqb::build(bsqb::Image{});
+    constexpr off_t size = off_t{256} << 20U;
+    if (!write_sparse("old.bsq", small, size, 0) || !write_sparse("new.bsq", small, size, 1)) {
+        GTEST_SKIP() << "cannot make sparse files of 256 MiB in /tmp";
+    }
+    expect_cases({
+        {"prlimit --data=60000000 \"$D\" old.bsq old.bsq", "", "", 0},
+        {"prlimit --data=60000000 \"$D\" old.bsq new.bsq",
+         "--- old.bsq\n"
+         "+++ new.bsq\n"
+         "@@ -FFFFFFF +FFFFFFF @@ bytes after directory\n"
+         // Offsets as wide as that of the end, 10000000.
+         "-0FFFFFFF 0FFFFFFF: 00\n"
+         "+0FFFFFFF 0FFFFFFF: 01\n",
+         "", 1},
+    });
 }
 
 } // namespace

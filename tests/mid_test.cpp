@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
 #include <vector>
 
@@ -641,6 +642,58 @@ TEST_F(Mid, AMapThatCannotBeReadStopsTheRunBeforeAnything) {
         {"\"$M\" -m no.map in.bsq no-such.bsq; echo $?; ls", "2\nbad.map\nin.bsq\n",
          "no.map: No such file or directory\n", 0},
         {"\"$M\" -m . -b 0 -o - in.bsq", "", ".: Is a directory\n", 2},
+    });
+}
+
+// A map is refused at once unless it is a regular file of at most 4 MiB:
+// a device that never ends, a FIFO without a writer (timeout's 124 would
+// tell a run that waited), a file a byte too large. Each is told by the
+// map's name, exit status 2, and nothing is written.
+TEST_F(Mid, AMapIsARegularFileOfAtMostFourMiB) {
+    bsqb::Image image;
+    image.params[0].word(bsqb::field::kbd1, a11);
+    image.tracks[0][bsqb::kbd_track] = {bsqb::note(0, 60, 100, 48), bsqb::end_track()};
+    write("in.bsq", bsqb::build(image));
+    ASSERT_EQ(mkfifo((dir + "/fifo.map").c_str(), 0600), 0);
+    // 4 MiB exactly: a comment line, then a line that maps A11, read too.
+    const std::string last = "A11 drums\n";
+    bsqb::Bytes at(std::size_t{4} * 1024 * 1024 - last.size(), '#');
+    at.back() = '\n';
+    at.insert(at.end(), last.begin(), last.end());
+    write("at.map", at);
+    at.insert(at.begin(), '\n');
+    write("over.map", at);
+    write("small.map", bsqb::Bytes(last.begin(), last.end()));
+    expect_cases({
+        {"timeout 10 \"$M\" -m /dev/zero -b 0 -o out.mid in.bsq", "",
+         "/dev/zero: not a regular file\n", 2},
+        {"timeout 10 \"$M\" -m fifo.map -b 0 -o out.mid in.bsq", "",
+         "fifo.map: not a regular file\n", 2},
+        {"\"$M\" -m over.map -b 0 -o out.mid in.bsq", "",
+         "over.map: larger than a map may be (4 MiB)\n", 2},
+        {"test ! -e out.mid", "", "", 0},
+        {"\"$M\" -m at.map -b 0 -o at.mid in.bsq && \"$M\" -m small.map -b 0 -o small.mid in.bsq "
+         "&& \"$M\" -b 0 -o none.mid in.bsq && cmp at.mid small.mid && ! cmp -s at.mid none.mid",
+         "", "", 0},
+    });
+}
+
+// A map's words in its messages: each byte below 0x20 or above 0x7E as
+// \xHH, a backslash doubled, a word past 32 bytes cut with "...".
+TEST_F(Mid, AMapsMessagesShowItsBytesPrintable) {
+    write("in.bsq", bsqb::build(bsqb::demo_image()));
+    const std::string text = std::string("A11 1\nZZ\0Q 1\nA12 \x1b[31mred\nA13 1 \xc3\n", 34) +
+                             "B11 " + std::string(100'000'000 / 1000, '7') + "\nB12 1 0 a\\b\n";
+    write("odd.map", bsqb::Bytes(text.begin(), text.end()));
+    expect_cases({
+        {"\"$M\" -m odd.map -b 0 -o out.mid in.bsq", "",
+         "odd.map:2: ZZ\\x00Q is not a program name\n"
+         "odd.map:3: \\x1b[31mred is neither drums nor a program 1 to 128\n"
+         "odd.map:4: bank MSB \\xc3 is not 0 to 127\n"
+         "odd.map:5: 77777777777777777777777777777777... is neither drums nor a program 1 to "
+         "128\n"
+         "odd.map:6: bank LSB a\\\\b is not 0 to 127\n",
+         2},
     });
 }
 

@@ -104,6 +104,41 @@ TEST(ProgramMap, EachBadLineIsToldWithItsReason) {
     }
 }
 
+TEST(ProgramMap, AReasonQuotesTheMapsBytesPrintableAndCutsALongWord) {
+    using namespace std::string_literals;
+    const std::string word32(32, 'w');
+    struct Case {
+        std::string line;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"A11\0 1"s, "A11\\x00 is not a program name"},
+        {"A11 \x1b[31m"s, "\\x1b[31m is neither drums nor a program 1 to 128"},
+        {"A11 1 \xc3"s, "bank MSB \\xc3 is not 0 to 127"},
+        {"A11 1 0 \x7f\x1f~"s, "bank LSB \\x7f\\x1f~ is not 0 to 127"},
+        {"A\\x00 1"s, "A\\\\x00 is not a program name"}, // a backslash, not an escape
+        {word32 + " 1", "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww is not a program name"},
+        {word32 + "x 1", "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww... is not a program name"},
+        {"A11 " + std::string(100'000, '7'),
+         "77777777777777777777777777777777... is neither drums nor a program 1 to 128"},
+        // The cut counts the word's bytes, not those of their escapes.
+        {"A11 " + std::string(40, '\0'), ""},
+    };
+    for (const Case& c : cases) {
+        std::string expected = c.reason;
+        if (expected.empty()) {
+            for (int i = 0; i < 32; ++i) {
+                expected += "\\x00";
+            }
+            expected += "... is neither drums nor a program 1 to 128";
+        }
+        bsq::ProgramMap map;
+        const std::vector<bsq::MapError> errors = bsq::read_program_map(c.line + "\n", map);
+        ASSERT_EQ(errors.size(), 1U) << c.line.substr(0, 40);
+        EXPECT_EQ(errors[0].reason, expected) << c.line.substr(0, 40);
+    }
+}
+
 TEST(ProgramMap, ANameTwiceIsToldAndTheFirstStands) {
     bsq::ProgramMap map;
     const std::vector<bsq::MapError> errors =

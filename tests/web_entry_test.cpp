@@ -214,6 +214,21 @@ TEST(WebEntry, AMapIsReadAsBsq2midReadsItAndABadOneLeavesTheMapInUse) {
         map("A11 7\nA11 drums\nZ99 1\n", "bad.map"),
         "1 bad.map:2: A11 is mapped on line 1 already\nbad.map:3: Z99 is not a program name\n");
     EXPECT_TRUE(on_channel(10));
+    // The map's bytes quoted printable, as bsq2mid quotes them (Mid,
+    // AMapsMessagesShowItsBytesPrintable).
+    EXPECT_EQ(map(std::string("ZZ\0Q 1\nA12 \x1b[31mred\nA13 1 \xc3\n", 28), "esc.map"),
+              "1 esc.map:1: ZZ\\x00Q is not a program name\n"
+              "esc.map:2: \\x1b[31mred is neither drums nor a program 1 to 128\n"
+              "esc.map:3: bank MSB \\xc3 is not 0 to 127\n");
+    EXPECT_TRUE(on_channel(10));
+    // As large a map as bsq2mid reads, and a byte more.
+    std::string large(std::size_t{4} * 1024 * 1024 - 1, '#');
+    large += '\n';
+    EXPECT_EQ(map(large, "at.map"), "0 ");
+    EXPECT_TRUE(on_channel(1));
+    EXPECT_EQ(map("A11 drums\n", "kit.map"), "0 ");
+    EXPECT_EQ(map(large + "A11 1\n", "over.map"), "1 over.map: larger than a map may be (4 MiB)\n");
+    EXPECT_TRUE(on_channel(10));
     EXPECT_EQ(map("", "MAP"), "0 ");
     EXPECT_TRUE(on_channel(1));
     // Another file's rows, though the last one's were asked for last.

@@ -73,6 +73,24 @@ Words words_of(std::string_view line) {
     return words;
 }
 
+// The word as a reason quotes it (see read_program_map()).
+std::string quoted(std::string_view word) {
+    constexpr char hex[] = "0123456789abcdef";
+    const bool cut = word.size() > quoted_word_most;
+    std::string text;
+    for (const char c : word.substr(0, quoted_word_most)) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte == '\\') {
+            text += "\\\\";
+        } else if (byte < 0x20 || byte > 0x7E) {
+            text += {'\\', 'x', hex[byte >> 4U], hex[byte & 0xFU]};
+        } else {
+            text += c;
+        }
+    }
+    return cut ? text + "..." : text;
+}
+
 // What a line of words maps its name to; the reason when it cannot be read.
 std::string read_program(const Words& words, MidiProgram& program) {
     const std::string_view name = words.word[0];
@@ -86,7 +104,7 @@ std::string read_program(const Words& words, MidiProgram& program) {
     }
     const int number = decimal(what);
     if (number < 1 || number > 128) {
-        return std::string(what) + " is neither drums nor a program 1 to 128";
+        return quoted(what) + " is neither drums nor a program 1 to 128";
     }
     program.program = static_cast<std::uint8_t>(number - 1);
     const char* const bank_names[] = {"bank MSB ", "bank LSB "};
@@ -94,7 +112,7 @@ std::string read_program(const Words& words, MidiProgram& program) {
     for (std::size_t k = 0; k < 2 && 2 + k < words.count; ++k) {
         bank[k] = decimal(words.word[2 + k]);
         if (bank[k] < 0 || bank[k] > 127) {
-            return bank_names[k] + std::string(words.word[2 + k]) + " is not 0 to 127";
+            return bank_names[k] + quoted(words.word[2 + k]) + " is not 0 to 127";
         }
     }
     if (words.count > 4) {
@@ -130,6 +148,12 @@ MidiProgram midi_program(const ProgramMap& map, std::uint16_t word) {
 
 std::vector<MapError> read_program_map(std::string_view text, ProgramMap& map) {
     std::vector<MapError> errors;
+    read_program_map(text, map, [&errors](const MapError& e) { errors.push_back(e); });
+    return errors;
+}
+
+void read_program_map(std::string_view text, ProgramMap& map,
+                      const std::function<void(const MapError&)>& tell) {
     std::uint32_t number = 0;
     while (!text.empty()) {
         ++number;
@@ -142,24 +166,23 @@ std::vector<MapError> read_program_map(std::string_view text, ProgramMap& map) {
         const std::string_view name = words.word[0];
         const std::size_t index = name_index_of(name);
         if (index == program_name_count) {
-            errors.push_back({number, std::string(name) + " is not a program name"});
+            tell({number, quoted(name) + " is not a program name"});
             continue;
         }
         if (map.line[index] != 0) {
-            errors.push_back({number, std::string(name) + " is mapped on line " +
-                                          std::to_string(map.line[index]) + " already"});
+            tell({number, std::string(name) + " is mapped on line " +
+                              std::to_string(map.line[index]) + " already"});
             continue;
         }
         MidiProgram program;
         std::string reason = read_program(words, program);
         if (!reason.empty()) {
-            errors.push_back({number, std::move(reason)});
+            tell({number, std::move(reason)});
             continue;
         }
         map.program[index] = program;
         map.line[index] = number;
     }
-    return errors;
 }
 
 } // namespace bsq

@@ -8,21 +8,17 @@
 
 namespace bsq {
 
-namespace {
-
-// The whole input, from its first byte, into `file.image`: false after a
-// read error. At most 4 GiB - 1 of it, so that a track's count of events
-// stays within 32 bits: a file in memory is the page's or the fuzzer's, far
-// smaller; bsq2mid reads its tracks with TrackReader.
 bool read_image(Input& in, BsqFile& file) {
-    constexpr std::size_t most = std::numeric_limits<std::uint32_t>::max();
+    // A file in memory is the page's or the fuzzer's, far smaller than the
+    // bound; bsq2mid reads its tracks with TrackReader, bsqdiff maps them.
+    constexpr std::size_t most = most_image_size;
     std::uint64_t size = 0;
     if (!input_size(in, size) || !input_seek(in, 0)) {
         return false;
     }
     // The size the stream tells is only a first guess: the file may change.
-    std::size_t room = std::min<std::size_t>(static_cast<std::size_t>(size) + 1, most);
-    file.image.reset(new std::uint8_t[room]); // not cleared: every byte is read into it
+    std::size_t room = static_cast<std::size_t>(std::min<std::uint64_t>(size + 1, most));
+    file.image = Image(new std::uint8_t[room]); // not cleared: every byte is read into it
     std::size_t filled = 0;
     for (;;) {
         filled += input_read(in, file.image.get() + filled, room - filled);
@@ -30,7 +26,7 @@ bool read_image(Input& in, BsqFile& file) {
             break;
         }
         const std::size_t larger = std::min(2 * room, most);
-        std::unique_ptr<std::uint8_t[]> grown(new std::uint8_t[larger]);
+        Image grown(new std::uint8_t[larger]);
         std::memcpy(grown.get(), file.image.get(), filled);
         file.image = std::move(grown);
         room = larger;
@@ -38,8 +34,6 @@ bool read_image(Input& in, BsqFile& file) {
     file.image_size = filled;
     return in.error == 0;
 }
-
-} // namespace
 
 std::uint32_t events_to_end_track(const std::uint8_t* first, std::uint32_t whole, bool& ended) {
     // Sixteen events at a time, without a branch, while none ends the track.
@@ -120,11 +114,11 @@ void TrackReader::next_block() {
     index_ = 0;
 }
 
-ReadStatus read_bsq_file(Input& in, BsqFile& file) {
+ReadStatus read_bsq_file(Input& in, BsqFile& file, ImageMaker make_image) {
     if (!check_header(in, file.header)) {
         return report_not_bsq(in);
     }
-    if (!read_fixed_regions(in, file) || !read_image(in, file)) {
+    if (!read_fixed_regions(in, file) || !make_image(in, file)) {
         return report_read_error(in);
     }
     if (!file.has_directory) {
