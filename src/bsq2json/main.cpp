@@ -57,6 +57,7 @@ int main(int argc, char** argv) {
     }
     const bool to_stdout = out_path == "-";
     bsq::OutputFile out;
+    out.through_dangling = true; // the document replaces what PATH names
     if (!to_stdout) {
         if (bsq::output_file_is(out_path, bsq::file_id(file))) {
             bsq::report_output_is_input(out_path);
