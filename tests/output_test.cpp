@@ -188,6 +188,29 @@ TEST_F(Output, AReplacedFileKeepsItsMode) {
     });
 }
 
+TEST_F(Output, AFileIsReplacedOnlyWhereTheShellCouldWriteIt) {
+    // As another user (nobody's uid), in a folder of that user's: a file
+    // that the user may not write is not replaced, as the shell's > does not
+    // write it, though the folder would allow a rename over it.
+    const std::string as_nobody =
+        "J=\"$J\" M=\"$M\" setpriv --reuid=65534 --regid=65534 --clear-groups ";
+    if (geteuid() != 0 || chmod(dir.c_str(), 0711) != 0 ||
+        run("mkdir u && chown 65534:65534 u && chmod 644 demo.bsq && " + as_nobody +
+            "\"$J\" --version")
+                .status != 0) {
+        GTEST_SKIP() << "no other user to run the programs as (root, setpriv, programs that "
+                        "any user may run)";
+    }
+    const Outcome r =
+        run(as_nobody + "sh -c 'cd u && echo old >ro.json && chmod 444 ro.json && "
+                        "{ { echo x >ro.json; } 2>/dev/null || echo refused; } && "
+                        "\"$J\" -o ro.json ../demo.bsq; echo $?; "
+                        "\"$M\" -f -b 0 -o ro.json ../demo.bsq; echo $?; cat ro.json; ls'");
+    EXPECT_EQ(r.out, "refused\n1\n1\nold\nro.json\n");
+    EXPECT_EQ(r.err, "ro.json: Permission denied\nro.json: Permission denied\n");
+    EXPECT_EQ(r.status, 0);
+}
+
 TEST_F(Output, AFileThatASecondRunMakesMeanwhileIsNotReplaced) {
     // Two inputs of one stem, whose BSEQ 1 differs: the first run, in -d
     // out, passes its check that no target exists and makes its files; the

@@ -598,13 +598,14 @@ bool output_file_create(OutputFile& out, const std::string& path) {
         fd = make_new_file(out);
         break;
     }
+    const int error = fd >= 0 ? 0 : refused != 0 ? refused : last_error_number();
     if (p.kind == Kind::file) {
         out.replaced = p.object; // held until it is replaced
         p.object = -1;
     }
     close_place(p);
     if (fd < 0) {
-        out.error = refused != 0 ? refused : last_error_number();
+        out.error = error;
         remove_made_empty(out);
         let_go(out);
         return false;
