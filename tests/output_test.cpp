@@ -205,9 +205,13 @@ TEST_F(Output, AFileIsReplacedOnlyWhereTheShellCouldWriteIt) {
         run(as_nobody + "sh -c 'cd u && echo old >ro.json && chmod 444 ro.json && "
                         "{ { echo x >ro.json; } 2>/dev/null || echo refused; } && "
                         "\"$J\" -o ro.json ../demo.bsq; echo $?; "
-                        "\"$M\" -f -b 0 -o ro.json ../demo.bsq; echo $?; cat ro.json; ls'");
-    EXPECT_EQ(r.out, "refused\n1\n1\nold\nro.json\n");
-    EXPECT_EQ(r.err, "ro.json: Permission denied\nro.json: Permission denied\n");
+                        "\"$M\" -f -b 0 -o ro.json ../demo.bsq; echo $?; cat ro.json; ls; "
+                        "\"$M\" -d .. no-such.bsq; echo $?'");
+    EXPECT_EQ(r.out, "refused\n1\n1\nold\nro.json\n2\n");
+    // Nor is a folder that the user may not write taken for -d: told before
+    // any input is read.
+    EXPECT_EQ(r.err, "ro.json: Permission denied\nro.json: Permission denied\n"
+                     "..: Permission denied\n");
     EXPECT_EQ(r.status, 0);
 }
 

@@ -550,8 +550,14 @@ int output_folder_error(const std::string& path) {
     if (fd < 0) {
         return last_error_number();
     }
+    // Files can be made in it: it can be written and searched (read-only
+    // file systems included).
+    const int error = faccessat(fd, "", W_OK | X_OK, AT_EMPTY_PATH | AT_EACCESS) == 0 ||
+                              errno == ENOSYS || errno == EINVAL
+                          ? 0
+                          : last_error_number();
     (void)close(fd);
-    return 0;
+    return error;
 }
 
 bool output_file_is(const std::string& path, const FileId& input) {

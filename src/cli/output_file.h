@@ -86,8 +86,9 @@ constexpr int dangling_link = -1;
 // system's error when it refuses the path.
 int output_file_in_the_way(const std::string& path);
 
-// Whether `path` can be a folder of output files: 0, or the system's error
-// (ENOTDIR for a file).
+// Whether `path` can be a folder of output files, one that this user can
+// make files in: 0, or the system's error (ENOTDIR for a file, EACCES for a
+// folder of another user's).
 int output_folder_error(const std::string& path);
 
 // Whether `path` names the file `input` (the same device and inode), its
