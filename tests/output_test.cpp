@@ -123,6 +123,11 @@ TEST_F(Output, ALinkIsWrittenThroughToTheFileItNames) {
         {"ln -s files/new.json new && \"$J\" -o new demo.bsq && \"$J\" demo.bsq | "
          "cmp - files/new.json && test -L new && echo made",
          "made\n", "", 0},
+        // A run that fails takes away the file it made there.
+        {"printf KO >short.bsq && ln -s files/failed.json failed && \"$J\" -o failed short.bsq; "
+         "echo $?; \"$M\" -f -b 0 -o failed short.bsq; echo $?; ls files",
+         "1\n1\ndoc.json\nnew.json\nzero.mid\n",
+         "short.bsq is not a KORG bsq file\nshort.bsq is not a KORG bsq file\n", 0},
     });
 }
 

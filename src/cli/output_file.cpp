@@ -365,10 +365,12 @@ int make_locked_file(OutputFile& out) {
             return -1;
         }
         // A run that removed it as left between its making and its lock
-        // leaves the name gone (or another's): then another name.
+        // holds the lock meanwhile, or leaves the name gone (or another's):
+        // then another name. Where the file system has no locks, no run
+        // removes a temporary file, and it is taken unlocked.
         struct stat st {};
         struct stat there {};
-        if (flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &st) == 0 &&
+        if ((flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK) && fstat(fd, &st) == 0 &&
             fstatat(out.folder, name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
             same_file(st, there)) {
             return fd;
