@@ -199,6 +199,42 @@ TEST_F(OutputFileTest, ALinkIsWrittenThroughAndStays) {
     EXPECT_EQ(looped.error, ELOOP);
 }
 
+TEST_F(OutputFileTest, ALeftTemporaryFileIsRemovedAndALiveOneIsNot) {
+    for (const bool unnamed : unnamed_and_named) {
+        SCOPED_TRACE(unnamed ? "unnamed" : "named");
+        // A live output file of x.mid, under its temporary name (a file
+        // there to replace, so that the unnamed one takes one too, at its
+        // commit: here it is taken by hand, as the commit takes it).
+        const std::string path = dir + "/x.mid";
+        put(path, "old");
+        bsq::OutputFile live;
+        ASSERT_TRUE(create_and_write(live, path, false, "live"));
+        ASSERT_FALSE(live.temporary.empty());
+        // What a killed run left, of x.mid and of y.mid.
+        put(dir + "/x.mid.partial-Killed", "left");
+        put(dir + "/y.mid.partial-Killed", "left");
+        bsq::LeftTemporaries left;
+        bsq::OutputFile second;
+        second.left = &left;
+        ASSERT_TRUE(create_and_write(second, path, unnamed, "second"));
+        EXPECT_EQ(names(), (std::set<std::string>{"x.mid", live.temporary, "y.mid.partial-Killed",
+                                                  second.unnamed ? "x.mid" : second.temporary}));
+        // Another name in the same folder, with the same record of it.
+        bsq::OutputFile third;
+        third.left = &left;
+        ASSERT_TRUE(create_and_write(third, dir + "/y.mid", unnamed, "third"));
+        EXPECT_EQ(names().count("y.mid.partial-Killed"), 0U);
+        EXPECT_TRUE(bsq::output_file_commit(live, true));
+        EXPECT_EQ(got(path), "live");
+        EXPECT_TRUE(bsq::output_file_commit(second, true));
+        EXPECT_TRUE(bsq::output_file_commit(third, false));
+        EXPECT_EQ(got(path), "second");
+        EXPECT_EQ(names(), (std::set<std::string>{"x.mid", "y.mid"}));
+        fs::remove(path);
+        fs::remove(dir + "/y.mid");
+    }
+}
+
 TEST_F(OutputFileTest, ANameAsLongAsAFolderTakesHasATemporaryNameThatFits) {
     const std::string path = dir + "/" + std::string(250, 'n') + ".mid";
     bsq::OutputFile out;
