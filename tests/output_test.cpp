@@ -163,6 +163,29 @@ TEST_F(Output, ALinkThatAnotherUserPlantedInAStickyFolderIsNotFollowed) {
     });
 }
 
+TEST_F(Output, WhereTheSystemRefusesOpenat2LinksAreFollowedAllTheSame) {
+    // openat2 failed for every call (strace injects the error): as on a
+    // system without it (ENOSYS), or behind a filter of system calls that
+    // refuses it (EPERM). The paths are opened as open() follows them.
+    if (std::system("strace -f -qq -o /dev/null true 2>/dev/null") != 0) {
+        GTEST_SKIP() << "strace cannot trace here";
+    }
+    for (const char* error : {"ENOSYS", "EPERM"}) {
+        const std::string without =
+            std::string("ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" "
+                        "strace -f -qq -o /dev/null -e trace=openat2 -e inject=openat2:error=") +
+            error + " ";
+        const Outcome r = run(
+            "rm -rf files links out && mkdir files links out && ln -s ../files/doc.json links/doc "
+            "&& echo old >files/doc.json && " +
+            without + "\"$J\" -o links/doc demo.bsq && \"$J\" demo.bsq | cmp - files/doc.json && " +
+            without + "\"$M\" -d out demo.bsq && " + without + "\"$M\" -f -d out demo.bsq && " +
+            without + "\"$M\" -d out demo.bsq; " + without + "\"$J\" -o out demo.bsq; ls out");
+        EXPECT_EQ(r.out, "demo-0.mid\ndemo-1.mid\ndemo-5.mid\n") << error;
+        EXPECT_EQ(r.err, "out/demo-0.mid: File exists\nout: Is a directory\n") << error;
+    }
+}
+
 TEST_F(Output, TheInputIsNeverWrittenOver) {
     // Through its own name, a link and a second name: refused before
     // anything is written; the input stays as it was, and nothing is left.

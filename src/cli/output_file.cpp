@@ -48,7 +48,9 @@ enum class Bound {
 
 // Opens `path` as the system resolves it within `bound`, O_PATH (not opened
 // for reading or writing), `flags` besides. -1 with errno set: ELOOP for a
-// link beyond the bound, ENOSYS where the system has no openat2.
+// link beyond the bound, ENOSYS where the system has no openat2 (EPERM where
+// a filter of system calls does not let it through, as older container
+// runtimes do).
 int open_resolved(const char* path, int flags, Bound bound) {
 #if defined(SYS_openat2) && defined(RESOLVE_NO_MAGICLINKS)
     open_how how{};
@@ -146,7 +148,7 @@ bool hold_name(Place& p, const std::string& path) {
     const std::string at(text, static_cast<std::size_t>(length));
     // The system's own name of the file holds no link: none is followed.
     p.folder = open_resolved(folder_or_dot(at).c_str(), O_DIRECTORY, Bound::any_link);
-    if (p.folder < 0 && errno == ENOSYS) {
+    if (p.folder < 0 && (errno == ENOSYS || errno == EPERM)) {
         p.folder = open(folder_or_dot(at).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     }
     p.name = base_name(at);
@@ -170,9 +172,10 @@ Place locate(const std::string& path) {
     bool through_proc = false;
     errno = 0;
     p.object = open_resolved(path.c_str(), 0, Bound::proc_links);
-    if (p.object < 0 && (errno == ELOOP || errno == ENOSYS)) {
+    if (p.object < 0 && (errno == ELOOP || errno == ENOSYS || errno == EPERM)) {
         // A link of /proc, or a loop of links; or no openat2, where the
-        // links of /proc are not told apart.
+        // links of /proc are not told apart (a path refused, the system
+        // refuses again).
         through_proc = errno == ELOOP;
         p.object = open(path.c_str(), O_PATH | O_CLOEXEC);
     }
