@@ -441,7 +441,8 @@ TEST_F(Cli, DiffInputErrorsAreTheListingsMessagesWithStatus2) {
     // Each usage error names what is wrong on the line before the usage.
     const std::string two_files = "bsqdiff: two files to compare: OLD and NEW\n";
     const auto context = [](const std::string& given) {
-        return "bsqdiff: -U wants a number of events of context, not '" + given + "'\n";
+        return "bsqdiff: -U wants a number of events of context from 0 to 1073741824, not '" +
+               given + "'\n";
     };
     expect_cases({
         {"\"$D\" no-such.bsq old.bsq", "", "no-such.bsq: No such file or directory\n", 2},
@@ -460,6 +461,9 @@ TEST_F(Cli, DiffInputErrorsAreTheListingsMessagesWithStatus2) {
         {"\"$D\" -U x old.bsq old.bsq", "", context("x") + usage, 2},
         {"\"$D\" -U -1 old.bsq old.bsq", "", context("-1") + usage, 2},
         {"\"$D\" -U 3x old.bsq old.bsq", "", context("3x") + usage, 2},
+        // The bound, 2^30, is taken; one past it is not.
+        {"\"$D\" -U 1073741824 old.bsq old.bsq", "", "", 0},
+        {"\"$D\" -U 1073741825 old.bsq old.bsq", "", context("1073741825") + usage, 2},
         {"\"$D\" old.bsq old.bsq -U", "", "bsqdiff: -U wants an argument\n" + usage, 2},
         {"\"$D\" --bogus old.bsq old.bsq", "", "bsqdiff: unknown option --bogus\n" + usage, 2},
         {"\"$D\" --json=1 old.bsq old.bsq", "", "bsqdiff: --json takes no argument\n" + usage, 2},

@@ -262,6 +262,13 @@ TEST_F(Cli, Bsq2jsonCommandLine) {
         {"cat demo.bsq | \"$J\" /dev/stdin", "", "/dev/stdin: Illegal seek\n", 1},
         {"\"$J\" demo.bsq >/dev/full", "", "write error: No space left on device\n", 1},
         {"\"$J\" -o nowhere/x.json demo.bsq", "", "nowhere/x.json: No such file or directory\n", 1},
+        // A folder is no file to write, however it is named; nothing is left
+        // in it.
+        {"\"$J\" -o . demo.bsq", "", ".: Is a directory\n", 1},
+        {"\"$J\" -o songs demo.bsq", "", "songs: Is a directory\n", 1},
+        {"\"$J\" -o songs/ demo.bsq", "", "songs/: Is a directory\n", 1},
+        {"\"$J\" -o songs/.. demo.bsq && ls -A songs", "", "songs/..: Is a directory\n", 1},
+        {"ls -A songs", "", "", 0},
     });
     const Outcome help = run("\"$J\" --help");
     EXPECT_EQ(help.out.rfind(usage, 0), 0U);

@@ -292,6 +292,19 @@ TEST_F(Mid, Bsq2midCommandLine) {
         {"\"$M\" -b 0 -o '' two.bsq && ls", "", "bsq2mid: -o wants a file name, not ''\n" + usage,
          2},
         {"\"$M\" -b 0 -m '' two.bsq", "", "bsq2mid: -m wants a file name, not ''\n" + usage, 2},
+        {"\"$M\" -d '' songs/SET1.BSQ && ls", "",
+         "bsq2mid: -d wants a folder name, not ''\n" + usage, 2},
+        // A -d that cannot take the files is told once, before any input is
+        // read (no-such.bsq is not told).
+        {"\"$M\" -d no-such no-such.bsq songs/SET1.BSQ", "", "no-such: No such file or directory\n",
+         2},
+        {"\"$M\" -d two.bsq songs/SET1.BSQ", "", "two.bsq: Not a directory\n", 2},
+        {"\"$M\" -d two.bsq/ songs/SET1.BSQ", "", "two.bsq/: Not a directory\n", 2},
+        // A folder is no file to write, with -f or without.
+        {"\"$M\" -b 0 -o . songs/SET1.BSQ", "", ".: Is a directory\n", 1},
+        {"\"$M\" -b 0 -o out songs/SET1.BSQ", "", "out: Is a directory\n", 1},
+        {"\"$M\" -f -b 0 -o out/ songs/SET1.BSQ", "", "out/: Is a directory\n", 1},
+        {"\"$M\" -f -b 0 -o . songs/SET1.BSQ && ls -A out", "", ".: Is a directory\n", 1},
         {"\"$M\" -b 0 -o x.mid two.bsq two.bsq", "",
          "bsq2mid: -o names the file of one BSEQ: give one FILE\n" + usage, 2},
         {"\"$M\" no-such.bsq", "", "no-such.bsq: No such file or directory\n", 1},
@@ -312,11 +325,8 @@ TEST_F(Mid, Bsq2midCommandLine) {
     // The files are written side by side; each failure is told, in the
     // BSEQs' order, and the others are written all the same.
     expect_cases({
-        {"\"$M\" -d no-such songs/SET1.BSQ", "",
-         "no-such/SET1-0.mid: No such file or directory\n"
-         "no-such/SET1-1.mid: No such file or directory\n"
-         "no-such/SET1-5.mid: No such file or directory\n",
-         1},
+        {"mkdir -p busy/SET1-1.mid && \"$M\" -d busy songs/SET1.BSQ; echo $?; ls -A busy",
+         "1\nSET1-1.mid\n", "busy/SET1-1.mid: Is a directory\n", 0},
         {"mkdir -p busy/SET1-1.mid && { \"$M\" -f -v -d busy songs/SET1.BSQ; echo $?; ls -A busy; }",
          "1\nSET1-0.mid\nSET1-1.mid\nSET1-5.mid\n",
          "busy/SET1-0.mid: 4 tracks, 24 notes, 4 events left out, 0 notes shortened, 0 merged\n"

@@ -171,10 +171,18 @@ TEST_F(OutputFileTest, ALinkIsWrittenThroughAndStays) {
     fs::create_symlink("loop", dir + "/links/loop");
     for (const bool unnamed : unnamed_and_named) {
         SCOPED_TRACE(unnamed ? "unnamed" : "named");
-        // Nothing named yet: the file the links name is made.
+        // Nothing named yet: not written through unless files are replaced,
+        // and then the file the links name is made.
+        bsq::OutputFile kept;
+        EXPECT_FALSE(create_and_write(kept, dir + "/links/two", unnamed, "first"));
+        EXPECT_EQ(kept.error, bsq::dangling_link);
+        EXPECT_EQ(names("files"), std::set<std::string>{});
         bsq::OutputFile out;
+        out.through_dangling = true;
         ASSERT_TRUE(create_and_write(out, dir + "/links/two", unnamed, "first"));
-        ASSERT_TRUE(bsq::output_file_commit(out, false));
+        ASSERT_TRUE(bsq::output_file_commit(out, true));
+        EXPECT_EQ(got(dir + "/files/x.json"), "first");
+        EXPECT_EQ(names("files"), (std::set<std::string>{"x.json"}));
         // Then replaced through the links.
         bsq::OutputFile again;
         ASSERT_TRUE(create_and_write(again, dir + "/links/two", unnamed, "second"));
@@ -191,6 +199,42 @@ TEST_F(OutputFileTest, ALinkIsWrittenThroughAndStays) {
     EXPECT_EQ(looped.error, ELOOP);
 }
 
+TEST_F(OutputFileTest, ALeftTemporaryFileIsRemovedAndALiveOneIsNot) {
+    for (const bool unnamed : unnamed_and_named) {
+        SCOPED_TRACE(unnamed ? "unnamed" : "named");
+        // A live output file of x.mid, under its temporary name (a file
+        // there to replace, so that the unnamed one takes one too, at its
+        // commit: here it is taken by hand, as the commit takes it).
+        const std::string path = dir + "/x.mid";
+        put(path, "old");
+        bsq::OutputFile live;
+        ASSERT_TRUE(create_and_write(live, path, false, "live"));
+        ASSERT_FALSE(live.temporary.empty());
+        // What a killed run left, of x.mid and of y.mid.
+        put(dir + "/x.mid.partial-Killed", "left");
+        put(dir + "/y.mid.partial-Killed", "left");
+        bsq::LeftTemporaries left;
+        bsq::OutputFile second;
+        second.left = &left;
+        ASSERT_TRUE(create_and_write(second, path, unnamed, "second"));
+        EXPECT_EQ(names(), (std::set<std::string>{"x.mid", live.temporary, "y.mid.partial-Killed",
+                                                  second.unnamed ? "x.mid" : second.temporary}));
+        // Another name in the same folder, with the same record of it.
+        bsq::OutputFile third;
+        third.left = &left;
+        ASSERT_TRUE(create_and_write(third, dir + "/y.mid", unnamed, "third"));
+        EXPECT_EQ(names().count("y.mid.partial-Killed"), 0U);
+        EXPECT_TRUE(bsq::output_file_commit(live, true));
+        EXPECT_EQ(got(path), "live");
+        EXPECT_TRUE(bsq::output_file_commit(second, true));
+        EXPECT_TRUE(bsq::output_file_commit(third, false));
+        EXPECT_EQ(got(path), "second");
+        EXPECT_EQ(names(), (std::set<std::string>{"x.mid", "y.mid"}));
+        fs::remove(path);
+        fs::remove(dir + "/y.mid");
+    }
+}
+
 TEST_F(OutputFileTest, ANameAsLongAsAFolderTakesHasATemporaryNameThatFits) {
     const std::string path = dir + "/" + std::string(250, 'n') + ".mid";
     bsq::OutputFile out;
@@ -200,33 +244,49 @@ TEST_F(OutputFileTest, ANameAsLongAsAFolderTakesHasATemporaryNameThatFits) {
     EXPECT_EQ(names().size(), 1U);
 }
 
-TEST_F(OutputFileTest, WhatTakesThePlaceOfAFileAndWhatNamesTheInput) {
+TEST_F(OutputFileTest, WhatStandsInTheWayOfAFileAndWhatNamesTheInput) {
     put(dir + "/file", "x");
     fs::create_directory(dir + "/folder");
     ASSERT_EQ(mkfifo((dir + "/fifo").c_str(), 0600), 0);
     fs::create_symlink("file", dir + "/to-file");
     fs::create_symlink("fifo", dir + "/to-fifo");
+    fs::create_symlink("folder", dir + "/to-folder");
     fs::create_symlink("nothing", dir + "/to-nothing");
+    fs::create_symlink("to-nothing", dir + "/to-to-nothing");
+    fs::create_symlink("loop", dir + "/loop");
     fs::create_hard_link(dir + "/file", dir + "/hard");
     const struct {
         const char* name;
-        bool takes_place;
+        int in_the_way;
         bool is_input; // of the input "file"
     } cases[] = {
-        {"nothing", false, false},    {"file", true, true},    {"folder", true, false},
-        {"fifo", false, false},       {"to-file", true, true}, {"to-fifo", false, false},
-        {"to-nothing", false, false}, {"hard", true, true},
+        {"nothing", 0, false},
+        {"file", EEXIST, true},
+        {"folder", EISDIR, false},
+        {"folder/", EISDIR, false},
+        {"fifo", 0, false},
+        {"to-file", EEXIST, true},
+        {"to-fifo", 0, false},
+        {"to-folder", EISDIR, false},
+        {"to-nothing", bsq::dangling_link, false},
+        {"to-to-nothing", bsq::dangling_link, false},
+        {"loop", ELOOP, false},
+        {"hard", EEXIST, true},
+        {"no-folder/x", ENOENT, false},
+        {"file/x", ENOTDIR, false},
     };
     std::FILE* input = std::fopen((dir + "/file").c_str(), "rb");
     ASSERT_NE(input, nullptr);
     const bsq::FileId id = bsq::file_id(input);
     (void)std::fclose(input);
     for (const auto& c : cases) {
-        EXPECT_EQ(bsq::output_file_takes_place(dir + "/" + c.name), c.takes_place) << c.name;
+        EXPECT_EQ(bsq::output_file_in_the_way(dir + "/" + c.name), c.in_the_way) << c.name;
         EXPECT_EQ(bsq::output_file_is(dir + "/" + c.name, id), c.is_input) << c.name;
     }
-    EXPECT_FALSE(bsq::output_file_takes_place("/dev/null"));
+    EXPECT_EQ(bsq::output_file_in_the_way("/dev/null"), 0);
+    EXPECT_EQ(bsq::output_file_in_the_way("."), EISDIR);
     EXPECT_FALSE(bsq::output_file_is(dir + "/file", bsq::FileId{}));
+    EXPECT_STREQ(bsq::output_error_text(bsq::dangling_link), "not writing through dangling link");
 }
 
 } // namespace

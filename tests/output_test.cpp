@@ -14,8 +14,10 @@
 #include <filesystem>
 #include <map>
 #include <random>
+#include <set>
 #include <spawn.h>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -100,13 +102,88 @@ TEST_F(Output, ALinkIsWrittenThroughToTheFileItNames) {
         {"mkdir links files && ln -s ../files/doc.json links/doc && \"$J\" -o links/doc demo.bsq "
          "&& \"$J\" demo.bsq | cmp - files/doc.json && readlink links/doc && ls -A links files",
          "../files/doc.json\nfiles:\ndoc.json\n\nlinks:\ndoc\n", "", 0},
-        // bsq2mid: a link that names nothing takes no file's place; one that
-        // names a file wants -f, and stays a link.
-        {"ln -s files/zero.mid zero && \"$M\" -b 0 -o zero demo.bsq && test -f files/zero.mid && "
+        // bsq2mid: a link that names nothing is not written through without
+        // -f, as cp does not; with -f the file it names is made. One that
+        // names a file wants -f, and stays a link; the file keeps its mode.
+        {"ln -s files/zero.mid zero && ! \"$M\" -b 0 -o zero demo.bsq && ls files && "
+         "\"$M\" -f -b 0 -o zero demo.bsq && chmod 640 files/zero.mid && "
          "! \"$M\" -b 0 -o zero demo.bsq && \"$M\" -f -b 0 -o zero demo.bsq && test -L zero && "
-         "ls files",
-         "doc.json\nzero.mid\n", "zero: File exists\n", 0},
+         "\"$M\" -b 0 -o - demo.bsq | cmp - files/zero.mid && stat -c '%a %n' files/zero.mid",
+         "doc.json\n640 files/zero.mid\n",
+         "zero: not writing through dangling link\nzero: File exists\n", 0},
+        // A chain of links, the last naming nothing: refused, or with -f the
+        // file at its end made, the links kept.
+        {"mkdir -p chain/end && ln -s end/x.mid chain/last && ln -s chain/last first && "
+         "\"$M\" -b 5 -d chain -o first demo.bsq 2>/dev/null; "
+         "\"$M\" -b 5 -o first demo.bsq; echo $?; ls chain/end; "
+         "\"$M\" -f -b 5 -o first demo.bsq && readlink first chain/last && ls chain/end",
+         "1\nchain/last\nend/x.mid\nx.mid\n", "first: not writing through dangling link\n", 0},
+        // bsq2json replaces what -o names: through a link to nothing, the
+        // file it names is made.
+        {"ln -s files/new.json new && \"$J\" -o new demo.bsq && \"$J\" demo.bsq | "
+         "cmp - files/new.json && test -L new && echo made",
+         "made\n", "", 0},
+        // A run that fails takes away the file it made there.
+        {"printf KO >short.bsq && ln -s files/failed.json failed && \"$J\" -o failed short.bsq; "
+         "echo $?; \"$M\" -f -b 0 -o failed short.bsq; echo $?; ls files",
+         "1\n1\ndoc.json\nnew.json\nzero.mid\n",
+         "short.bsq is not a KORG bsq file\nshort.bsq is not a KORG bsq file\n", 0},
     });
+}
+
+// Whether the system refuses to follow a link that another user owns in a
+// sticky folder that all may write (fs.protected_symlinks).
+bool symlinks_protected() {
+    return test::read_file("/proc/sys/fs/protected_symlinks") == "1\n";
+}
+
+TEST_F(Output, ALinkThatAnotherUserPlantedInAStickyFolderIsNotFollowed) {
+    if (geteuid() != 0 || !symlinks_protected()) {
+        GTEST_SKIP() << "fs.protected_symlinks is off here (or this is not root, who can make "
+                        "a link of another user's): nothing of the system's to keep";
+    }
+    // As another user (nobody's uid), in a sticky folder that all may
+    // write: a link to root's file, and one to a file not yet made. The
+    // shell's > is refused through the first; so are both programs, through
+    // either, with -f or without; the other files of bsq2mid are written.
+    expect_cases({
+        {"mkdir sticky && chmod 1777 sticky && echo root\\'s >root.json && "
+         "ln -s \"$PWD/root.json\" sticky/evil.json && "
+         "ln -s \"$PWD/made.mid\" sticky/demo-0.mid && "
+         "chown -h 65534:65534 sticky/evil.json sticky/demo-0.mid && "
+         "{ { echo x >sticky/evil.json; } 2>/dev/null || echo refused; }",
+         "refused\n", "", 0},
+        {"\"$J\" -o sticky/evil.json demo.bsq", "", "sticky/evil.json: Permission denied\n", 1},
+        {"\"$M\" -d sticky demo.bsq", "", "sticky/demo-0.mid: Permission denied\n", 1},
+        {"\"$M\" -f -d sticky demo.bsq", "", "sticky/demo-0.mid: Permission denied\n", 1},
+        {"cat root.json && ls -A . sticky",
+         "root's\n.:\n.err\n.out\ndemo.bsq\nroot.json\nsticky\n\nsticky:\n"
+         "demo-0.mid\ndemo-1.mid\ndemo-5.mid\nevil.json\n",
+         "", 0},
+    });
+}
+
+TEST_F(Output, WhereTheSystemRefusesOpenat2LinksAreFollowedAllTheSame) {
+    // openat2 failed for every call (strace injects the error): as on a
+    // system without it (ENOSYS), or behind a filter of system calls that
+    // refuses it (EPERM). The paths are opened as open() follows them.
+    if (std::system("strace -f -qq -o /dev/null true 2>/dev/null") != 0) {
+        GTEST_SKIP() << "strace cannot trace here";
+    }
+    for (const char* error : {"ENOSYS", "EPERM"}) {
+        const std::string without =
+            std::string("ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" "
+                        "strace -f -qq -o /dev/null -e trace=openat2 -e inject=openat2:error=") +
+            error + " ";
+        const Outcome r = run(
+            "rm -rf files links out && mkdir files links out && ln -s ../files/doc.json links/doc "
+            "&& echo old >files/doc.json && " +
+            without + "\"$J\" -o links/doc demo.bsq && \"$J\" demo.bsq | cmp - files/doc.json && " +
+            without + "\"$M\" -d out demo.bsq && " + without + "\"$M\" -f -d out demo.bsq && " +
+            without + "\"$M\" -d out demo.bsq; " + without + "\"$J\" -o out demo.bsq; ls out");
+        EXPECT_EQ(r.out, "demo-0.mid\ndemo-1.mid\ndemo-5.mid\n") << error;
+        EXPECT_EQ(r.err, "out/demo-0.mid: File exists\nout: Is a directory\n") << error;
+    }
 }
 
 TEST_F(Output, TheInputIsNeverWrittenOver) {
@@ -137,6 +214,33 @@ TEST_F(Output, AReplacedFileKeepsItsMode) {
          "600 doc.json\n640 song.mid\n", "", 0},
         {"umask 077 && \"$J\" -o new.json demo.bsq && stat -c %a new.json", "600\n", "", 0},
     });
+}
+
+TEST_F(Output, AFileIsReplacedOnlyWhereTheShellCouldWriteIt) {
+    // As another user (nobody's uid), in a folder of that user's: a file
+    // that the user may not write is not replaced, as the shell's > does not
+    // write it, though the folder would allow a rename over it.
+    const std::string as_nobody =
+        "J=\"$J\" M=\"$M\" setpriv --reuid=65534 --regid=65534 --clear-groups ";
+    if (geteuid() != 0 || chmod(dir.c_str(), 0711) != 0 ||
+        run("mkdir u && chown 65534:65534 u && chmod 644 demo.bsq && " + as_nobody +
+            "\"$J\" --version")
+                .status != 0) {
+        GTEST_SKIP() << "no other user to run the programs as (root, setpriv, programs that "
+                        "any user may run)";
+    }
+    const Outcome r =
+        run(as_nobody + "sh -c 'cd u && echo old >ro.json && chmod 444 ro.json && "
+                        "{ { echo x >ro.json; } 2>/dev/null || echo refused; } && "
+                        "\"$J\" -o ro.json ../demo.bsq; echo $?; "
+                        "\"$M\" -f -b 0 -o ro.json ../demo.bsq; echo $?; cat ro.json; ls; "
+                        "\"$M\" -d .. no-such.bsq; echo $?'");
+    EXPECT_EQ(r.out, "refused\n1\n1\nold\nro.json\n2\n");
+    // Nor is a folder that the user may not write taken for -d: told before
+    // any input is read.
+    EXPECT_EQ(r.err, "ro.json: Permission denied\nro.json: Permission denied\n"
+                     "..: Permission denied\n");
+    EXPECT_EQ(r.status, 0);
 }
 
 TEST_F(Output, AFileThatASecondRunMakesMeanwhileIsNotReplaced) {
@@ -290,6 +394,81 @@ TEST_F(Output, ASignalAtAnyMomentLeavesNoTemporaryAndNoPartialFile) {
             }
         }
     }
+}
+
+// The names in `folder`.
+std::set<std::string> names_in(const std::string& folder) {
+    std::set<std::string> found;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        found.insert(entry.path().filename().string());
+    }
+    return found;
+}
+
+TEST_F(Output, ARunRemovesTheTemporaryFilesThatKilledRunsLeftOfItsTargets) {
+    // What a run killed while it named its file leaves: TARGET.partial-
+    // and six letters or digits, a file of the run's user that no run holds
+    // locked. A run that writes TARGET removes those, and only those: not
+    // one that a live run holds locked, another user's, another target's,
+    // nor a name of another form.
+    const std::string out = dir + "/out";
+    fs::create_directory(out);
+    const std::set<std::string> left = {"demo-0.mid.partial-AAAAAA", "demo-5.mid.partial-zz9ZZ9",
+                                        "doc.json.partial-a1b2c3"};
+    const std::set<std::string> kept = {"demo-1.mid.partial-LOCKED",  "demo-1.mid.partial-nobody",
+                                        "demo-3.mid.partial-AAAAAA",  "demo-0.mid.partial-AAAAA",
+                                        "demo-0.mid.partial-AAAAAAA", "demo-0.mid.partial-AAAA-A"};
+    for (const std::set<std::string>& set : {left, kept}) {
+        for (const std::string& name : set) {
+            ASSERT_TRUE(bsqb::write_file(out + "/" + name, {'o', 'l', 'd'})) << name;
+        }
+    }
+    ASSERT_EQ(chown((out + "/demo-1.mid.partial-nobody").c_str(), 65534, 65534) == 0,
+              geteuid() == 0);
+    if (geteuid() != 0) {
+        fs::remove(out + "/demo-1.mid.partial-nobody");
+    }
+    const int live = open((out + "/demo-1.mid.partial-LOCKED").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(live, 0);
+    ASSERT_EQ(flock(live, LOCK_EX), 0);
+    const Outcome r = run("\"$M\" -d out demo.bsq && \"$J\" -o out/doc.json demo.bsq");
+    (void)close(live);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+    std::set<std::string> want = {"demo-0.mid", "demo-1.mid", "demo-5.mid", "doc.json"};
+    for (const std::string& name : kept) {
+        if (name != "demo-1.mid.partial-nobody" || geteuid() == 0) {
+            want.insert(name);
+        }
+    }
+    EXPECT_EQ(names_in(out), want);
+}
+
+TEST_F(Output, KilledRunsThatReplaceFilesLeaveNothingOnceARunEnds) {
+    // bsq2mid -f killed (SIGKILL, which no handler sees) as it renames its
+    // first file over the old one (strace sends the signal on that call),
+    // when its files have their temporary names; three times, then one run
+    // to its end, which leaves the three files complete and nothing else.
+    if (std::system("strace -f -qq -o /dev/null true 2>/dev/null") != 0) {
+        GTEST_SKIP() << "strace cannot trace here; a run's removal of left temporary files is "
+                        "tested on files made as a killed run leaves them";
+    }
+    const std::string killed =
+        "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" strace -f -qq -o /dev/null "
+        "-e trace=rename,renameat,renameat2 -e inject=rename,renameat,renameat2:signal=KILL "
+        "\"$M\" -f -d out demo.bsq; echo $?; ls out | grep -c '[.]mid[.]partial-'";
+    ASSERT_EQ(run("mkdir out && for n in 0 1 5; do echo old >out/demo-$n.mid; done").status, 0);
+    for (int trial = 0; trial < 3; ++trial) {
+        const Outcome r = run(killed);
+        // Killed, leaving one temporary file or more.
+        EXPECT_EQ(r.out.substr(0, 4), "137\n") << trial;
+        EXPECT_GE(std::stoi(r.out.substr(4)), 1) << trial << ": " << r.out;
+    }
+    expect_cases({
+        {"\"$M\" -f -d out demo.bsq && ls -A out && for n in 0 1 5; do "
+         "\"$M\" -b $n -o - demo.bsq | cmp - out/demo-$n.mid; done",
+         "demo-0.mid\ndemo-1.mid\ndemo-5.mid\n", "", 0},
+    });
 }
 
 } // namespace

@@ -5,11 +5,13 @@
 // Exit status: 0 when every file was written; 1 when an input cannot be read
 // or holds nothing to convert, a target exists, is an input file or is
 // given by two inputs, or a file cannot be written; 2 after a usage error,
-// which says what is wrong, or a map that cannot be read.
+// which says what is wrong, or a map or a -d folder that cannot be used.
 #include "cli/arguments.h"
+#include "cli/output_file.h"
 #include "midi_files/midi_files.h"
 
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
 #include <getopt.h>
 
@@ -50,7 +52,12 @@ int main(int argc, char** argv) {
     bsq::MidiRequest request;
     while (const int option = bsq::next_option(line, "d:b:o:m:fv")) {
         switch (option) {
-        case 'd': request.dir = optarg; break;
+        case 'd':
+            if (*optarg == '\0') {
+                return bsq::bad_argument(program, 'd', "a folder name", optarg);
+            }
+            request.dir = optarg;
+            break;
         case 'b':
             if (std::strlen(optarg) != 1 || optarg[0] < '0' || optarg[0] > '9') {
                 return bsq::bad_argument(program, 'b', "a BSEQ number from 0 to 9", optarg);
@@ -86,6 +93,12 @@ int main(int argc, char** argv) {
     }
     if (!request.out_path.empty() && files != 1) {
         return bsq::usage_error(program, "-o names the file of one BSEQ: give one FILE");
+    }
+    // A folder that cannot take the files is told once, before any input is
+    // read.
+    if (const int error = request.dir.empty() ? 0 : bsq::output_folder_error(request.dir)) {
+        (void)std::fprintf(stderr, "%s: %s\n", request.dir.c_str(), std::strerror(error));
+        return 2;
     }
     return bsq::write_midi_files({argv + optind, static_cast<std::size_t>(files)}, request);
 }

@@ -72,7 +72,10 @@ int main(int argc, char** argv) {
         switch (option) {
         case 'U':
             if (!read_context(optarg, options.context)) {
-                return bsq::bad_argument(program, 'U', "a number of events of context", optarg);
+                char wanted[64];
+                (void)std::snprintf(wanted, sizeof wanted,
+                                    "a number of events of context from 0 to %lu", most_context);
+                return bsq::bad_argument(program, 'U', wanted, optarg);
             }
             break;
         case json_option: options.json = true; break;

@@ -8,43 +8,88 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <mutex>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace bsq {
 
 // The part of a path after its last '/'.
 std::string base_name(const std::string& path);
 
+// The temporary files that runs ended by SIGKILL left in the folders that
+// one run writes into, each folder read once for the run: shared by its
+// output files, on any thread.
+struct LeftTemporaries {
+    struct Folder {
+        std::uint64_t device = 0;
+        std::uint64_t inode = 0;
+        std::vector<std::string> names; // NAME.partial-XXXXXX not yet looked at
+    };
+    std::mutex lock;
+    std::vector<Folder> folders;
+};
+
 // An output file being written. Several may be written at once, each on a
 // thread of its own.
 //
-// What `path` names decides how: symbolic links are followed to the file
-// they name, and the links stay. A device, FIFO or socket that is there is
-// written in place (a FIFO, as the shell writes one, waits for its reader),
-// and so is a link of /proc that names an open file (/dev/stdout); one that
-// names a descriptor of this process is written through that descriptor.
-// Anything else is written to a new file in the folder of the file named,
-// unnamed (O_TMPFILE) where the file system allows it, else under a
-// temporary name, PATH.partial-XXXXXX, and gets its name only when it is
-// complete. A file it replaces keeps its mode in the new one.
+// The system resolves `path`, as it does for the shell's >, with every check
+// of its own (a link that another user planted in a sticky folder is not
+// followed where fs.protected_symlinks forbids it), and what it opened is
+// what is written: a file's name in the folder that holds it, where its
+// links led. The links stay. A device, FIFO or socket is written in place
+// (a FIFO, as the shell writes one, waits for its reader), and so is a link
+// of /proc that names an open file (/dev/stdout); one that names a file this
+// process holds open for writing is written through that descriptor. A
+// folder is refused (EISDIR). Anything else is written to a new file in the
+// folder of the file named, unnamed (O_TMPFILE) where the file system allows
+// it, and gets its name only when it is complete; where it cannot be
+// unnamed, or a file is there to be replaced, it takes a temporary name
+// first, NAME.partial-XXXXXX, held locked (flock) by the run for as long as
+// the name stands. A file replaced keeps its mode, and must be writable, as
+// for the shell. A link that names nothing has the system make the file it
+// names (empty, as the shell's > makes it), which the new one then
+// replaces. Before it makes its own, each output file removes the
+// temporary files of its name that are unlocked and the run's user's: those
+// of runs that were killed.
 struct OutputFile {
     std::string path;      // as named
-    std::string target;    // the file it names, its links followed
-    std::string temporary; // the temporary name while there is one
+    std::string name;      // the file's name in `folder`, once the path is resolved
+    std::string temporary; // its temporary name in `folder` while there is one
     std::FILE* file = nullptr;
-    int error = 0;         // of the failure, once a call has yielded false
-    int slot = -1;         // where the signal handler finds the temporary name (cli/signals.h)
-    bool in_place = false; // written where it is, not replaced
-    bool unnamed = false;  // made with O_TMPFILE: no name until it is complete
+    int error = 0;           // of the failure, once a call has yielded false
+    int slot = -1;           // where the signal handler finds the temporary name (cli/signals.h)
+    int folder = -1;         // the folder that holds the file's name, held open
+    int replaced = -1;       // the file there to be replaced, held open (O_PATH)
+    bool in_place = false;   // written where it is, not replaced
+    bool unnamed = false;    // made with O_TMPFILE: no name until it is complete
+    bool made_empty = false; // the system made it empty through a link that named nothing
     // false: under a temporary name, as on a file system without O_TMPFILE.
     bool allow_unnamed = true;
+    // A link that names nothing is written through (files are replaced);
+    // false: refused (`dangling_link`).
+    bool through_dangling = false;
+    // The run's shared record of the folders' left temporary files; none: the
+    // folder is read for this file alone.
+    LeftTemporaries* left = nullptr;
 };
 
-// Whether writing `path` would take the place of something there: a file or a
-// folder, not a device, FIFO or socket, which are written in place. Links are
-// followed; a link that names nothing takes nothing's place.
-bool output_file_takes_place(const std::string& path);
+// `error` of a link that names nothing, which is not written through unless
+// files are replaced: told "not writing through dangling link".
+constexpr int dangling_link = -1;
+
+// What stands in the way of writing `path` without replacing anything, as
+// an error for report_output_error: 0 when nothing does (nothing there, or
+// a device, FIFO or socket, written in place); EEXIST for a file, EISDIR
+// for a folder, `dangling_link` for a link that names nothing, and the
+// system's error when it refuses the path.
+int output_file_in_the_way(const std::string& path);
+
+// Whether `path` can be a folder of output files, one that this user can
+// make files in: 0, or the system's error (ENOTDIR for a file, EACCES for a
+// folder of another user's).
+int output_folder_error(const std::string& path);
 
 // Whether `path` names the file `input` (the same device and inode), its
 // links followed.
@@ -67,6 +112,10 @@ bool output_file_commit(OutputFile& out, bool replace);
 
 // Closes the file; one not written in place is removed.
 void output_file_discard(OutputFile& out);
+
+// The text of an output file's error: the system's, or for `dangling_link`
+// "not writing through dangling link".
+const char* output_error_text(int error);
 
 // Writes "PATH: REASON" of a failed output file to standard error.
 void report_output_error(const OutputFile& out);

@@ -14,6 +14,7 @@ bool program_output_open(ProgramOutput& po, const std::string& path, std::FILE* 
             return false;
         }
         remove_temporary_on_signals();
+        po.file.through_dangling = true; // the output replaces what PATH names, as > does
         if (!output_file_create(po.file, path)) {
             report_output_error(po.file);
             return false;

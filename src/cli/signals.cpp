@@ -20,6 +20,7 @@ namespace {
 constexpr int temporary_slots = 16;
 constexpr std::size_t temporary_size = 4096;
 char pending_temporary[temporary_slots][temporary_size];
+int pending_folder[temporary_slots]; // the folder each name is in
 std::atomic<bool> slot_taken[temporary_slots];
 std::atomic<bool> slot_named[temporary_slots]; // its name is complete
 // Set by the handler before it looks at the slots; no file is made after.
@@ -45,15 +46,16 @@ extern "C" void remove_pending_and_die(int signal_number) {
     }
     for (int i = 0; i < temporary_slots; ++i) {
         if (slot_named[i]) {
-            (void)unlink(pending_temporary[i]);
+            (void)unlinkat(pending_folder[i], pending_temporary[i], 0);
         }
     }
     (void)std::signal(signal_number, SIG_DFL);
     (void)std::raise(signal_number);
 }
 
-// Takes a free slot for `name`; -1, with errno set, when there is none.
-int hold_temporary(const std::string& name) {
+// Takes a free slot for `name` in `folder`; -1, with errno set, when there
+// is none.
+int hold_temporary(int folder, const std::string& name) {
     if (name.size() >= temporary_size) {
         errno = ENAMETOOLONG;
         return -1;
@@ -62,6 +64,7 @@ int hold_temporary(const std::string& name) {
         bool taken = false;
         if (slot_taken[i].compare_exchange_strong(taken, true)) {
             std::memcpy(pending_temporary[i], name.c_str(), name.size() + 1);
+            pending_folder[i] = folder;
             slot_named[i] = true;
             return i;
         }
@@ -78,7 +81,8 @@ void remove_temporary_on_signals() {
     }
 }
 
-int make_temporary(const std::string& name, const std::function<int()>& make, int& slot) {
+int make_temporary(int folder, const std::string& name, const std::function<int()>& make,
+                   int& slot) {
     sigset_t held;
     sigset_t before;
     (void)sigemptyset(&held);
@@ -91,7 +95,7 @@ int make_temporary(const std::string& name, const std::function<int()>& make, in
     slot = -1;
     if (ending) {
         errno = EINTR;
-    } else if ((slot = hold_temporary(name)) >= 0) {
+    } else if ((slot = hold_temporary(folder, name)) >= 0) {
         // In force before it is made: should a signal come now, the handler
         // waits for `making` and then finds the name.
         result = make();

@@ -335,8 +335,11 @@ bool may_write(const std::vector<Source>& sources, const MidiRequest& request) {
                 report_output_is_input(t.path);
                 return false;
             }
-            if (t.path != "-" && !request.replace && output_file_takes_place(t.path)) {
-                (void)std::fprintf(stderr, "%s: File exists\n", t.path.c_str());
+            const int in_the_way =
+                t.path == "-" || request.replace ? 0 : output_file_in_the_way(t.path);
+            if (in_the_way != 0) {
+                (void)std::fprintf(stderr, "%s: %s\n", t.path.c_str(),
+                                   output_error_text(in_the_way));
                 return false;
             }
         }
@@ -377,8 +380,10 @@ struct Written {
 };
 
 Written convert_to_file(OpenedBsq& file, const MidiTarget& t, bool replace, const ProgramMap& map,
-                        MemoryBudget& budget) {
+                        MemoryBudget& budget, LeftTemporaries& left) {
     Written w;
+    w.out.through_dangling = replace;
+    w.out.left = &left;
     std::optional<BudgetShare> share;
     Converted converted;
     convert(file, t.bseq, map, budget, share, converted);
@@ -471,10 +476,11 @@ int write_side_by_side(std::vector<Source>& sources, const MidiRequest& request,
     remove_temporary_on_signals();
     std::vector<Written> written(jobs.size());
     MemoryBudget budget;
+    LeftTemporaries left_behind;
     for_each_parallel(jobs.size(), [&](std::size_t i) {
         Source& source = sources[jobs[i].source];
         written[i] = convert_to_file(*source.file, source.targets[jobs[i].target], request.replace,
-                                     map, budget);
+                                     map, budget, left_behind);
         if (left[jobs[i].source].fetch_sub(1) == 1) {
             source.file.reset();
             progress_file_done(progress);
