@@ -482,6 +482,36 @@ TEST_F(Mid, TheMixerSetsWhatTheRecordHoldsInRange) {
     }
 }
 
+TEST_F(Mid, ControllersUpTo119AreWrittenAndTheChannelModeMessagesLeftOut) {
+    // Controllers 120 to 127 are the channel mode messages (123 is All
+    // Notes Off, which would end the note that sounds here); a value above
+    // 127 is no controller value. 107 is no CTRL event: it is TEMPO.
+    bsqb::Image image;
+    image.params[0].byte(bsqb::field::beat, meter_4_4).word(bsqb::field::kbd1, a11);
+    image.tracks[0][bsqb::kbd_track] = {
+        bsqb::note(0, 60, 80, 384),     bsqb::controller(96, 0, 5),
+        bsqb::controller(96, 106, 1),   bsqb::controller(96, 108, 2),
+        bsqb::controller(96, 119, 127), bsqb::controller(96, 119, 128),
+        bsqb::controller(96, 120, 0),   bsqb::controller(96, 121, 0),
+        bsqb::controller(96, 123, 0),   bsqb::controller(96, 127, 0),
+        bsqb::controller(96, 64, 0),    bsqb::end_track()};
+    EXPECT_EQ(convert(image, {"Control_c", "Note_on_c", "Note_off_c"}),
+              (std::vector<std::string>{
+                  "2, 0, Control_c, 0, 0, 0", // bank select of A11
+                  "2, 0, Note_on_c, 0, 60, 80",
+                  "2, 96, Control_c, 0, 0, 5",
+                  "2, 96, Control_c, 0, 106, 1",
+                  "2, 96, Control_c, 0, 108, 2",
+                  "2, 96, Control_c, 0, 119, 127",
+                  "2, 96, Control_c, 0, 64, 0",
+                  "2, 384, Note_off_c, 0, 60, 0",
+              }));
+    const Outcome v = run("\"$M\" -v -f -b 0 -o out.mid in.bsq");
+    EXPECT_EQ(v.err,
+              "out.mid: 2 tracks, 1 notes, 5 events left out, 0 notes shortened, 0 merged\n");
+    EXPECT_EQ(v.status, 0);
+}
+
 TEST_F(Mid, OverlappingNotesOfAPitchAreShortenedAndMerged) {
     bsqb::Image image;
     image.params[0].byte(bsqb::field::beat, meter_4_4).word(bsqb::field::kbd1, a11);
