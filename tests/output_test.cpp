@@ -95,6 +95,19 @@ TEST_F(Output, DevicesAreWrittenInPlaceAndStdoutIsTheRunsOwn) {
     EXPECT_EQ(stdout_named.err, "");
 }
 
+TEST_F(Output, AFileOfAnotherProcessIsWrittenFromItsStartAndCutToItsLength) {
+    // A descriptor of another process, named in /proc: the file it holds is
+    // written in place, and nothing of the longer text it held is left.
+    expect_cases({
+        {"x() { head -c 200000 /dev/zero | tr '\\0' x >held; }; x && "
+         "{ sleep 30 7<>held & } && s=$! && "
+         "\"$J\" -o /proc/$s/fd/7 demo.bsq && \"$J\" demo.bsq | cmp - held && x && "
+         "\"$M\" -b 0 -o /proc/$s/fd/7 demo.bsq && \"$M\" -b 0 -o - demo.bsq | cmp - held && "
+         "test -f held; r=$?; kill $s; exit $r",
+         "", "", 0},
+    });
+}
+
 TEST_F(Output, ALinkIsWrittenThroughToTheFileItNames) {
     expect_cases({
         {"mkdir links files && ln -s ../files/doc.json links/doc && \"$J\" -o links/doc demo.bsq "
