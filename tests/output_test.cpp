@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
 #include <map>
@@ -273,6 +274,9 @@ TEST_F(Output, ASignalAtAnyMomentLeavesNoTemporaryAndNoPartialFile) {
     std::uniform_int_distribution<long long> moment(
         0, std::chrono::duration_cast<std::chrono::microseconds>(took).count() * 5 / 4);
     for (const Mode& mode : modes) {
+        // The trials whose signal ended the run between two of its files:
+        // some of the ten written in full, and not all.
+        int between_files = 0;
         for (int trial = 0; trial < 60; ++trial) {
             fs::remove_all(out);
             fs::create_directory(out);
@@ -293,6 +297,7 @@ TEST_F(Output, ASignalAtAnyMomentLeavesNoTemporaryAndNoPartialFile) {
             EXPECT_TRUE((WIFEXITED(status) && WEXITSTATUS(status) == 0) ||
                         (WIFSIGNALED(status) && WTERMSIG(status) == mode.signal_number))
                 << trace << ": status " << status;
+            std::size_t written = 0;
             for (const auto& entry : fs::directory_iterator(out)) {
                 const std::string name = entry.path().filename().string();
                 const auto known = complete.find(name);
@@ -300,8 +305,18 @@ TEST_F(Output, ASignalAtAnyMomentLeavesNoTemporaryAndNoPartialFile) {
                 const std::string bytes = test::read_file(entry.path());
                 EXPECT_TRUE(bytes == known->second || (mode.replace && bytes == old))
                     << trace << ": " << name << " holds " << bytes.size() << " bytes";
+                written += bytes == known->second ? 1U : 0U;
+            }
+            if (WIFSIGNALED(status) && written > 0 && written < complete.size()) {
+                ++between_files;
             }
         }
+        // Else the signals all came before or after the files were written,
+        // and the test showed nothing of a run cut short.
+        EXPECT_GT(between_files, 0)
+            << "signal " << mode.signal_number << (mode.replace ? " -f" : "");
+        std::printf("signal %d%s: %d of 60 runs ended between their files\n", mode.signal_number,
+                    mode.replace ? " -f" : "", between_files);
     }
 }
 
