@@ -197,17 +197,14 @@ test('the example\'s notes and a MIDI file, worked out by hand from its listing'
   // TEMPO event (600,000 microseconds a quarter, 0x0927C0), end of track.
   assert.deepEqual(await page.evaluate(() => bsqview.notes(5)), []);
   const name = [...Buffer.from('Tempo Only', 'latin1')];
-  const track = [
-    0x00, 0xff, 0x03, name.length, ...name,
-    0x00, 0xff, 0x58, 0x04, 0x01, 0x04, 0x18, 0x08,
-    0x00, 0xff, 0x51, 0x03, 0x09, 0x27, 0xc0,
-    0x00, 0xff, 0x51, 0x03, 0x09, 0x27, 0xc0,
-    0x00, 0xff, 0x2f, 0x00,
-  ];
-  const expected = Buffer.from([
-    ...Buffer.from('MThd'), 0, 0, 0, 6, 0, 1, 0, 1, 0, 96,
-    ...Buffer.from('MTrk'), 0, 0, 0, track.length, ...track,
-  ]);
+  const title = [0x00, 0xff, 0x03, name.length, ...name];
+  const meter = [0x00, 0xff, 0x58, 0x04, 0x01, 0x04, 0x18, 0x08];
+  const tempo = [0x00, 0xff, 0x51, 0x03, 0x09, 0x27, 0xc0];
+  const end = [0x00, 0xff, 0x2f, 0x00];
+  const track = [...title, ...meter, ...tempo, ...tempo, ...end];
+  const header = [...Buffer.from('MThd'), 0, 0, 0, 6, 0, 1, 0, 1, 0, 96];
+  const chunk = [...Buffer.from('MTrk'), 0, 0, 0, track.length];
+  const expected = Buffer.from([...header, ...chunk, ...track]);
   const got = bytes_of(await page.evaluate(() => bsqview.midi(5)));
   assert.equal(got.toString('hex'), expected.toString('hex'));
 });
