@@ -164,7 +164,7 @@ test('every used BSEQ: the roll\'s notes are the notes of bsq2mid\'s file', asyn
 const stated = (n) =>
     `${n.track} ${n.channel} ${n.pitch} ${n.velocity} ${n.start}-${n.end} ${offset_hex(n.offset)}`;
 
-test('the example\'s notes and a MIDI file, worked out by hand from its listing', async () => {
+test('the example\'s and overlaps.bsq\'s notes and a MIDI file, worked out by hand', async () => {
   await choose(path.join(source, 'examples/demo.bsq'));
   // BSEQ 0: KBD TRACK's first three notes (C4 V072 0.48, E4 V064 0.48, G4
   // V126 1.00 from 1.00). Two chords stand at tick 0, C Maj /G at 1.00 and
@@ -207,6 +207,29 @@ test('the example\'s notes and a MIDI file, worked out by hand from its listing'
   const expected = Buffer.from([...header, ...chunk, ...track]);
   const got = bytes_of(await page.evaluate(() => bsqview.midi(5)));
   assert.equal(got.toString('hex'), expected.toString('hex'));
+
+  // The builder's overlaps.bsq, BSEQ 0 in 4/4, from make_page_files.cpp:
+  // KBD TRACK's C4 V100 from 0 for 96 ends at 48, where C4 V080 starts; E4
+  // V070 from 0 for 300; G4 V090 from 352 held to 384 and tied on for 48
+  // more. EXTRA TRACK 1 (channel 7): two C4 at 24, for 48 and for 24, are
+  // one note to 72 with the first's velocity; the KBD track's C4 is no
+  // matter, being another chunk.
+  execFileSync(path.join(native, 'make_page_files'), [scratch]);
+  await choose(path.join(scratch, 'overlaps.bsq'));
+  const overlaps = (await page.evaluate(() => bsqview.notes(0))).filter((n) => n.slot !== 17);
+  assert.deepEqual(
+      overlaps.map((n) => `${n.track} ${n.channel} ${n.pitch} ${n.velocity} ${n.start}-${n.end}`)
+          .sort(),
+      [
+        'EXTRA TRACK 1 7 60 110 24-72',
+        'KBD TRACK 1 60 100 0-48',
+        'KBD TRACK 1 60 80 48-144',
+        'KBD TRACK 1 64 70 0-300',
+        'KBD TRACK 1 67 90 352-432',
+      ]);
+  assert.deepEqual(
+      overlaps.filter((n) => n.track === 'KBD TRACK').map((n) => offset_hex(n.offset)).sort(),
+      ['0904', '0908', '090C', '0910']);
 });
 
 test('the roll is drawn: notes in their tracks\' colours, bars, chord names', async () => {
