@@ -215,6 +215,50 @@ Replayed replay(const Events& old_list, const Events& new_list, const std::vecto
     return r;
 }
 
+TEST(Alignment, AtTheMostDistanceTheTracksAreAlignedAndOnePastItComparedByPlace) {
+    const bsq::AlignmentLimits four{4, 128, 1U << 18U}; // at most 4 events removed and inserted
+    const Case cases[] = {
+        {"4 events more, the most", {A, E}, {A, K, K, K, K, E}, {inserted(1, 1, 4)}, true, four},
+        {"5 events more", {A, E}, {A, K, K, K, K, K, E}, {inserted(1, 1, 5)}, false, four},
+        {"4 events fewer, the most", {A, K, K, K, K, E}, {A, E}, {removed(1, 1, 4)}, true, four},
+        // Two removed before B C and two inserted after: by place, K and B,
+        // K and C, B and A2, C and A2 would stand side by side.
+        {"an edit of 4 between tracks of one length",
+         {K, K, B, C},
+         {B, C, A2, A2},
+         {removed(0, 0, 2), inserted(4, 2, 2)},
+         true,
+         four},
+        {"an edit of 5, one event apart in length",
+         {K, K, B, C},
+         {B, C, A2, A2, A2},
+         {removed(0, 0), inserted(1, 0), removed(1, 1), inserted(2, 1), changed(2, 2, 2),
+          inserted(4, 4)},
+         false,
+         four},
+        // All but one event are in both tracks, but in another order: only
+        // the search finds the edit of 5.
+        {"an edit of 5 among events that both tracks hold",
+         {K, K, B, C, A2},
+         {B, C, A2, K, K, A},
+         // K/B, K/C, B/A2 changed, C/K, A2/K, then A.
+         {removed(0, 0), inserted(1, 0), removed(1, 1), inserted(2, 1), changed(2, 2),
+          removed(3, 3), inserted(4, 3), removed(4, 4), inserted(5, 4, 2)},
+         false,
+         four},
+    };
+    for (const Case& c : cases) {
+        const Aligned r = align(c.old_events, c.new_events, c.limits);
+        EXPECT_EQ(r.edits, c.expected) << c.what;
+        EXPECT_EQ(r.aligned, c.aligned) << c.what;
+        if (r.aligned) {
+            EXPECT_EQ(replay(c.old_events, c.new_events, r.edits).distance,
+                      edit_distance(c.old_events, c.new_events))
+                << c.what;
+        }
+    }
+}
+
 TEST(Alignment, TheEditsMakeTheNewTrackWithTheFewestEvents) {
     // Tracks of a few kinds of notes and bends, so that many events repeat.
     const bsqb::Event alphabet[] = {A, B, C, K};

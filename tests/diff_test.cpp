@@ -312,6 +312,96 @@ TEST_F(Cli, DiffContextIsDashU) {
     });
 }
 
+TEST_F(Cli, DiffShowsTheChangesOfTwoTracksFoundInOneComparison) {
+    // The keyboard track's change ends at its event 3, where EXTRA TRACK 1's
+    // starts: each track keeps its own.
+    bsqb::Image image = base_image();
+    kbd(image)[2] = note(96, 67, 96, 96);
+    extra(image)[3] = note(192, 38, 80, 90);
+    write("old.bsq", bsqb::build(base_image()));
+    write("new.bsq", bsqb::build(image));
+    expect_cases({
+        {"\"$D\" -U 0 old.bsq new.bsq",
+         headed("@@ -090C +090C @@ BSEQ 0  Track KBD TRACK\n"
+                "-090C 090C:    2.00 G4   V126  1.00\n"
+                "+090C 090C:    2.00 G4   V096  1.00  (velocity 126 → 96)\n"
+                "@@ -0920 +0920 @@ BSEQ 0  Track EXTRA TRACK 1\n"
+                "-0920 0920:    3.00 D2   V100  0.90\n"
+                "+0920 0920:    3.00 D2   V080  0.90  (velocity 100 → 80)\n")
+             .c_str(),
+         "", 1},
+    });
+}
+
+// The lines of a diff as GNU diff -u writes them of two listings, less its
+// "---" and "+++" lines and with each hunk's head as "@@": of bsqdiff's
+// (`ours`), the event line "C OLD NEW: TEXT" is "C OLD: TEXT" (' ' and '-')
+// or "+NEW: TEXT", less the changes that end a '+' line.
+std::vector<std::string> as_listing_diff(const std::string& diff, bool ours) {
+    const std::regex event_line("([ +-])([0-9A-F]{4}|    ) ([0-9A-F]{4}|    ): (.*)");
+    std::vector<std::string> lines;
+    for (const std::string& line : test::lines_of(diff)) {
+        std::smatch m;
+        if (line.rfind("---", 0) == 0 || line.rfind("+++", 0) == 0) {
+            continue;
+        }
+        if (line.rfind("@@", 0) == 0) {
+            lines.emplace_back("@@");
+        } else if (!ours) {
+            lines.push_back(line);
+        } else if (std::regex_match(line, m, event_line)) {
+            const std::string text = m[4];
+            lines.push_back(m[1] == "+" ? "+" + m[3].str() + ": " + text.substr(0, text.find("  ("))
+                                        : m[1].str() + m[2].str() + ": " + text);
+        } else {
+            lines.push_back("? " + line);
+        }
+    }
+    return lines;
+}
+
+TEST_F(Cli, DiffContextJoinsHunksAsGnuDiffDoesOfTheListings) {
+    // Two changed notes of a track of 40, with `gap` events between them:
+    // with N events of context, one hunk up to a gap of 2N, two from 2N + 1.
+    bsqb::Image old_image;
+    auto& old_track = old_image.tracks[0][bsqb::extra_track_1];
+    for (unsigned i = 0; i < 40; ++i) {
+        old_track.push_back(note(8 * i, 40 + i, 100, 8));
+    }
+    old_track.push_back(bsqb::end_track());
+    write("old.bsq", bsqb::build(old_image));
+    if (std::system("diff --version 2>/dev/null | grep -q GNU") != 0) {
+        GTEST_SKIP() << "no GNU diff";
+    }
+    for (unsigned context = 0; context <= 3; ++context) {
+        for (const unsigned gap : {2 * context, 2 * context + 1}) {
+            if (gap == 0) {
+                continue; // two changes side by side are one change of two events
+            }
+            bsqb::Image new_image = old_image;
+            auto& track = new_image.tracks[0][bsqb::extra_track_1];
+            track[10] = note(80, 50, 60, 8);
+            track[11 + gap] = note(8 * (11 + gap), 51 + gap, 60, 8);
+            write("new.bsq", bsqb::build(new_image));
+            const std::string u = std::to_string(context);
+            const Outcome ours = run("\"$D\" -U " + u + " old.bsq new.bsq");
+            const Outcome gnu =
+                // The listings less their first two lines: a blank one and the one
+                // that names the file.
+                run("\"$P\" old.bsq | tail -n +3 >old.txt && \"$P\" new.bsq | tail -n +3 >new.txt "
+                    "&& diff -U " +
+                    u + " old.txt new.txt");
+            const std::string what = "-U " + u + ", " + std::to_string(gap) + " events apart";
+            EXPECT_EQ(ours.status, 1) << what;
+            EXPECT_EQ(gnu.status, 1) << what;
+            const std::vector<std::string> lines = as_listing_diff(ours.out, true);
+            EXPECT_EQ(lines, as_listing_diff(gnu.out, false)) << what;
+            EXPECT_EQ(std::count(lines.begin(), lines.end(), "@@"), gap <= 2 * context ? 1 : 2)
+                << what;
+        }
+    }
+}
+
 TEST_F(Cli, DiffOfAFileAndItselfOrACopyIsSilent) {
     write("old.bsq", bsqb::build(base_image()));
     write("copy.bsq", bsqb::build(base_image()));

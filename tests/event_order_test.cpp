@@ -35,9 +35,12 @@ TEST(EventOrder, AnyNumberOfEventsComesOutAsAStableSortByKey) {
         for (const std::uint32_t ticks : {1U, 4U, 96U, 1U << 19U}) {
             std::vector<bsq::SmfEvent> events = made_events(count, ticks, random);
             std::vector<bsq::SmfEvent> expected = events;
+            // By tick; at one tick a note-off before any other event.
             std::stable_sort(expected.begin() + 3, expected.end(),
                              [](const bsq::SmfEvent& a, const bsq::SmfEvent& b) {
-                                 return bsq::order_key(a) < bsq::order_key(b);
+                                 const bool a_off = a.status == 0x80;
+                                 const bool b_off = b.status == 0x80;
+                                 return a.tick != b.tick ? a.tick < b.tick : a_off && !b_off;
                              });
             std::vector<bsq::SmfEvent> scratch;
             bsq::sort_events(events, 3, scratch);

@@ -257,6 +257,40 @@ TEST_F(Mid, TheExampleConvertsAndReadsBack) {
     EXPECT_EQ(r.out, "0, 0, Header, 1, 4, 96\n0, 0, Header, 1, 3, 96\n0, 0, Header, 1, 1, 96\n");
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.status, 0);
+    // What they hold, worked out from the example's listing (examples/demo.txt).
+    expect_cases({
+        // BSEQ 0's KBD TRACK: C4 V072 0.48, E4 V064 0.48, G4 V126 1.00 from
+        // 1.00 on. Its chords at tick 0: C Maj /G at 1.00 and, after it in
+        // the file, C Maj /C at TIE, the bar's start; the first ends where it
+        // starts, the second sounds C2 C3 E3 G3 to A 7 9 /D# at 1.48: D#2, A3
+        // C#4 E4 G4, and B4 its 9.
+        {"midicsv demo-0.mid | grep -E '^2, [0-9]+, Note_(on|off)_c, 0, (60|64|67),' | "
+         "sed -n 1,6p && midicsv demo-0.mid | grep -E '^4, (0|48), Note_'",
+         "2, 0, Note_on_c, 0, 60, 72\n2, 48, Note_off_c, 0, 60, 0\n"
+         "2, 48, Note_on_c, 0, 64, 64\n2, 96, Note_off_c, 0, 64, 0\n"
+         "2, 96, Note_on_c, 0, 67, 126\n2, 192, Note_off_c, 0, 67, 0\n"
+         "4, 0, Note_on_c, 15, 36, 64\n4, 0, Note_on_c, 15, 48, 64\n"
+         "4, 0, Note_on_c, 15, 52, 64\n4, 0, Note_on_c, 15, 55, 64\n"
+         "4, 48, Note_off_c, 15, 36, 0\n4, 48, Note_off_c, 15, 48, 0\n"
+         "4, 48, Note_off_c, 15, 52, 0\n4, 48, Note_off_c, 15, 55, 0\n"
+         "4, 48, Note_on_c, 15, 39, 64\n4, 48, Note_on_c, 15, 57, 64\n"
+         "4, 48, Note_on_c, 15, 61, 64\n4, 48, Note_on_c, 15, 64, 64\n"
+         "4, 48, Note_on_c, 15, 67, 64\n4, 48, Note_on_c, 15, 71, 64\n",
+         "", 0},
+        // BSEQ 1, in 6/8 (288 ticks a bar): C-1 V000 0.00 at 1.00 (one tick,
+        // at velocity 1), C#-1 V030 TIE at 1.01 (to 288), G9 V126 5.31 at TIE
+        // (0 to 511); EXTRA TRACK 8 (channel 15) G3 V080 0.40 in BAR 4, from 864.
+        {"midicsv demo-1.mid | grep Note_",
+         "2, 0, Note_on_c, 0, 0, 1\n2, 0, Note_on_c, 0, 127, 126\n2, 1, Note_off_c, 0, 0, 0\n"
+         "2, 1, Note_on_c, 0, 1, 30\n2, 288, Note_off_c, 0, 1, 0\n"
+         "2, 511, Note_off_c, 0, 127, 0\n3, 864, Note_on_c, 14, 55, 80\n"
+         "3, 904, Note_off_c, 14, 55, 0\n",
+         "", 0},
+        // BSEQ 5: the conductor alone, 1/16 from its Beat, tempo 100 from its
+        // block and from its TEMPO event: 600,000 microseconds a quarter.
+        {"midicsv demo-5.mid | grep -E ', (Note_on_c|Note_off_c|Time_signature|Tempo),'",
+         "1, 0, Time_signature, 1, 4, 24, 8\n1, 0, Tempo, 600000\n1, 0, Tempo, 600000\n", "", 0},
+    });
 }
 
 TEST_F(Mid, Bsq2midCommandLine) {
@@ -493,6 +527,36 @@ TEST_F(Mid, TheMixerSetsWhatTheRecordHoldsInRange) {
             << "volume " << int{c.volume} << ", pan " << int{c.pan} << ", bend range "
             << int{c.bendrange};
     }
+}
+
+TEST_F(Mid, ControllersUpTo119AreWrittenAndTheChannelModeMessagesLeftOut) {
+    // Controllers 120 to 127 are the channel mode messages (123 is All
+    // Notes Off, which would end the note that sounds here); a value above
+    // 127 is no controller value. 107 is no CTRL event: it is TEMPO.
+    bsqb::Image image;
+    image.params[0].byte(bsqb::field::beat, meter_4_4).word(bsqb::field::kbd1, a11);
+    image.tracks[0][bsqb::kbd_track] = {
+        bsqb::note(0, 60, 80, 384),     bsqb::controller(96, 0, 5),
+        bsqb::controller(96, 106, 1),   bsqb::controller(96, 108, 2),
+        bsqb::controller(96, 119, 127), bsqb::controller(96, 119, 128),
+        bsqb::controller(96, 120, 0),   bsqb::controller(96, 121, 0),
+        bsqb::controller(96, 123, 0),   bsqb::controller(96, 127, 0),
+        bsqb::controller(96, 64, 0),    bsqb::end_track()};
+    EXPECT_EQ(convert(image, {"Control_c", "Note_on_c", "Note_off_c"}),
+              (std::vector<std::string>{
+                  "2, 0, Control_c, 0, 0, 0", // bank select of A11
+                  "2, 0, Note_on_c, 0, 60, 80",
+                  "2, 96, Control_c, 0, 0, 5",
+                  "2, 96, Control_c, 0, 106, 1",
+                  "2, 96, Control_c, 0, 108, 2",
+                  "2, 96, Control_c, 0, 119, 127",
+                  "2, 96, Control_c, 0, 64, 0",
+                  "2, 384, Note_off_c, 0, 60, 0",
+              }));
+    const Outcome v = run("\"$M\" -v -f -b 0 -o out.mid in.bsq");
+    EXPECT_EQ(v.err,
+              "out.mid: 2 tracks, 1 notes, 5 events left out, 0 notes shortened, 0 merged\n");
+    EXPECT_EQ(v.status, 0);
 }
 
 TEST_F(Mid, OverlappingNotesOfAPitchAreShortenedAndMerged) {

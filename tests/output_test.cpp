@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
 #include <map>
@@ -95,6 +96,19 @@ TEST_F(Output, DevicesAreWrittenInPlaceAndStdoutIsTheRunsOwn) {
         "ls -A"));
     EXPECT_EQ(stdout_named.out, ".err\n.out\nalone\nboth\ndemo.bsq\n");
     EXPECT_EQ(stdout_named.err, "");
+}
+
+TEST_F(Output, AFileOfAnotherProcessIsWrittenFromItsStartAndCutToItsLength) {
+    // A descriptor of another process, named in /proc: the file it holds is
+    // written in place, and nothing of the longer text it held is left.
+    expect_cases({
+        {"x() { head -c 200000 /dev/zero | tr '\\0' x >held; }; x && "
+         "{ sleep 30 7<>held & } && s=$! && "
+         "\"$J\" -o /proc/$s/fd/7 demo.bsq && \"$J\" demo.bsq | cmp - held && x && "
+         "\"$M\" -b 0 -o /proc/$s/fd/7 demo.bsq && \"$M\" -b 0 -o - demo.bsq | cmp - held && "
+         "test -f held; r=$?; kill $s; exit $r",
+         "", "", 0},
+    });
 }
 
 TEST_F(Output, ALinkIsWrittenThroughToTheFileItNames) {
@@ -364,6 +378,9 @@ TEST_F(Output, ASignalAtAnyMomentLeavesNoTemporaryAndNoPartialFile) {
     std::uniform_int_distribution<long long> moment(
         0, std::chrono::duration_cast<std::chrono::microseconds>(took).count() * 5 / 4);
     for (const Mode& mode : modes) {
+        // The trials whose signal ended the run between two of its files:
+        // some of the ten written in full, and not all.
+        int between_files = 0;
         for (int trial = 0; trial < 60; ++trial) {
             fs::remove_all(out);
             fs::create_directory(out);
@@ -384,6 +401,7 @@ TEST_F(Output, ASignalAtAnyMomentLeavesNoTemporaryAndNoPartialFile) {
             EXPECT_TRUE((WIFEXITED(status) && WEXITSTATUS(status) == 0) ||
                         (WIFSIGNALED(status) && WTERMSIG(status) == mode.signal_number))
                 << trace << ": status " << status;
+            std::size_t written = 0;
             for (const auto& entry : fs::directory_iterator(out)) {
                 const std::string name = entry.path().filename().string();
                 const auto known = complete.find(name);
@@ -391,8 +409,18 @@ TEST_F(Output, ASignalAtAnyMomentLeavesNoTemporaryAndNoPartialFile) {
                 const std::string bytes = test::read_file(entry.path());
                 EXPECT_TRUE(bytes == known->second || (mode.replace && bytes == old))
                     << trace << ": " << name << " holds " << bytes.size() << " bytes";
+                written += bytes == known->second ? 1U : 0U;
+            }
+            if (WIFSIGNALED(status) && written > 0 && written < complete.size()) {
+                ++between_files;
             }
         }
+        // Else the signals all came before or after the files were written,
+        // and the test showed nothing of a run cut short.
+        EXPECT_GT(between_files, 0)
+            << "signal " << mode.signal_number << (mode.replace ? " -f" : "");
+        std::printf("signal %d%s: %d of 60 runs ended between their files\n", mode.signal_number,
+                    mode.replace ? " -f" : "", between_files);
     }
 }
 
