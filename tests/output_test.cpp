@@ -104,6 +104,8 @@ TEST_F(Output, AFileOfAnotherProcessIsWrittenFromItsStartAndCutToItsLength) {
     expect_cases({
         {"x() { head -c 200000 /dev/zero | tr '\\0' x >held; }; x && "
          "{ sleep 30 7<>held & } && s=$! && "
+         // The child opens its descriptor after the fork: waited for.
+         "while ! test -e /proc/$s/fd/7; do sleep 0.01; done && "
          "\"$J\" -o /proc/$s/fd/7 demo.bsq && \"$J\" demo.bsq | cmp - held && x && "
          "\"$M\" -b 0 -o /proc/$s/fd/7 demo.bsq && \"$M\" -b 0 -o - demo.bsq | cmp - held && "
          "test -f held; r=$?; kill $s; exit $r",
