@@ -250,6 +250,71 @@ TEST(NamesFile, TheExampleIsGood) {
     EXPECT_EQ(shown(names.pieces[0]), "params 38+1.6-6 fill_in 0=OFF 1=ON @2");
 }
 
+TEST(NamesFile, APieceReadsItsBytesLittleEndianAndItsBitsShiftedDown) {
+    bsq::NamesFile names;
+    ASSERT_TRUE(bsq::read_names_text("params 38.6 fill_in 0=OFF 1=ON\n"
+                                     "params 33-34 word\n"
+                                     "params 40-43 long\n"
+                                     "control 5.3-4 extra 3=BOTH\n"
+                                     "header 15 last\n",
+                                     names)
+                    .empty());
+    ASSERT_EQ(names.pieces.size(), 5U);
+    std::uint8_t block[195] = {};
+    block[33] = 0x34;
+    block[34] = 0x92;
+    block[35] = 0xFF; // past the word
+    block[38] = 0xBF; // all but bit 6
+    block[40] = 0x01;
+    block[43] = 0xF0;
+    EXPECT_EQ(bsq::piece_value(names.pieces[0], block), 0U);
+    block[38] = 0x40;
+    EXPECT_EQ(bsq::piece_value(names.pieces[0], block), 1U);
+    EXPECT_EQ(bsq::piece_value(names.pieces[1], block), 0x9234U);
+    EXPECT_EQ(bsq::piece_value(names.pieces[2], block), 0xF0000001U);
+    const std::uint8_t record[15] = {0, 0, 0, 0, 0, 0xF7}; // bits 3 and 4 of 0xF7: 2
+    EXPECT_EQ(bsq::piece_value(names.pieces[3], record), 2U);
+    std::uint8_t header[16] = {};
+    header[15] = 0xA5;
+    EXPECT_EQ(bsq::piece_value(names.pieces[4], header), 0xA5U);
+
+    ASSERT_NE(bsq::value_name(names.pieces[0], 1), nullptr);
+    EXPECT_EQ(bsq::value_name(names.pieces[0], 1)->text, "ON");
+    EXPECT_EQ(bsq::value_name(names.pieces[0], 0)->text, "OFF");
+    EXPECT_EQ(bsq::value_name(names.pieces[3], 2), nullptr);
+    EXPECT_EQ(bsq::value_name(names.pieces[3], 3)->text, "BOTH");
+}
+
+TEST(NamesFile, TheNamedBitsOfAByteAreThoseOfEveryPieceThatLiesThere) {
+    bsq::NamesFile names;
+    ASSERT_TRUE(bsq::read_names_text("control 5.3-4 extra\n"
+                                     "params 66.7 second_records_top\n"
+                                     "params 32.1-2 dv\n"
+                                     "params 33-34 word\n"
+                                     "header 4-7 stamp\n",
+                                     names)
+                    .empty());
+    using bsq::FieldRegion;
+    const struct {
+        FieldRegion region;
+        std::uint32_t byte;
+        std::uint8_t bits;
+    } cases[] = {
+        {FieldRegion::params, 51, 0x18},  {FieldRegion::params, 66, 0x98},
+        {FieldRegion::params, 156, 0x18}, {FieldRegion::params, 157, 0x00},
+        {FieldRegion::params, 50, 0x00},  {FieldRegion::params, 32, 0x06},
+        {FieldRegion::params, 33, 0xFF},  {FieldRegion::params, 34, 0xFF},
+        {FieldRegion::params, 35, 0x00},  {FieldRegion::params, 4, 0x00},
+        {FieldRegion::control, 5, 0x98},  {FieldRegion::control, 4, 0x00},
+        {FieldRegion::header, 4, 0xFF},   {FieldRegion::header, 7, 0xFF},
+        {FieldRegion::header, 8, 0x00},   {FieldRegion::header, 3, 0x00},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(bsq::named_bits(names, c.region, c.byte), c.bits)
+            << static_cast<int>(c.region) << " " << c.byte;
+    }
+}
+
 class NamesFileLoad : public testing::Test {
   protected:
     void SetUp() override {

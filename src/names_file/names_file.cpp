@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <iterator>
 #include <span>
 #include <string>
 #include <sys/stat.h>
@@ -73,12 +74,9 @@ bool is_identifier(std::string_view word) {
     if (word.empty() || is_digit(word[0])) {
         return false;
     }
-    for (const char c : word) {
-        if (!is_letter(c) && !is_digit(c) && c != '_') {
-            return false;
-        }
-    }
-    return true;
+    // Not std::ranges::all_of, which the page's standard library lacks.
+    return std::all_of(word.begin(), word.end(),
+                       [](char c) { return is_letter(c) || is_digit(c) || c == '_'; });
 }
 
 // The document's names of fields and records, which a piece's name may not
@@ -86,12 +84,8 @@ bool is_identifier(std::string_view word) {
 // records' inside a block, and the bytes not interpreted.
 bool is_field_name(std::string_view word) {
     const auto in = [word](const auto& table) {
-        for (const Field& field : table) {
-            if (word == field.json_name) {
-                return true;
-            }
-        }
-        return false;
+        return std::any_of(std::begin(table), std::end(table),
+                           [word](const Field& field) { return word == field.json_name; });
     };
     return in(params_fields) || in(kbd_part_fields) || in(track_control_fields) ||
            word == bseq_name_span.name || word == magic_span.name || word == kbd_part_keys[0] ||
@@ -321,10 +315,8 @@ std::string read_values(std::span<const std::string_view> words, NamedPiece& pie
                 return quoted_word(word) + ": a value's text is printable ASCII";
             }
         }
-        for (const ValueName& named : piece.values) {
-            if (named.value == value) {
-                return "value " + std::to_string(value) + " is named twice";
-            }
+        if (value_name(piece, static_cast<std::uint32_t>(value)) != nullptr) {
+            return "value " + std::to_string(value) + " is named twice";
         }
         piece.values.push_back({static_cast<std::uint32_t>(value), std::string(text)});
     }
@@ -448,6 +440,23 @@ std::string quoted_word(std::string_view word) {
         quoted += "\u2026";
     }
     return quoted;
+}
+
+const ValueName* value_name(const NamedPiece& piece, std::uint32_t value) {
+    for (const ValueName& named : piece.values) {
+        if (named.value == value) {
+            return &named;
+        }
+    }
+    return nullptr;
+}
+
+std::uint8_t named_bits(const NamesFile& names, FieldRegion region, std::uint32_t byte) {
+    std::uint8_t bits = 0;
+    for (const NamedPiece& piece : names.pieces) {
+        bits = static_cast<std::uint8_t>(bits | bits_at(piece, region, byte));
+    }
+    return bits;
 }
 
 std::vector<NamesError> read_names_text(std::string_view text, NamesFile& names) {

@@ -58,9 +58,32 @@ constexpr std::uint32_t piece_max(const NamedPiece& piece) {
     return bits >= 32 ? 0xFFFFFFFFU : (1U << bits) - 1U;
 }
 
+// The piece's number in the bytes of its region (`region` points at byte
+// 0 of the header, of a parameter block or of a track control record):
+// its bytes as one little-endian unsigned number, or its bits shifted down.
+constexpr std::uint32_t piece_value(const NamedPiece& piece, const std::uint8_t* region) {
+    std::uint32_t value = 0;
+    for (std::uint32_t i = piece.size; i-- > 0;) {
+        value = value << 8U | region[piece.offset + i];
+    }
+    if (piece.first_bit < 0) {
+        return value;
+    }
+    return (value & piece_mask(piece)) >> static_cast<unsigned>(piece.first_bit);
+}
+
+// The name of the piece's value `value`; nullptr when it has none.
+const ValueName* value_name(const NamedPiece& piece, std::uint32_t value);
+
 struct NamesFile {
     std::vector<NamedPiece> pieces; // in the file's order
 };
+
+// The bits of byte `byte` of `region` that a piece of `names` holds: in a
+// parameter block, its own pieces and those of every track control record;
+// in a track control record, its own and a block's piece in any of the
+// eight records.
+std::uint8_t named_bits(const NamesFile& names, FieldRegion region, std::uint32_t byte);
 
 // Why a line of a names file, or the file itself, was refused.
 struct NamesError {
