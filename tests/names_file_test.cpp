@@ -137,7 +137,7 @@ TEST(NamesFile, EachBadLineIsRefusedWithItsReason) {
         {"params 33 3x", "3x is not a name (letters, digits and _, not first a digit)"},
         {"params 33 a-b", "a-b is not a name (letters, digits and _, not first a digit)"},
         {"params 33 caf\xC3\xA9",
-         "caf\\xC3\\xA9 is not a name (letters, digits and _, not first a digit)"},
+         "caf\\xc3\\xa9 is not a name (letters, digits and _, not first a digit)"},
         {"params 33 tempo", "tempo is a field's name already"},
         {"params 33 chord_flags", "chord_flags is a field's name already"},
         {"params 33 key_high", "key_high is a field's name already"},
@@ -161,15 +161,15 @@ TEST(NamesFile, EachBadLineIsRefusedWithItsReason) {
         {"params 33 a x=1", "x=1 is not VALUE=TEXT"},
         {"params 33 a -1=X", "-1=X is not VALUE=TEXT"},
         {"params 33 a 1=A 0=B 01=C", "value 1 is named twice"},
-        {"params 33 a 1=\xC3\x84", "1=\\xC3\\x84: a value's text is printable ASCII"},
-        {"params 33 a 1=A\x7F", "1=A\\x7F: a value's text is printable ASCII"},
+        {"params 33 a 1=\xC3\x84", "1=\\xc3\\x84: a value's text is printable ASCII"},
+        {"params 33 a 1=A\x7F", "1=A\\x7f: a value's text is printable ASCII"},
         // the words quoted
-        {"para\x1B[1m 33 a", "para\\x1B[1m is not a region (header, params or control)"},
+        {"para\x1B[1m 33 a", "para\\x1b[1m is not a region (header, params or control)"},
         {"a\\b 33 x", "a\\\\b is not a region (header, params or control)"},
         {"abcdefghijklmnopqrstuvwxyz012345 33 a",
          "abcdefghijklmnopqrstuvwxyz012345 is not a region (header, params or control)"},
         {"abcdefghijklmnopqrstuvwxyz0123456 33 a",
-         "abcdefghijklmnopqrstuvwxyz012345\u2026 is not a region (header, params or control)"},
+         "abcdefghijklmnopqrstuvwxyz012345... is not a region (header, params or control)"},
     };
     for (const auto& c : cases) {
         bsq::NamesFile names;

@@ -2,6 +2,7 @@
 
 #include "model/records.h"
 #include "names/names.h"
+#include "output/quoted_word.h"
 
 #include <utility>
 
@@ -73,24 +74,6 @@ Words words_of(std::string_view line) {
     return words;
 }
 
-// The word as a reason quotes it (see read_program_map()).
-std::string quoted(std::string_view word) {
-    constexpr char hex[] = "0123456789abcdef";
-    const bool cut = word.size() > quoted_word_most;
-    std::string text;
-    for (const char c : word.substr(0, quoted_word_most)) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte == '\\') {
-            text += "\\\\";
-        } else if (byte < 0x20 || byte > 0x7E) {
-            text += {'\\', 'x', hex[byte >> 4U], hex[byte & 0xFU]};
-        } else {
-            text += c;
-        }
-    }
-    return cut ? text + "..." : text;
-}
-
 // What a line of words maps its name to; the reason when it cannot be read.
 std::string read_program(const Words& words, MidiProgram& program) {
     const std::string_view name = words.word[0];
@@ -104,7 +87,7 @@ std::string read_program(const Words& words, MidiProgram& program) {
     }
     const int number = decimal(what);
     if (number < 1 || number > 128) {
-        return quoted(what) + " is neither drums nor a program 1 to 128";
+        return quoted_word(what) + " is neither drums nor a program 1 to 128";
     }
     program.program = static_cast<std::uint8_t>(number - 1);
     const char* const bank_names[] = {"bank MSB ", "bank LSB "};
@@ -112,7 +95,7 @@ std::string read_program(const Words& words, MidiProgram& program) {
     for (std::size_t k = 0; k < 2 && 2 + k < words.count; ++k) {
         bank[k] = decimal(words.word[2 + k]);
         if (bank[k] < 0 || bank[k] > 127) {
-            return bank_names[k] + quoted(words.word[2 + k]) + " is not 0 to 127";
+            return bank_names[k] + quoted_word(words.word[2 + k]) + " is not 0 to 127";
         }
     }
     if (words.count > 4) {
@@ -166,7 +149,7 @@ void read_program_map(std::string_view text, ProgramMap& map,
         const std::string_view name = words.word[0];
         const std::size_t index = name_index_of(name);
         if (index == program_name_count) {
-            tell({number, quoted(name) + " is not a program name"});
+            tell({number, quoted_word(name) + " is not a program name"});
             continue;
         }
         if (map.line[index] != 0) {

@@ -59,17 +59,13 @@ struct MapError {
 // everything from "#" on are left out. Yields every line that cannot be
 // read, in line order; none when the whole map was read.
 //
-// A reason that quotes a word of the map shows it printable: each byte
-// below 0x20 or above 0x7E as \xHH (a NUL as \x00, an escape as \x1b), a
-// backslash as \\, and a word longer than quoted_word_most bytes as its
-// first quoted_word_most and "...".
+// A reason that quotes a word of the map shows it printable
+// (output/quoted_word.h).
 std::vector<MapError> read_program_map(std::string_view text, ProgramMap& map);
 
 // The same, each line that cannot be read given to `tell` as it is met,
 // so that no more than one is held.
 void read_program_map(std::string_view text, ProgramMap& map,
                       const std::function<void(const MapError&)>& tell);
-
-constexpr std::size_t quoted_word_most = 32;
 
 } // namespace bsq

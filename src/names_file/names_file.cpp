@@ -1,5 +1,7 @@
 #include "names_file/names_file.h"
 
+#include "output/quoted_word.h"
+
 #include "fields/fields.h"
 #include "fields/ownership.h"
 #include "model/layout.h"
@@ -419,28 +421,6 @@ std::string read_bounded(const char* path, std::string& text) {
 }
 
 } // namespace
-
-std::string quoted_word(std::string_view word) {
-    constexpr std::size_t most = 32;
-    constexpr char hex[] = "0123456789ABCDEF";
-    std::string quoted;
-    for (std::size_t i = 0; i < word.size() && i < most; ++i) {
-        const auto byte = static_cast<unsigned char>(word[i]);
-        if (byte < 0x20 || byte > 0x7E) {
-            quoted += "\\x";
-            quoted += hex[byte >> 4U];
-            quoted += hex[byte & 15U];
-        } else if (byte == '\\') {
-            quoted += "\\\\";
-        } else {
-            quoted += static_cast<char>(byte);
-        }
-    }
-    if (word.size() > most) {
-        quoted += "\u2026";
-    }
-    return quoted;
-}
 
 const ValueName* value_name(const NamedPiece& piece, std::uint32_t value) {
     for (const ValueName& named : piece.values) {

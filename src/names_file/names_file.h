@@ -106,9 +106,4 @@ std::vector<NamesError> load_names_file(const char* path, NamesFile& names);
 // or "PATH: REASON" for the file as a whole.
 std::string names_message(std::string_view path, const NamesError& error);
 
-// A word of the file as a message quotes it: a byte below 0x20 or above
-// 0x7E as \xNN, a backslash as \\, and a word of more than 32 bytes cut to
-// its first 32 and an ellipsis.
-std::string quoted_word(std::string_view word);
-
 } // namespace bsq
