@@ -1,15 +1,13 @@
 # What cmake --install installs, and the Debian package made of the same
 # files: cpack -G DEB in the build tree gives bsqlist_VERSION_ARCH.deb.
 # Included from the top, after docs/, whose manual pages and documents it
-# installs.
+# installs, and cmake/page.cmake, whose page it installs.
 include(GNUInstallDirs)
 
 install(TARGETS bsqlist bsq2json bsq2mid bsqdiff RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-# The page, which the web build makes (web/), goes with the programs when it
-# is named here: -DBSQLIST_PAGE=build-web/bsqview.html.
-set(BSQLIST_PAGE "" CACHE FILEPATH "A web build's bsqview.html, to install with the programs")
-if(BSQLIST_PAGE)
-  install(FILES ${BSQLIST_PAGE} DESTINATION ${CMAKE_INSTALL_DATADIR}/bsqlist)
+# The page, when the build makes it (cmake/page.cmake).
+if(bsqlist_page)
+  install(FILES ${bsqlist_page} DESTINATION ${CMAKE_INSTALL_DATADIR}/bsqlist)
 endif()
 install(FILES ${bsqlist_manual_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${bsqlist_documents} DESTINATION ${CMAKE_INSTALL_DOCDIR})
@@ -30,7 +28,7 @@ This package reads such files, and only reads them:
  - bsqdiff compares two files by their structure, field by field and
    event by event, like diff -u in the listing's words or as JSON.
 Values whose meaning is not known show as placeholders, never as errors.")
-if(BSQLIST_PAGE)
+if(bsqlist_page)
   string(APPEND CPACK_PACKAGE_DESCRIPTION "
 /usr/share/bsqlist/bsqview.html, opened in a browser, shows a file's listing,
 draws its BSEQs as piano rolls and plays them, on the same code.")
