@@ -114,7 +114,7 @@ std::size_t program_name_index(std::uint16_t word) {
     if (bank == ProgramBank::drums || bank == ProgramBank::none) {
         return 256 + (bank == ProgramBank::none ? 8U : 0U) + program_sound(word);
     }
-    return first + program_group(word) * 8U + program_sound(word);
+    return first + std::size_t{program_group(word)} * 8 + program_sound(word);
 }
 
 MidiProgram midi_program(const ProgramMap& map, std::uint16_t word) {
