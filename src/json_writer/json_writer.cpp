@@ -39,9 +39,16 @@ std::size_t utf8_sequence(const unsigned char* s, std::size_t n) {
 bool is_plain_json(const char* at, const char* end) {
     constexpr std::uint64_t ones = 0x0101010101010101U;
     constexpr std::uint64_t highs = 0x8080808080808080U;
-    // High bit of each byte that is below n (for bytes below 0x80).
-    const auto below = [](std::uint64_t w, std::uint64_t n) { return (w - ones * n) & ~w & highs; };
-    const auto zero = [below](std::uint64_t w) { return below(w, 1); };
+    // A byte that wants an escape leaves its high bit set in one of these:
+    // itself from 0x80 on; itself less 0x20 below 0x20; itself with '"' or
+    // '\\' taken away, less 1, when it is that character. A byte can borrow
+    // from the one above it only when it wants an escape itself, so no
+    // plain word is taken for one that is not.
+    const auto wants_escape = [](std::uint64_t w) {
+        return (w | (w - ones * 0x20) | ((w ^ (ones * '"')) - ones) |
+                ((w ^ (ones * '\\')) - ones)) &
+               highs;
+    };
     while (at < end) {
         const auto left = static_cast<std::size_t>(end - at);
         std::uint64_t w = 0;
@@ -53,8 +60,7 @@ bool is_plain_json(const char* at, const char* end) {
                                            : ~std::uint64_t{0} << past;
             w = (w & kept) | (ones * 'A' & ~kept);
         }
-        if (((w & highs) | below(w, 0x20) | zero(w ^ (ones * '"')) | zero(w ^ (ones * '\\'))) !=
-            0) {
+        if (wants_escape(w) != 0) {
             return false;
         }
         at += 8;
@@ -108,22 +114,16 @@ void put_json_string(Output& out, const char* bytes, std::size_t count, bool kee
     put<"\"">(out);
 }
 
-void Separator::next() {
-    if (!first) {
-        put<", ">(out);
-    }
-    first = false;
+void put_json_again(Output& out, char* start) {
+    char line[capture_size];
+    const auto length = static_cast<std::size_t>(out.at - start);
+    std::memcpy(line, start, length);
+    out.at = start;
+    put_json_chars(out, line, length, false);
 }
 
 void put_byte_array(Output& out, const std::uint8_t* bytes, std::size_t count) {
-    put<"[">(out);
-    for (std::size_t i = 0; i < count; ++i) {
-        if (i > 0) {
-            put<", ">(out);
-        }
-        put<"%u">(out, bytes[i]);
-    }
-    put<"]">(out);
+    JsonArray<json_inline>(out).numbers(bytes, count);
 }
 
 } // namespace bsq

@@ -100,12 +100,38 @@ constexpr std::size_t format_block = 16;
 // A string literal as a template argument.
 template <std::size_t N> struct Format {
     char text[N + format_block] = {};
+    consteval Format() = default; // filled in by joined_format()
     consteval Format(const char (&literal)[N]) {
         for (std::size_t i = 0; i < N; ++i) {
             text[i] = literal[i];
         }
     }
 };
+
+// The characters of a format before its NUL.
+template <std::size_t N> constexpr std::size_t format_length(const Format<N>& f) {
+    std::size_t length = 0;
+    while (length < N && f.text[length] != '\0') {
+        ++length;
+    }
+    return length;
+}
+
+// Formats joined one after the other into one, so that what they print goes
+// out in one put().
+template <Format... Pieces> consteval auto joined_format() {
+    constexpr std::size_t length = (std::size_t{0} + ... + format_length(Pieces));
+    Format<length + 1> joined;
+    std::size_t at = 0;
+    const auto add = [&joined, &at](const auto& piece) {
+        for (std::size_t i = 0; i < format_length(piece); ++i) {
+            joined.text[at++] = piece.text[i];
+        }
+    };
+    (add(Pieces), ...);
+    return joined;
+}
+template <Format... Pieces> inline constexpr auto joined_of = joined_format<Pieces...>();
 
 // Reached only by a format that cannot be read; at compile time that is an
 // error that names it.
