@@ -1,6 +1,7 @@
 #include "document/document.h"
 
 #include "clock/clock.h"
+#include "document/document_paths.h"
 #include "events/events.h"
 #include "fields/event_fields.h"
 #include "fields/fields.h"
@@ -82,11 +83,11 @@ void put_params(Output& out, const BseqParams& p) {
                fields.subspan(params_field::tempo + 1,
                               params_field::keyboard_track_on - params_field::tempo - 1),
                bytes);
-    put_kbd_part(params, "kbd1", p.kbd1);
-    put_kbd_part(params, "kbd2", p.kbd2);
+    put_kbd_part(params, document_kbd_key(0), p.kbd1);
+    put_kbd_part(params, document_kbd_key(1), p.kbd2);
     put_fields(params, fields.subspan(params_field::keyboard_track_on), bytes);
     params.line();
-    JsonArray<json_block> track_control = params.array<"track_control", json_block>();
+    JsonArray<json_block> track_control = params.array<document_key::track_control, json_block>();
     for (std::int16_t i = 0; i < track_control_count; ++i) {
         put_track_control(track_control.value(), p.track_control[i]);
     }
@@ -270,7 +271,7 @@ bool put_tracks(Input& in, JsonArray<json_block>& tracks, const FixedRegions& r,
     const Clock clock = bseq_clock(in, r, bseq);
     bool read_ok = true;
     for (std::int16_t track = 0; read_ok && track < tracks_per_bseq; ++track) {
-        if (track_is_empty(r.directory, bseq, track)) {
+        if (!document_holds_track(r.directory, bseq, track)) {
             continue;
         }
         const std::uint32_t start = track_start_offset(r.directory, bseq, track);
@@ -278,7 +279,7 @@ bool put_tracks(Input& in, JsonArray<json_block>& tracks, const FixedRegions& r,
         object.number<"slot">(track);
         object.word<"name">(track_name(track));
         object.number<"start">(start);
-        read_ok = put_track_events(in, object.value<"events">(), start, track, clock);
+        read_ok = put_track_events(in, object.value<document_key::events>(), start, track, clock);
     }
     return read_ok;
 }
@@ -288,7 +289,7 @@ bool put_bseq(Input& in, Output& out, const FixedRegions& r, std::int16_t bseq) 
     const BseqParams& p = r.params[bseq];
     JsonObject<json_inline> object(out);
     object.number<"number">(bseq);
-    object.string<"name">(p.name, sizeof p.name, false);
+    object.string<document_key::name>(p.name, sizeof p.name, false);
     object.bytes<"name_bytes">(reinterpret_cast<const std::uint8_t*>(p.name), sizeof p.name);
     const ShortText title = sequence_title(p.name, bseq);
     object.string<"title">(title.chars, title.length, false);
@@ -299,13 +300,13 @@ bool put_bseq(Input& in, Output& out, const FixedRegions& r, std::int16_t bseq) 
         object.null<"used">();
     }
     object.line();
-    put_params(object.value<"params">(), p);
+    put_params(object.value<document_key::params>(), p);
     object.line();
     if (!used) {
-        (void)object.array<"tracks", json_inline>(); // []
+        (void)object.array<document_key::tracks, json_inline>(); // []
         return true;
     }
-    JsonArray<json_block> tracks = object.array<"tracks", json_block>();
+    JsonArray<json_block> tracks = object.array<document_key::tracks, json_block>();
     return put_tracks(in, tracks, r, bseq);
 }
 
@@ -327,17 +328,19 @@ ReadStatus write_bsq_json(Input& in, Output& out) {
         JsonObject<json_rows> document(out);
         document.string<"file">(in.name, std::strlen(in.name), true);
         document.number<"size">(size);
-        document.bytes<"header">(reinterpret_cast<const std::uint8_t*>(&header), sizeof header);
+        document.bytes<document_key::header>(reinterpret_cast<const std::uint8_t*>(&header),
+                                             sizeof header);
         if (r.has_directory) {
-            JsonArray<json_inline> directory = document.array<"directory", json_inline>();
+            JsonArray<json_inline> directory =
+                document.array<document_key::directory, json_inline>();
             for (std::int16_t k = 0; k < directory_words; ++k) {
                 directory.number(static_cast<std::uint32_t>(word_le(r.directory.words[k])));
             }
         } else {
-            document.null<"directory">();
+            document.null<document_key::directory>();
         }
         {
-            JsonArray<json_block> bseqs = document.array<"bseqs", json_block>();
+            JsonArray<json_block> bseqs = document.array<document_key::bseqs, json_block>();
             for (std::int16_t bseq = 0; read_ok && bseq < r.blocks; ++bseq) {
                 read_ok = put_bseq(in, bseqs.value(), r, bseq);
             }
