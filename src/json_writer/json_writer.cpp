@@ -108,22 +108,12 @@ void put_json_chars(Output& out, const char* bytes, std::size_t count, bool keep
     }
 }
 
-void put_json_string(Output& out, const char* bytes, std::size_t count, bool keep_utf8) {
-    put<"\"">(out);
-    put_json_chars(out, bytes, count, keep_utf8);
-    put<"\"">(out);
-}
-
 void put_json_again(Output& out, char* start) {
     char line[capture_size];
     const auto length = static_cast<std::size_t>(out.at - start);
     std::memcpy(line, start, length);
     out.at = start;
     put_json_chars(out, line, length, false);
-}
-
-void put_byte_array(Output& out, const std::uint8_t* bytes, std::size_t count) {
-    JsonArray<json_inline>(out).numbers(bytes, count);
 }
 
 } // namespace bsq

@@ -44,9 +44,6 @@ bool is_plain_json(const char* at, const char* end);
 // are and only the other bytes are escaped so.
 void put_json_chars(Output& out, const char* bytes, std::size_t count, bool keep_utf8);
 
-// The same bytes as a JSON string, in its quotes.
-void put_json_string(Output& out, const char* bytes, std::size_t count, bool keep_utf8);
-
 // The text from `start` to the output's position (at most capture_size
 // characters), escaped in its place.
 void put_json_again(Output& out, char* start);
@@ -457,8 +454,5 @@ template <JsonLayout L> class JsonArray : public JsonScope<L, ']'> {
   private:
     static constexpr ShortText opening_bracket = text_of("[");
 };
-
-// `count` bytes as an array of numbers: [1, 2, 3].
-void put_byte_array(Output& out, const std::uint8_t* bytes, std::size_t count);
 
 } // namespace bsq
