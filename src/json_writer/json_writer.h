@@ -217,7 +217,7 @@ template <JsonLayout L, char Close> class JsonScope {
     // Writes the closing bracket; the scope is then done.
     [[gnu::always_inline]] void close() {
         if (next_ == JsonNext::opening) {
-            put<joined_of<"%s", empty_format, close_bracket>>(out_, opening_);
+            put<joined_of<"%s", empty_format, close_bracket>>(out_, *opening_);
         } else {
             put<joined_of<close_format, close_bracket>>(out_);
         }
@@ -250,7 +250,7 @@ template <JsonLayout L, char Close> class JsonScope {
         if (next_ == JsonNext::between) {
             put<joined_of<between_format, F>>(out_, args...);
         } else if (next_ == JsonNext::opening) {
-            put<joined_of<"%s", open_format, F>>(out_, opening_, args...);
+            put<joined_of<"%s", open_format, F>>(out_, *opening_, args...);
         } else {
             put<joined_of<",\n", F>>(out_, args...);
         }
@@ -258,24 +258,23 @@ template <JsonLayout L, char Close> class JsonScope {
     }
 
   protected:
-    JsonScope(Output& out, const ShortText& opening) : out_(out), opening_(opening) {}
+    JsonScope(Output& out, const ShortText* opening) : out_(out), opening_(opening) {}
 
     // The opening of a scope that is the next item of this one, and starts
-    // with `bracket`: it is written with that scope's first item.
-    template <char Bracket> [[gnu::always_inline]] ShortText item_opening() {
+    // with `Bracket`: it is written with that scope's first item. One that
+    // is made here, of this scope's own opening, is kept in `made`.
+    template <char Bracket> [[gnu::always_inline]] const ShortText* item_opening(ShortText& made) {
         const JsonNext next = next_;
         next_ = JsonNext::between;
         if (next == JsonNext::between) {
-            static constexpr ShortText between = joined_text(L.between, Bracket);
-            return between;
+            return &between_opening<Bracket>;
         }
         if (next == JsonNext::line) {
-            static constexpr ShortText line = joined_text(",\n", Bracket);
-            return line;
+            return &line_opening<Bracket>;
         }
-        ShortText opening = opening_;
-        add_text(opening, L.open, Bracket);
-        return opening;
+        made = *opening_;
+        add_text(made, L.open, Bracket);
+        return &made;
     }
 
   private:
@@ -291,6 +290,10 @@ template <JsonLayout L, char Close> class JsonScope {
         t.chars[t.length++] = bracket;
     }
 
+    template <char Bracket>
+    static constexpr ShortText between_opening = joined_text(L.between, Bracket);
+    template <char Bracket> static constexpr ShortText line_opening = joined_text(",\n", Bracket);
+
     static constexpr Format<4> open_format{L.open};
     static constexpr Format<4> between_format{L.between};
     static constexpr Format<4> close_format{L.close};
@@ -298,7 +301,7 @@ template <JsonLayout L, char Close> class JsonScope {
     static constexpr Format<2> close_bracket{{Close, '\0'}};
 
     Output& out_;
-    ShortText opening_;
+    const ShortText* opening_;
     JsonNext next_ = JsonNext::opening;
 };
 
@@ -307,8 +310,8 @@ template <JsonLayout L, char Close> class JsonScope {
 template <JsonLayout L> class JsonObject : public JsonScope<L, '}'> {
   public:
     // An object of its own, at the output's position.
-    explicit JsonObject(Output& out) : JsonScope<L, '}'>(out, opening_brace) {}
-    JsonObject(Output& out, const ShortText& opening) : JsonScope<L, '}'>(out, opening) {}
+    explicit JsonObject(Output& out) : JsonScope<L, '}'>(out, &opening_brace) {}
+    JsonObject(Output& out, const ShortText* opening) : JsonScope<L, '}'>(out, opening) {}
 
     // "key": a number (std::int16_t, std::uint8_t, std::uint32_t,
     // std::uint64_t, or std::int32_t).
@@ -412,8 +415,8 @@ template <JsonLayout L> class JsonObject : public JsonScope<L, '}'> {
 // A JSON array in layout L.
 template <JsonLayout L> class JsonArray : public JsonScope<L, ']'> {
   public:
-    explicit JsonArray(Output& out) : JsonScope<L, ']'>(out, opening_bracket) {}
-    JsonArray(Output& out, const ShortText& opening) : JsonScope<L, ']'>(out, opening) {}
+    explicit JsonArray(Output& out) : JsonScope<L, ']'>(out, &opening_bracket) {}
+    JsonArray(Output& out, const ShortText* opening) : JsonScope<L, ']'>(out, opening) {}
 
     template <typename T> void number(T value) {
         this->template put_item<json_number_format<T>()>(value);
@@ -439,10 +442,10 @@ template <JsonLayout L> class JsonArray : public JsonScope<L, ']'> {
     // An object or an array as the next element: its opening goes out with
     // its first item.
     template <JsonLayout C> [[gnu::always_inline]] JsonObject<C> object() {
-        return JsonObject<C>(this->output(), this->template item_opening<'{'>());
+        return JsonObject<C>(this->output(), this->template item_opening<'{'>(first_opening_));
     }
     template <JsonLayout C> JsonArray<C> array() {
-        return JsonArray<C>(this->output(), this->template item_opening<'['>());
+        return JsonArray<C>(this->output(), this->template item_opening<'['>(first_opening_));
     }
 
     // An element written by the caller to the output returned.
@@ -453,6 +456,8 @@ template <JsonLayout L> class JsonArray : public JsonScope<L, ']'> {
 
   private:
     static constexpr ShortText opening_bracket = text_of("[");
+    // The opening of the first element, which holds this array's own.
+    ShortText first_opening_;
 };
 
 } // namespace bsq
