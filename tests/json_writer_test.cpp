@@ -77,6 +77,37 @@ TEST(JsonWriter, ScopesInScopesOpenWithTheirFirstItem) {
               "[{}, {}]");
 }
 
+// Arrays in arrays to `depth`, the innermost holding a 1.
+template <JsonLayout L> void nest(JsonArray<L>& array, int depth) {
+    if (depth == 0) {
+        array.number(std::uint8_t{1});
+        return;
+    }
+    JsonArray<L> inner = array.template array<L>();
+    nest(inner, depth - 1);
+}
+
+TEST(JsonWriter, OpeningsOfDeepScopesStayWhole) {
+    // Each level's opening waits for the first item; deep enough, they no
+    // longer fit one text and go out as they are.
+    for (int depth = 0; depth <= 12; ++depth) {
+        std::string expected;
+        for (int i = 0; i <= depth; ++i) {
+            expected += "[\n";
+        }
+        expected += "1";
+        for (int i = 0; i <= depth; ++i) {
+            expected += "\n]";
+        }
+        EXPECT_EQ(test::capture([depth](bsq::Output& out) {
+                      JsonArray<bsq::json_lines> outer(out);
+                      nest(outer, depth);
+                  }),
+                  expected)
+            << depth;
+    }
+}
+
 TEST(JsonWriter, MembersOfEachKindAndLineBreaks) {
     const std::string made = test::capture([](bsq::Output& out) {
         JsonObject<bsq::json_inline> object(out);

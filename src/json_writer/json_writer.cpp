@@ -37,33 +37,30 @@ std::size_t utf8_sequence(const unsigned char* s, std::size_t n) {
 }
 
 bool is_plain_json(const char* at, const char* end) {
-    constexpr std::uint64_t ones = 0x0101010101010101U;
-    constexpr std::uint64_t highs = 0x8080808080808080U;
-    // A byte that wants an escape leaves its high bit set in one of these:
-    // itself from 0x80 on; itself less 0x20 below 0x20; itself with '"' or
-    // '\\' taken away, less 1, when it is that character. A byte can borrow
-    // from the one above it only when it wants an escape itself, so no
-    // plain word is taken for one that is not.
-    const auto wants_escape = [](std::uint64_t w) {
-        return (w | (w - ones * 0x20) | ((w ^ (ones * '"')) - ones) |
-                ((w ^ (ones * '\\')) - ones)) &
-               highs;
-    };
+    // Sixteen bytes at a time, as lanes of a vector: a byte that wants an
+    // escape is below 0x20 or from 0x80 on (below 0x20 as a signed byte
+    // too), or '"' or '\\'. The lanes past the end are masked off.
+    using Lanes = signed char __attribute__((vector_size(16)));
+    using Halves = std::uint64_t __attribute__((vector_size(16)));
+    static constexpr signed char kept[32] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                                             -1, -1, -1, -1, -1, 0,  0,  0,  0,  0,  0,
+                                             0,  0,  0,  0,  0,  0,  0,  0,  0,  0};
     while (at < end) {
         const auto left = static_cast<std::size_t>(end - at);
-        std::uint64_t w = 0;
-        std::memcpy(&w, at, 8);
-        if (left < 8) { // 'A's stand for the bytes past the end
-            const unsigned past = 8 * (8 - static_cast<unsigned>(left));
-            const std::uint64_t kept = std::endian::native == std::endian::little
-                                           ? ~std::uint64_t{0} >> past
-                                           : ~std::uint64_t{0} << past;
-            w = (w & kept) | (ones * 'A' & ~kept);
+        Lanes v;
+        std::memcpy(&v, at, sizeof v);
+        Lanes wants = (v < 0x20) | (v == '"') | (v == '\\');
+        if (left < sizeof v) {
+            Lanes mask;
+            std::memcpy(&mask, kept + sizeof v - left, sizeof mask);
+            wants &= mask;
         }
-        if (wants_escape(w) != 0) {
+        Halves halves;
+        std::memcpy(&halves, &wants, sizeof halves);
+        if ((halves[0] | halves[1]) != 0) {
             return false;
         }
-        at += 8;
+        at += sizeof v;
     }
     return true;
 }

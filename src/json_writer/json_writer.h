@@ -33,8 +33,8 @@ namespace bsq {
 std::size_t utf8_sequence(const unsigned char* s, std::size_t n);
 
 // True when the text [at, end) needs no escape inside a JSON string: no byte
-// below 0x20 or from 0x80 on, no '"' and no '\\'. Looks at eight bytes at a
-// time, so up to 7 bytes past `end` must be readable (they are not looked
+// below 0x20 or from 0x80 on, no '"' and no '\\'. Looks at sixteen bytes at
+// a time, so up to 15 bytes past `end` must be readable (they are not looked
 // at).
 bool is_plain_json(const char* at, const char* end);
 
@@ -50,7 +50,7 @@ void put_json_again(Output& out, char* start);
 
 // The inside of a JSON string of the line that `write(out)` writes, less the
 // line end it may close with; yields what `write` yields. The line, of at
-// most capture_size - 8 characters, goes straight into the output, with
+// most capture_size - 16 characters, goes straight into the output, with
 // room made so that no part of it is handed on before it is checked: the
 // listing's texts are printable ASCII without '"' and '\\', and should a
 // character want an escape after all, the line is written again, escaped.
@@ -272,8 +272,15 @@ template <JsonLayout L, char Close> class JsonScope {
         if (next == JsonNext::line) {
             return &line_opening<Bracket>;
         }
-        made = *opening_;
-        add_text(made, L.open, Bracket);
+        if (opening_->length + sizeof L.open > ShortText::most) {
+            // Too long to hold with another: this scope's goes out now.
+            put<joined_of<"%s", open_format>>(out_, *opening_);
+            made = ShortText{};
+            add_text(made, "", Bracket);
+        } else {
+            made = *opening_;
+            add_text(made, L.open, Bracket);
+        }
         return &made;
     }
 
