@@ -16,9 +16,19 @@ namespace bsq {
 namespace {
 
 // The writer's state: the output and the files.
+// The writer's state: the output, the files, and of the track whose events
+// are written the words that each of its edits starts with and the track's
+// index in each file's document.
 struct JsonWriter {
     Output& out;
     const DiffFiles& files;
+    ShortText part;
+    ShortText region;
+    ShortText outside;
+    Text<24> track; // the longest track name has 13 characters
+    ShortText aligned;
+    std::int16_t old_track_index = 0;
+    std::int16_t new_track_index = 0;
 };
 
 using DifferenceObject = JsonObject<json_inline>;
@@ -164,15 +174,14 @@ void put_word(JsonWriter& w, DifferenceObject& object, const Difference& d) {
 // ---- events ----------------------------------------------------------------
 
 void put_event_side(JsonWriter& w, const Difference& d, const BsqFile& file, const Side& side,
-                    std::uint32_t index) {
+                    std::int16_t track_index, std::uint32_t index) {
     const EventWord e = event_at(file, side, index);
     const DecodedEvent decoded = decode_event(e, d.region.slot);
     JsonObject<json_inline> object(w.out);
-    object.number<"offset">(event_offset(side, index));
-    put_event_path(object.value<"path">(), file.directory, d.region.bseq, d.region.slot, index);
-    object.members<"bytes", json_array_of<json_inline, "%u", "%u", "%u", "%u">>(e.b0, e.b1, e.b2,
-                                                                                e.b3);
-    object.word<"kind">(kind_fields(decoded.kind).word);
+    object.members<"offset", "%u", "path", event_path_format, "bytes",
+                   json_array_of<json_inline, "%u", "%u", "%u", "%u">, "kind", "\"%s\"">(
+        event_offset(side, index), d.region.bseq, track_index, index, e.b0, e.b1, e.b2, e.b3,
+        kind_fields(decoded.kind).word);
     (void)object.written_last<"text">([&e, &d](Output& out) {
         (void)write_event_text(out, e, d.region.slot);
         return true;
@@ -204,6 +213,12 @@ void put_event_fields(JsonWriter& w, DifferenceObject& object, const Difference&
     for (std::size_t i = 0; i < changes.count; ++i) {
         const EventFieldChange& c = changes.fields[i];
         JsonObject<json_inline> field = fields.object<json_inline>();
+        if (c.in_old && c.in_new && c.old_value >= 0 && c.new_value >= 0) {
+            field.members<"name", "\"%s\"", "old", "%u", "new", "%u">(
+                c.name, static_cast<std::uint32_t>(c.old_value),
+                static_cast<std::uint32_t>(c.new_value));
+            continue;
+        }
         field.word<"name">(c.name);
         put_field_value(field, true, c);
         put_field_value(field, false, c);
@@ -217,20 +232,28 @@ void put_edit(JsonWriter& w, DifferenceObject& object, const Difference& d, cons
     edit.old_index += run.kind == EditKind::inserted ? 0U : k;
     edit.new_index += run.kind == EditKind::removed ? 0U : k;
     edit.count = 1;
-    static constexpr const char* changes[] = {"removed", "inserted", "changed"};
-    put_place(object, d);
-    object.word<"track">(track_name(d.region.slot));
-    object.boolean<"aligned">(!d.by_place);
-    object.word<"change">(changes[static_cast<std::size_t>(edit.kind)]);
+    static constexpr ShortText changes[] = {text_of("removed"), text_of("inserted"),
+                                            text_of("changed")};
+    const ShortText& change = changes[static_cast<std::size_t>(edit.kind)];
+    if (d.region.bseq >= 0 && d.region.slot >= 0) {
+        // The place of an event, in a track of a BSEQ, in one put().
+        object.members<"part", "\"%s\"", "region", "\"%s\"", "outside", "%s", "bseq", "%d", "slot",
+                       "%d", "track", "\"%s\"", "aligned", "%s", "change", "\"%s\"">(
+            w.part, w.region, w.outside, d.region.bseq, d.region.slot, w.track, w.aligned, change);
+    } else {
+        put_place(object, d);
+        object.members<"track", "\"%s\"", "aligned", "%s", "change", "\"%s\"">(w.track, w.aligned,
+                                                                               change);
+    }
     if (edit.kind != EditKind::inserted) {
         (void)object.value<"old">();
-        put_event_side(w, d, w.files.old_file, d.old_side, edit.old_index);
+        put_event_side(w, d, w.files.old_file, d.old_side, w.old_track_index, edit.old_index);
     } else {
         object.null<"old">();
     }
     if (edit.kind != EditKind::removed) {
         (void)object.value<"new">();
-        put_event_side(w, d, w.files.new_file, d.new_side, edit.new_index);
+        put_event_side(w, d, w.files.new_file, d.new_side, w.new_track_index, edit.new_index);
     } else {
         object.null<"new">();
     }
@@ -242,7 +265,7 @@ void put_edit(JsonWriter& w, DifferenceObject& object, const Difference& d, cons
 } // namespace
 
 void write_json_diff(Output& out, const DiffFiles& files, const Comparison& comparison) {
-    JsonWriter w{out, files};
+    JsonWriter w{out, files, {}, {}, {}, {}, {}};
     {
         JsonObject<json_rows> document(out);
         put_file(document.value<"old">(), files.old_name, files.old_file.image_size);
@@ -250,6 +273,16 @@ void write_json_diff(Output& out, const DiffFiles& files, const Comparison& comp
         JsonArray<json_lines> differences = document.array<"differences", json_lines>();
         for (const Difference& d : comparison.differences) {
             if (d.kind == DifferenceKind::events) {
+                // What each of the track's edits starts with, made once.
+                w.part = text_of(part_word(d.kind));
+                w.region = text_of(region_word(d.region.region));
+                w.outside = text_of(d.outside ? "true" : "false");
+                w.track = text_of<24>(track_name(d.region.slot));
+                w.aligned = text_of(d.by_place ? "false" : "true");
+                w.old_track_index =
+                    document_track_index(files.old_file.directory, d.region.bseq, d.region.slot);
+                w.new_track_index =
+                    document_track_index(files.new_file.directory, d.region.bseq, d.region.slot);
                 for (std::size_t i = 0; i < d.edit_count; ++i) {
                     const Edit& run = comparison.edits[d.first_edit + i];
                     for (std::uint32_t k = 0; k < run.count; ++k) {

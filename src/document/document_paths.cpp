@@ -22,49 +22,41 @@ std::int16_t document_track_index(const TrackDirectory& directory, std::int16_t 
     return index;
 }
 
+template <Format K> inline constexpr auto quoted = document_quoted<K>;
+
+// Each path goes out in one put(), of a format made of its keys.
 void put_header_path(Output& out, std::uint32_t byte) {
-    JsonArray<json_inline> path(out);
-    path.word(document_key::header.text);
-    path.number(byte);
+    put<json_array_of<json_inline, quoted<document_key::header>, "%u">>(out, byte);
 }
 
 void put_name_path(Output& out, std::int16_t bseq) {
-    JsonArray<json_inline> path(out);
-    path.word(document_key::bseqs.text);
-    path.number(bseq);
-    path.word(document_key::name.text);
+    put<json_array_of<json_inline, quoted<document_key::bseqs>, "%d", quoted<document_key::name>>>(
+        out, bseq);
 }
 
 void put_params_path(Output& out, std::int16_t bseq, const char* record_key,
                      std::int16_t record_index, const char* field) {
-    JsonArray<json_inline> path(out);
-    path.word(document_key::bseqs.text);
-    path.number(bseq);
-    path.word(document_key::params.text);
-    if (record_key != nullptr) {
-        path.word(record_key);
-        if (record_index >= 0) {
-            path.number(record_index);
-        }
+    if (record_key == nullptr) {
+        put<json_array_of<json_inline, quoted<document_key::bseqs>, "%d",
+                          quoted<document_key::params>, "\"%s\"">>(out, bseq, field);
+    } else if (record_index < 0) {
+        put<json_array_of<json_inline, quoted<document_key::bseqs>, "%d",
+                          quoted<document_key::params>, "\"%s\"", "\"%s\"">>(out, bseq, record_key,
+                                                                             field);
+    } else {
+        put<json_array_of<json_inline, quoted<document_key::bseqs>, "%d",
+                          quoted<document_key::params>, "\"%s\"", "%d", "\"%s\"">>(
+            out, bseq, record_key, record_index, field);
     }
-    path.word(field);
 }
 
 void put_directory_path(Output& out, std::int16_t word) {
-    JsonArray<json_inline> path(out);
-    path.word(document_key::directory.text);
-    path.number(word);
+    put<json_array_of<json_inline, quoted<document_key::directory>, "%d">>(out, word);
 }
 
 void put_event_path(Output& out, const TrackDirectory& directory, std::int16_t bseq,
                     std::int16_t slot, std::uint32_t event) {
-    JsonArray<json_inline> path(out);
-    path.word(document_key::bseqs.text);
-    path.number(bseq);
-    path.word(document_key::tracks.text);
-    path.number(document_track_index(directory, bseq, slot));
-    path.word(document_key::events.text);
-    path.number(event);
+    put<event_path_format>(out, bseq, document_track_index(directory, bseq, slot), event);
 }
 
 } // namespace bsq

@@ -5,6 +5,7 @@
 // these paths (diff/json_diff.h).
 #pragma once
 
+#include "json_writer/json_writer.h"
 #include "model/layout.h"
 #include "output/format.h"
 #include "output/output.h"
@@ -23,6 +24,16 @@ inline constexpr Format track_control{"track_control"};
 inline constexpr Format tracks{"tracks"};
 inline constexpr Format events{"events"};
 } // namespace document_key
+
+// A key of the document as a string in a path.
+template <Format K> inline constexpr auto document_quoted = joined_of<"\"", K, "\"">;
+
+// The format of an event's path: ["bseqs", %d, "tracks", %d, "events", %u]
+// of its BSEQ, its track's index in "tracks" and its own in "events".
+inline constexpr auto event_path_format =
+    json_array_of<json_inline, document_quoted<document_key::bseqs>, "%d",
+                  document_quoted<document_key::tracks>, "%d",
+                  document_quoted<document_key::events>, "%u">;
 
 // The key of keyboard part `index` (0 or 1) in a BSEQ's "params".
 const char* document_kbd_key(std::int16_t index);
