@@ -4,10 +4,14 @@
 // document's own business (document/document.h, diff/json_diff.h, the
 // page's entry).
 //
-//   JsonObject<json_rows> doc(out);             // {
-//   doc.number<"size">(size);                   // "size": 4
-//   JsonArray<json_inline> header = doc.array<"header", json_inline>();
-//   header.number(std::uint8_t{1});             // [1, 2]
+//   JsonObject<json_rows> doc(out);
+//   doc.number<"size">(std::uint32_t{4});        // {"size": 4
+//   {
+//       JsonArray<json_inline> header = doc.array<"header", json_inline>();
+//       header.number(std::uint8_t{1});          // ,\n"header": [1
+//       header.number(std::uint8_t{2});          // , 2
+//   }                                            // ]
+//   doc.close();                                 // }
 //
 // A scope writes its opening bracket with its first item, and the
 // separator before each item with the item, in one put() (output/format.h):
