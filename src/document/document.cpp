@@ -189,7 +189,7 @@ template <std::size_t... K>
 }
 
 // The fields of the event's kind, after its time. Inlined into put_event():
-// called, it took an eighth more instructions, each of its puts reading
+// called, bsq2json took 4% more instructions, each of its puts reading
 // the event object's state from memory.
 [[gnu::always_inline]] inline void put_event_fields(EventObject& event, const DecodedEvent& d) {
     put_fields_of_kind(event, d, std::make_index_sequence<event_kind_count>{});
