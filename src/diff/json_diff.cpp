@@ -1,6 +1,7 @@
 #include "diff/json_diff.h"
 
 #include "diff/shown.h"
+#include "document/document_paths.h"
 #include "events/events.h"
 #include "fields/event_fields.h"
 #include "json_writer/json_writer.h"
@@ -14,17 +15,23 @@ namespace bsq {
 
 namespace {
 
-// The writer's state: the files, the line that each event's text is taken
-// through, and of the track being written the members that each of its
-// events starts with and its index in each file's document.
+// The writer's state: the output and the files.
+// The writer's state: the output, the files, and of the track whose events
+// are written the words that each of its edits starts with and the track's
+// index in each file's document.
 struct JsonWriter {
     Output& out;
     const DiffFiles& files;
-    Capture line;
-    Capture track_members;
+    ShortText part;
+    ShortText region;
+    ShortText outside;
+    Text<24> track; // the longest track name has 13 characters
+    ShortText aligned;
     std::int16_t old_track_index = 0;
     std::int16_t new_track_index = 0;
 };
+
+using DifferenceObject = JsonObject<json_inline>;
 
 const char* region_word(Region region) {
     switch (region) {
@@ -47,27 +54,19 @@ const char* part_word(DifferenceKind kind) {
     return "";
 }
 
-void put_number_or_null(Output& out, std::int16_t value) {
-    if (value < 0) {
-        put<"null">(out);
-    } else {
-        put<"%d">(out, value);
-    }
-}
-
 // "part", "region", "outside", "bseq", "slot": what every difference has.
-void put_place(Output& out, const Difference& d) {
-    put<"{\"part\": \"%s\", \"region\": \"%s\", \"outside\": %s, \"bseq\": ">(
-        out, part_word(d.kind), region_word(d.region.region), d.outside ? "true" : "false");
-    put_number_or_null(out, d.region.bseq);
-    put<", \"slot\": ">(out);
-    put_number_or_null(out, d.region.slot);
+void put_place(DifferenceObject& object, const Difference& d) {
+    object.word<"part">(part_word(d.kind));
+    object.word<"region">(region_word(d.region.region));
+    object.boolean<"outside">(d.outside);
+    object.number_or_null<"bseq">(d.region.bseq);
+    object.number_or_null<"slot">(d.region.slot);
 }
 
-void put_file(Output& out, const char* key, const char* name, std::size_t size) {
-    put<"\"%s\": {\"file\": ">(out, key);
-    put_json_string(out, name, std::strlen(name), true);
-    put<", \"size\": %u}">(out, static_cast<std::uint32_t>(size));
+void put_file(Output& out, const char* name, std::size_t size) {
+    JsonObject<json_inline> file(out);
+    file.string<"file">(name, std::strlen(name), true);
+    file.number<"size">(static_cast<std::uint32_t>(size));
 }
 
 // ---- the sides -------------------------------------------------------------
@@ -75,239 +74,235 @@ void put_file(Output& out, const char* key, const char* name, std::size_t size) 
 using SideWriter = void (*)(JsonWriter&, const Difference&, const Side&, const BsqFile&);
 
 // The two sides, in "old" and "new": null for a file that lacks the part.
-void put_sides(JsonWriter& w, const Difference& d, SideWriter write) {
-    put<", \"old\": ">(w.out);
+void put_sides(JsonWriter& w, DifferenceObject& object, const Difference& d, SideWriter write) {
     if (d.old_side.present) {
+        (void)object.value<"old">();
         write(w, d, d.old_side, w.files.old_file);
     } else {
-        put<"null">(w.out);
+        object.null<"old">();
     }
-    put<", \"new\": ">(w.out);
     if (d.new_side.present) {
+        (void)object.value<"new">();
         write(w, d, d.new_side, w.files.new_file);
     } else {
-        put<"null">(w.out);
+        object.null<"new">();
     }
 }
 
 void put_bytes_side(JsonWriter& w, const Difference& /*d*/, const Side& side, const BsqFile& file) {
-    put<"{\"offset\": %u, \"bytes\": ">(w.out, side.offset);
-    put_byte_array(w.out, file.image.get() + side.offset, side.size);
-    put<"}">(w.out);
+    JsonObject<json_inline> object(w.out);
+    object.number<"offset">(side.offset);
+    object.bytes<"bytes">(file.image.get() + side.offset, side.size);
 }
 
 void put_name_side(JsonWriter& w, const Difference& d, const Side& side, const BsqFile& file) {
     const char* const name = file.params[d.region.bseq].name;
-    put<"{\"offset\": %u, \"text\": ">(w.out, side.offset);
-    put_json_string(w.out, name, strnlen(name, side.size), false);
-    put<", \"bytes\": ">(w.out);
-    put_byte_array(w.out, file.image.get() + side.offset, side.size);
-    put<"}">(w.out);
+    JsonObject<json_inline> object(w.out);
+    object.number<"offset">(side.offset);
+    object.string<"text">(name, strnlen(name, side.size), false);
+    object.bytes<"bytes">(file.image.get() + side.offset, side.size);
 }
 
 void put_field_side(JsonWriter& w, const Difference& d, const Side& side, const BsqFile& file) {
     const Field& field = field_of(d);
     const std::uint8_t* const record = record_in(file, d);
     const ShortText text = shown_text(field, record);
-    put<"{\"offset\": %u, \"value\": ">(w.out, side.offset);
-    put_value(w.out, stored_value(field, record));
-    put<", \"text\": ">(w.out);
-    put_json_string(w.out, text.chars, text.length, false);
-    put<"}">(w.out);
+    JsonObject<json_inline> object(w.out);
+    object.number<"offset">(side.offset);
+    object.number<"value">(stored_value(field, record));
+    object.string<"text">(text.chars, text.length, false);
 }
 
 void put_word_side(JsonWriter& w, const Difference& d, const Side& side, const BsqFile& file) {
-    put<"{\"offset\": %u, \"value\": %u}">(
-        w.out, side.offset, static_cast<std::uint32_t>(directory_word(file, d.word)));
+    JsonObject<json_inline> object(w.out);
+    object.number<"offset">(side.offset);
+    object.number<"value">(static_cast<std::uint32_t>(directory_word(file, d.word)));
 }
 
 // ---- parts -----------------------------------------------------------------
 
-void put_bytes(JsonWriter& w, const Difference& d) {
-    put_place(w.out, d);
+void put_bytes(JsonWriter& w, DifferenceObject& object, const Difference& d) {
+    put_place(object, d);
     if (d.region.region == Region::header && !d.outside) {
-        put<", \"path\": [\"header\", %u]">(w.out, d.old_side.offset);
+        put_header_path(object.value<"path">(), d.old_side.offset);
     }
-    put_sides(w, d, put_bytes_side);
-    put<"}">(w.out);
+    put_sides(w, object, d, put_bytes_side);
 }
 
-void put_name(JsonWriter& w, const Difference& d) {
-    put_place(w.out, d);
-    put<", \"path\": [\"bseqs\", %d, \"name\"]">(w.out, d.region.bseq);
-    put_sides(w, d, put_name_side);
-    put<"}">(w.out);
+void put_name(JsonWriter& w, DifferenceObject& object, const Difference& d) {
+    put_place(object, d);
+    put_name_path(object.value<"path">(), d.region.bseq);
+    put_sides(w, object, d, put_name_side);
 }
 
 // ["bseqs", 0, "params", "tempo"], ["bseqs", 0, "params", "kbd1", "octave"],
 // ["bseqs", 0, "params", "track_control", 2, "volume"]
 void put_field_path(Output& out, const Difference& d) {
-    put<"[\"bseqs\", %d, \"params\", ">(out, d.region.bseq);
+    const char* json_name = field_of(d).json_name;
     switch (d.record) {
-    case FieldRecord::params: break;
+    case FieldRecord::params: put_params_path(out, d.region.bseq, nullptr, -1, json_name); break;
     case FieldRecord::kbd_part:
-        put<"\"kbd%d\", ">(out, static_cast<std::int16_t>(d.record_index + 1));
+        put_params_path(out, d.region.bseq, document_kbd_key(d.record_index), -1, json_name);
         break;
-    case FieldRecord::track_control: put<"\"track_control\", %d, ">(out, d.record_index); break;
+    case FieldRecord::track_control:
+        put_params_path(out, d.region.bseq, document_key::track_control.text, d.record_index,
+                        json_name);
+        break;
     }
-    put<"\"%s\"]">(out, field_of(d).json_name);
 }
 
-void put_field(JsonWriter& w, const Difference& d) {
-    put_place(w.out, d);
+void put_field(JsonWriter& w, DifferenceObject& object, const Difference& d) {
+    put_place(object, d);
     const RecordName record = record_name(d);
-    put<", \"record\": ">(w.out);
     if (record.length > 0) {
-        put<"\"%s\"">(w.out, record);
+        object.word<"record">(record);
     } else {
-        put<"null">(w.out);
+        object.null<"record">();
     }
-    put<", \"label\": \"%s\", \"path\": ">(w.out, field_of(d).label);
-    put_field_path(w.out, d);
-    put_sides(w, d, put_field_side);
-    put<"}">(w.out);
+    object.word<"label">(field_of(d).label);
+    put_field_path(object.value<"path">(), d);
+    put_sides(w, object, d, put_field_side);
 }
 
-void put_word(JsonWriter& w, const Difference& d) {
-    put_place(w.out, d);
-    put<", \"word\": %d, \"path\": [\"directory\", %d]">(w.out, d.word, d.word);
-    put_sides(w, d, put_word_side);
-    put<"}">(w.out);
+void put_word(JsonWriter& w, DifferenceObject& object, const Difference& d) {
+    put_place(object, d);
+    object.number<"word">(d.word);
+    put_directory_path(object.value<"path">(), d.word);
+    put_sides(w, object, d, put_word_side);
 }
 
 // ---- events ----------------------------------------------------------------
-
-// The index of a track in its BSEQ's "tracks" of bsq2json's document, which
-// holds the tracks that the listing lists.
-std::int16_t document_track_index(const BsqFile& file, std::int16_t bseq, std::int16_t slot) {
-    std::int16_t index = 0;
-    for (std::int16_t s = 0; s < slot; ++s) {
-        index =
-            static_cast<std::int16_t>(index + (track_is_empty(file.directory, bseq, s) ? 0 : 1));
-    }
-    return index;
-}
 
 void put_event_side(JsonWriter& w, const Difference& d, const BsqFile& file, const Side& side,
                     std::int16_t track_index, std::uint32_t index) {
     const EventWord e = event_at(file, side, index);
     const DecodedEvent decoded = decode_event(e, d.region.slot);
-    const std::size_t length = capture_event_text(w.line, e, d.region.slot);
-    put<"{\"offset\": %u, \"path\": [\"bseqs\", %d, \"tracks\", %d, \"events\", %u], ">(
-        w.out, event_offset(side, index), d.region.bseq, track_index, index);
-    put<"\"bytes\": [%u, %u, %u, %u], \"kind\": \"%s\", \"text\": ">(
-        w.out, e.b0, e.b1, e.b2, e.b3, kind_fields(decoded.kind).word);
-    // The listing's texts are printable ASCII without '"' and '\\' (the
-    // capture's buffer holds the 7 bytes past the text that the test reads).
-    if (is_plain_json(w.line.text, w.line.text + length)) {
-        put<"\"%s\"}">(w.out, w.line.text);
+    JsonObject<json_inline> object(w.out);
+    object.members<"offset", "%u", "path", event_path_format, "bytes",
+                   json_array_of<json_inline, "%u", "%u", "%u", "%u">, "kind", "\"%s\"">(
+        event_offset(side, index), d.region.bseq, track_index, index, e.b0, e.b1, e.b2, e.b3,
+        kind_fields(decoded.kind).word);
+    (void)object.written_last<"text">([&e, &d](Output& out) {
+        (void)write_event_text(out, e, d.region.slot);
+        return true;
+    });
+}
+
+void put_field_value(JsonObject<json_inline>& object, bool in_old, const EventFieldChange& c) {
+    const bool present = in_old ? c.in_old : c.in_new;
+    const std::int32_t value = in_old ? c.old_value : c.new_value;
+    if (!present) {
+        if (in_old) {
+            object.null<"old">();
+        } else {
+            object.null<"new">();
+        }
+    } else if (in_old) {
+        object.number<"old">(value);
     } else {
-        put_json_string(w.out, w.line.text, length, false);
-        put<"}">(w.out);
+        object.number<"new">(value);
     }
 }
 
-void put_field_value(Output& out, bool present, std::int32_t value) {
-    if (present) {
-        put_value(out, value);
-    } else {
-        put<"null">(out);
-    }
-}
-
-void put_event_fields(JsonWriter& w, const Difference& d, const Edit& edit) {
+void put_event_fields(JsonWriter& w, DifferenceObject& object, const Difference& d,
+                      const Edit& edit) {
     const EventChanges changes =
         event_changes(event_at(w.files.old_file, d.old_side, edit.old_index),
                       event_at(w.files.new_file, d.new_side, edit.new_index), d.region.slot);
-    put<", \"fields\": [">(w.out);
+    JsonArray<json_inline> fields = object.array<"fields", json_inline>();
     for (std::size_t i = 0; i < changes.count; ++i) {
         const EventFieldChange& c = changes.fields[i];
-        put<"%s{\"name\": \"%s\", \"old\": ">(w.out, i == 0 ? "" : ", ", c.name);
-        put_field_value(w.out, c.in_old, c.old_value);
-        put<", \"new\": ">(w.out);
-        put_field_value(w.out, c.in_new, c.new_value);
-        put<"}">(w.out);
+        JsonObject<json_inline> field = fields.object<json_inline>();
+        if (c.in_old && c.in_new && c.old_value >= 0 && c.new_value >= 0) {
+            field.members<"name", "\"%s\"", "old", "%u", "new", "%u">(
+                c.name, static_cast<std::uint32_t>(c.old_value),
+                static_cast<std::uint32_t>(c.new_value));
+            continue;
+        }
+        field.word<"name">(c.name);
+        put_field_value(field, true, c);
+        put_field_value(field, false, c);
     }
-    put<"]">(w.out);
 }
 
 // One event of a run of edits, as if its run held it alone.
-void put_edit(JsonWriter& w, const Difference& d, const Edit& run, std::uint32_t k) {
+void put_edit(JsonWriter& w, DifferenceObject& object, const Difference& d, const Edit& run,
+              std::uint32_t k) {
     Edit edit = run;
     edit.old_index += run.kind == EditKind::inserted ? 0U : k;
     edit.new_index += run.kind == EditKind::removed ? 0U : k;
     edit.count = 1;
-    static constexpr const char* changes[] = {"removed", "inserted", "changed"};
-    put<"%s, \"change\": \"%s\", \"old\": ">(w.out, w.track_members.text,
-                                             changes[static_cast<std::size_t>(edit.kind)]);
+    static constexpr ShortText changes[] = {text_of("removed"), text_of("inserted"),
+                                            text_of("changed")};
+    const ShortText& change = changes[static_cast<std::size_t>(edit.kind)];
+    if (d.region.bseq >= 0 && d.region.slot >= 0) {
+        // The place of an event, in a track of a BSEQ, in one put().
+        object.members<"part", "\"%s\"", "region", "\"%s\"", "outside", "%s", "bseq", "%d", "slot",
+                       "%d", "track", "\"%s\"", "aligned", "%s", "change", "\"%s\"">(
+            w.part, w.region, w.outside, d.region.bseq, d.region.slot, w.track, w.aligned, change);
+    } else {
+        put_place(object, d);
+        object.members<"track", "\"%s\"", "aligned", "%s", "change", "\"%s\"">(w.track, w.aligned,
+                                                                               change);
+    }
     if (edit.kind != EditKind::inserted) {
+        (void)object.value<"old">();
         put_event_side(w, d, w.files.old_file, d.old_side, w.old_track_index, edit.old_index);
     } else {
-        put<"null">(w.out);
+        object.null<"old">();
     }
-    put<", \"new\": ">(w.out);
     if (edit.kind != EditKind::removed) {
+        (void)object.value<"new">();
         put_event_side(w, d, w.files.new_file, d.new_side, w.new_track_index, edit.new_index);
     } else {
-        put<"null">(w.out);
+        object.null<"new">();
     }
     if (edit.kind == EditKind::changed) {
-        put_event_fields(w, d, edit);
+        put_event_fields(w, object, d, edit);
     }
-    put<"}">(w.out);
 }
 
 } // namespace
 
 void write_json_diff(Output& out, const DiffFiles& files, const Comparison& comparison) {
-    JsonWriter w{out, files, {}, {}};
-    put<"{">(out);
-    put_file(out, "old", files.old_name, files.old_file.image_size);
-    put<",\n">(out);
-    put_file(out, "new", files.new_name, files.new_file.image_size);
-    put<",\n\"differences\": [">(out);
-    const char* separator = "\n";
-    const auto next = [&out, &separator] {
-        put<"%s">(out, separator);
-        separator = ",\n";
-    };
-    for (const Difference& d : comparison.differences) {
-        switch (d.kind) {
-        case DifferenceKind::bytes:
-            next();
-            put_bytes(w, d);
-            break;
-        case DifferenceKind::name:
-            next();
-            put_name(w, d);
-            break;
-        case DifferenceKind::field:
-            next();
-            put_field(w, d);
-            break;
-        case DifferenceKind::word:
-            next();
-            put_word(w, d);
-            break;
-        case DifferenceKind::events:
-            capture_open(w.track_members);
-            put_place(w.track_members.out, d);
-            put<", \"track\": \"%s\", \"aligned\": %s">(
-                w.track_members.out, track_name(d.region.slot), d.by_place ? "false" : "true");
-            (void)capture_close(w.track_members);
-            w.old_track_index = document_track_index(files.old_file, d.region.bseq, d.region.slot);
-            w.new_track_index = document_track_index(files.new_file, d.region.bseq, d.region.slot);
-            for (std::size_t i = 0; i < d.edit_count; ++i) {
-                const Edit& run = comparison.edits[d.first_edit + i];
-                for (std::uint32_t k = 0; k < run.count; ++k) {
-                    next();
-                    put_edit(w, d, run, k);
+    JsonWriter w{out, files, {}, {}, {}, {}, {}};
+    {
+        JsonObject<json_rows> document(out);
+        put_file(document.value<"old">(), files.old_name, files.old_file.image_size);
+        put_file(document.value<"new">(), files.new_name, files.new_file.image_size);
+        JsonArray<json_lines> differences = document.array<"differences", json_lines>();
+        for (const Difference& d : comparison.differences) {
+            if (d.kind == DifferenceKind::events) {
+                // What each of the track's edits starts with, made once.
+                w.part = text_of(part_word(d.kind));
+                w.region = text_of(region_word(d.region.region));
+                w.outside = text_of(d.outside ? "true" : "false");
+                w.track = text_of<24>(track_name(d.region.slot));
+                w.aligned = text_of(d.by_place ? "false" : "true");
+                w.old_track_index =
+                    document_track_index(files.old_file.directory, d.region.bseq, d.region.slot);
+                w.new_track_index =
+                    document_track_index(files.new_file.directory, d.region.bseq, d.region.slot);
+                for (std::size_t i = 0; i < d.edit_count; ++i) {
+                    const Edit& run = comparison.edits[d.first_edit + i];
+                    for (std::uint32_t k = 0; k < run.count; ++k) {
+                        DifferenceObject object = differences.object<json_inline>();
+                        put_edit(w, object, d, run, k);
+                    }
                 }
+                continue;
             }
-            break;
+            DifferenceObject object = differences.object<json_inline>();
+            switch (d.kind) {
+            case DifferenceKind::bytes: put_bytes(w, object, d); break;
+            case DifferenceKind::name: put_name(w, object, d); break;
+            case DifferenceKind::field: put_field(w, object, d); break;
+            case DifferenceKind::word: put_word(w, object, d); break;
+            case DifferenceKind::events: break;
+            }
         }
     }
-    put<"%s]}\n">(out, comparison.differences.empty() ? "" : "\n");
+    put<"\n">(out);
 }
 
 } // namespace bsq

@@ -1,6 +1,7 @@
 #include "document/document.h"
 
 #include "clock/clock.h"
+#include "document/document_paths.h"
 #include "events/events.h"
 #include "fields/event_fields.h"
 #include "fields/fields.h"
@@ -20,78 +21,76 @@ namespace bsq {
 
 namespace {
 
+// An event's object, and the array of a track's events.
+using EventObject = JsonObject<json_compact>;
+using EventArray = JsonArray<json_block>;
+
 // ---- parameter blocks ------------------------------------------------------
 
-// "key": {"value": V, "text": "T" without the closing brace: the stored
-// value, and the text that the listing shows; a field that the listing does
-// not show has no text. put_field() closes the object, or the caller after
-// members of its own.
-void put_field_open(Output& out, Separator& s, const Field& field, const std::uint8_t* record) {
-    s.next();
+// The members of a field's object: the stored value, and the text that the
+// listing shows; a field that the listing does not show has no text.
+void put_field_members(JsonObject<json_inline>& object, const Field& field,
+                       const std::uint8_t* record) {
     const std::int32_t value = stored_value(field, record);
     if (field.is_signed) {
-        put<"\"%s\": {\"value\": %d">(out, field.json_name, static_cast<std::int16_t>(value));
+        object.number<"value">(static_cast<std::int16_t>(value));
     } else {
-        put<"\"%s\": {\"value\": %u">(out, field.json_name, static_cast<std::uint32_t>(value));
+        object.number<"value">(static_cast<std::uint32_t>(value));
     }
     if (field.shown != Shown::raw) {
         const ShortText text = shown_text(field, record);
-        put<", \"text\": ">(out);
-        put_json_string(out, text.chars, text.length, false);
+        object.string<"text">(text.chars, text.length, false);
     }
 }
 
 // "key": {"value": V, "text": "T"}.
-void put_field(Output& out, Separator& s, const Field& field, const std::uint8_t* record) {
-    put_field_open(out, s, field, record);
-    put<"}">(out);
+void put_field(JsonObject<json_inline>& parent, const Field& field, const std::uint8_t* record) {
+    JsonObject<json_inline> object = parent.object<json_inline>(field.json_name);
+    put_field_members(object, field, record);
 }
 
 // The fields of a record, in the table's order.
-void put_fields(Output& out, Separator& s, std::span<const Field> fields,
+void put_fields(JsonObject<json_inline>& parent, std::span<const Field> fields,
                 const std::uint8_t* record) {
     for (const Field& field : fields) {
-        put_field(out, s, field, record);
+        put_field(parent, field, record);
     }
 }
 
-void put_kbd_part(Output& out, Separator& s, const char* key, const KbdPart& part) {
-    s.next();
-    put<"\"%s\": {">(out, key);
-    Separator inner{out};
-    put_fields(out, inner, kbd_part_fields, record_bytes(part));
-    put<"}">(out);
+void put_kbd_part(JsonObject<json_inline>& parent, const char* key, const KbdPart& part) {
+    JsonObject<json_inline> object = parent.object<json_inline>(key);
+    put_fields(object, kbd_part_fields, record_bytes(part));
 }
 
 void put_track_control(Output& out, const TrackControl& record) {
-    Separator s{out};
-    put<"{">(out);
-    put_fields(out, s, track_control_fields, record_bytes(record));
-    put<"}">(out);
+    JsonObject<json_inline> object(out);
+    put_fields(object, track_control_fields, record_bytes(record));
 }
 
 void put_params(Output& out, const BseqParams& p) {
     const std::span<const Field> fields = params_fields;
     const std::uint8_t* const bytes = record_bytes(p);
-    Separator s{out};
-    put<"\"params\": {">(out);
-    put_fields(out, s, fields.first(params_field::tempo), bytes);
-    // The tempo with its BPM too.
-    put_field_open(out, s, fields[params_field::tempo], bytes);
-    put<", \"bpm\": %d}">(out, tempo_bpm(p.tempo));
-    put_fields(out, s,
+    JsonObject<json_inline> params(out);
+    put_fields(params, fields.first(params_field::tempo), bytes);
+    {
+        // The tempo with its BPM too.
+        JsonObject<json_inline> tempo =
+            params.object<json_inline>(fields[params_field::tempo].json_name);
+        put_field_members(tempo, fields[params_field::tempo], bytes);
+        tempo.number<"bpm">(tempo_bpm(p.tempo));
+    }
+    put_fields(params,
                fields.subspan(params_field::tempo + 1,
                               params_field::keyboard_track_on - params_field::tempo - 1),
                bytes);
-    put_kbd_part(out, s, "kbd1", p.kbd1);
-    put_kbd_part(out, s, "kbd2", p.kbd2);
-    put_fields(out, s, fields.subspan(params_field::keyboard_track_on), bytes);
-    put<",\n\"track_control\": [\n">(out);
+    put_kbd_part(params, document_kbd_key(0), p.kbd1);
+    put_kbd_part(params, document_kbd_key(1), p.kbd2);
+    put_fields(params, fields.subspan(params_field::keyboard_track_on), bytes);
+    params.line();
+    JsonArray<json_block> track_control = params.array<document_key::track_control, json_block>();
     for (std::int16_t i = 0; i < track_control_count; ++i) {
-        put_track_control(out, p.track_control[i]);
-        put<"%s">(out, i + 1 < track_control_count ? ",\n" : "\n");
+        put_track_control(track_control.value(), p.track_control[i]);
     }
-    put<"]}">(out);
 }
 
 // ---- events ----------------------------------------------------------------
@@ -102,25 +101,16 @@ void put_params(Output& out, const BseqParams& p) {
 // only sometimes in one more, under their condition, so that an event's
 // object costs what a written-out format would.
 
-// ,"name":%u for each field of `Kind` of presence `P`, or ,"name":%d for
-// a signed one.
-struct EventFieldsFormat {
-    char text[96] = {};
-};
-
-template <EventKind Kind, Presence P> consteval EventFieldsFormat fields_format() {
-    EventFieldsFormat format;
-    std::size_t at = 0;
-    const auto add = [&format, &at](const char* piece) {
-        while (*piece != '\0') {
-            format.text[at++] = *piece++;
-        }
-    };
+// The members of the fields of `Kind` of presence `P`, "name":%u for each,
+// or "name":%d for a signed one, as the event's object spaces them.
+template <EventKind Kind, Presence P> consteval JsonFormatText fields_format() {
+    JsonFormatText format;
+    bool first = true;
     for (const EventField& field : kind_fields(Kind).fields) {
         if (field.presence == P) {
-            add(",\"");
-            add(field.json_name);
-            add(field.is_signed ? "\":%d" : "\":%u");
+            add_json_member(format, json_compact, first, field.json_name,
+                            field.is_signed ? "%d" : "%u");
+            first = false;
         }
     }
     return format;
@@ -149,7 +139,7 @@ consteval std::array<std::size_t, fields_count<Kind, P>()> fields_places() {
 }
 
 template <EventKind Kind, Presence P>
-inline constexpr EventFieldsFormat fields_format_of = fields_format<Kind, P>();
+inline constexpr JsonFormatText fields_format_of = fields_format<Kind, P>();
 
 template <EventKind Kind, Presence P>
 inline constexpr auto fields_places_of = fields_places<Kind, P>();
@@ -166,94 +156,73 @@ template <EventKind Kind, std::size_t I> auto field_argument(const DecodedEvent&
 }
 
 template <EventKind Kind, Presence P, std::size_t... I>
-[[gnu::always_inline]] inline void put_fields_at(Output& out, const DecodedEvent& d,
+[[gnu::always_inline]] inline void put_fields_at(EventObject& event, const DecodedEvent& d,
                                                  std::index_sequence<I...> /*places*/) {
-    put<fields_format_of<Kind, P>.text>(out,
-                                        field_argument<Kind, fields_places_of<Kind, P>[I]>(d)...);
+    event.put_item<fields_format_of<Kind, P>.text>(
+        field_argument<Kind, fields_places_of<Kind, P>[I]>(d)...);
 }
 
 template <EventKind Kind, Presence P>
-[[gnu::always_inline]] inline void put_fields_of(Output& out, const DecodedEvent& d) {
+[[gnu::always_inline]] inline void put_fields_of(EventObject& event, const DecodedEvent& d) {
     constexpr std::size_t count = fields_places_of<Kind, P>.size();
     if constexpr (count > 0) {
         if (is_present(d, P)) {
-            put_fields_at<Kind, P>(out, d, std::make_index_sequence<count>{});
+            put_fields_at<Kind, P>(event, d, std::make_index_sequence<count>{});
         }
     }
 }
 
 // Yields true, so that the kinds' tests below stop at the event's kind.
 template <EventKind Kind>
-[[gnu::always_inline]] inline bool put_kind_fields(Output& out, const DecodedEvent& d) {
-    put_fields_of<Kind, Presence::always>(out, d);
-    put_fields_of<Kind, Presence::program_setting>(out, d);
+[[gnu::always_inline]] inline bool put_kind_fields(EventObject& event, const DecodedEvent& d) {
+    put_fields_of<Kind, Presence::always>(event, d);
+    put_fields_of<Kind, Presence::program_setting>(event, d);
     return true;
 }
 
 template <std::size_t... K>
-[[gnu::always_inline]] inline void put_fields_of_kind(Output& out, const DecodedEvent& d,
+[[gnu::always_inline]] inline void put_fields_of_kind(EventObject& event, const DecodedEvent& d,
                                                       std::index_sequence<K...> /*kinds*/) {
     (void)((d.kind == static_cast<EventKind>(K) &&
-            put_kind_fields<static_cast<EventKind>(K)>(out, d)) ||
+            put_kind_fields<static_cast<EventKind>(K)>(event, d)) ||
            ...);
 }
 
-// The fields of the event's kind, after its time. Kept out of put_event(),
-// so that the compiler keeps put_event()'s own put() inline.
-[[gnu::noinline]] void put_event_fields(Output& out, const DecodedEvent& d) {
-    put_fields_of_kind(out, d, std::make_index_sequence<event_kind_count>{});
+// The fields of the event's kind, after its time. Inlined into put_event():
+// called, bsq2json took 4% more instructions, each of its puts reading
+// the event object's state from memory.
+[[gnu::always_inline]] inline void put_event_fields(EventObject& event, const DecodedEvent& d) {
+    put_fields_of_kind(event, d, std::make_index_sequence<event_kind_count>{});
 }
 
-// One event's object after `separator`, its offset also as the listing's
-// hex digits (`at`) and its place on the BSEQ's clock (`clock`, which it
-// moves on to its bar); yields the listing's verdict, so that the track ends
-// where the listing ends it.
-Verdict put_event(Output& out, const ShortText& separator, std::uint64_t offset,
-                  const HexDigits& at, const EventWord& e, std::int16_t track, TrackClock& clock) {
+// One event's object, the next of `events`, its offset also as the
+// listing's hex digits (`at`) and its place on the BSEQ's clock (`clock`,
+// which it moves on to its bar); yields the listing's verdict, so that the
+// track ends where the listing ends it.
+Verdict put_event(EventArray& events, std::uint64_t offset, const HexDigits& at, const EventWord& e,
+                  std::int16_t track, TrackClock& clock) {
     const DecodedEvent d = decode_event(e, track);
     const std::uint32_t tick = clock.tick_of(d);
-    put<"%s{\"offset\":%lu,\"at\":\"%04lX\",\"bytes\":[%u,%u,%u,%u],\"kind\":\"%s\",\"time\":%u">(
-        out, separator, offset, at, e.b0, e.b1, e.b2, e.b3, kind_fields(d.kind).word,
-        static_cast<std::uint32_t>(d.time));
-    put_event_fields(out, d);
-    put<",\"clock\":{\"bar\":%u,\"tick\":%u},\"text\":\"">(
-        out, static_cast<std::uint32_t>(clock.bar), tick);
-    // The listing's line goes straight into the output, with room made so
-    // that no part of it is handed on before it is checked: its texts are
-    // printable ASCII without '"' and '\\', and should a character want an
-    // escape after all, the line is written again, escaped.
-    OutputCursor c = output_cursor(out);
-    make_room(out, c, capture_size);
-    output_advance(out, c);
-    char* const start = c.at;
-    const Verdict verdict = write_event_text(out, e, track);
-    char* end = out.at;
-    if (end > start && end[-1] == '\n') {
-        --end;
-    }
-    if (!is_plain_json(start, end)) {
-        char line[capture_size];
-        static_assert(capture_size > 64 + 8, "room for the line and for reading past it");
-        const auto length = static_cast<std::size_t>(end - start);
-        std::memcpy(line, start, length);
-        out.at = start;
-        put_json_chars(out, line, length, false);
-        end = out.at;
-    }
-    out.at = end;
-    put<"\"}">(out);
-    return verdict;
+    EventObject event = events.object<json_compact>();
+    event.members<"offset", "%lu", "at", "\"%04lX\"", "bytes",
+                  json_array_of<json_compact, "%u", "%u", "%u", "%u">, "kind", "\"%s\"", "time",
+                  "%u">(offset, at, e.b0, e.b1, e.b2, e.b3, kind_fields(d.kind).word,
+                        static_cast<std::uint32_t>(d.time));
+    put_event_fields(event, d);
+    return event
+        .written_last<"text", "clock", json_object_of<json_compact, "bar", "%u", "tick", "%u">>(
+            [&e, track](Output& out) { return write_event_text(out, e, track); },
+            static_cast<std::uint32_t>(clock.bar), tick);
 }
 
 // The events of a track from its start to END TRACK or the end of the file,
 // on the BSEQ's clock. Yields false after a read or positioning error.
 bool put_track_events(Input& in, Output& out, std::uint32_t start, std::int16_t track,
                       const Clock& clock) {
+    EventArray events(out);
     if (!input_seek(in, start)) {
         return false;
     }
-    put<"\"events\": [">(out);
-    ShortText separator = text_of("\n");
     // The events follow each other, 4 bytes apart: the offset's digits are
     // made for the first and counted up from there.
     HexDigits at = hex_digits(start);
@@ -262,12 +231,10 @@ bool put_track_events(Input& in, Output& out, std::uint32_t start, std::int16_t 
         if (at.value != offset) {
             at = hex_digits(offset);
         }
-        const Verdict verdict = put_event(out, separator, offset, at, e, track, track_clock);
-        separator = text_of(",\n");
+        const Verdict verdict = put_event(events, offset, at, e, track, track_clock);
         hex_digits_add(at, sizeof e);
         return verdict == Verdict::end_of_track;
     });
-    put<"\n]">(out);
     return in.error == 0;
 }
 
@@ -298,36 +265,50 @@ Clock bseq_clock(Input& in, const FixedRegions& r, std::int16_t bseq) {
     return make_clock(bars, r.params[bseq].beat);
 }
 
-// A BSEQ's object. Yields false after a read error in its tracks.
-bool put_bseq(Input& in, Output& out, const FixedRegions& r, std::int16_t bseq) {
-    const BseqParams& p = r.params[bseq];
-    put<"{\"number\": %d, \"name\": \"">(out, bseq);
-    put_json_chars(out, p.name, sizeof p.name, false);
-    put<"\", \"name_bytes\": ">(out);
-    put_byte_array(out, reinterpret_cast<const std::uint8_t*>(p.name), sizeof p.name);
-    const ShortText title = sequence_title(p.name, bseq);
-    put<", \"title\": ">(out);
-    put_json_string(out, title.chars, title.length, false);
-    const bool used = r.has_directory && !bseq_is_unused(r.directory, bseq);
-    put<", \"used\": %s,\n">(out, !r.has_directory ? "null" : used ? "true" : "false");
-    put_params(out, p);
-    put<",\n\"tracks\": [">(out);
-    const Clock clock = used ? bseq_clock(in, r, bseq) : Clock{};
+// The tracks of a used BSEQ that the listing lists, on the BSEQ's clock.
+// Yields false after a read error.
+bool put_tracks(Input& in, JsonArray<json_block>& tracks, const FixedRegions& r,
+                std::int16_t bseq) {
+    const Clock clock = bseq_clock(in, r, bseq);
     bool read_ok = true;
-    const char* separator = "\n";
-    for (std::int16_t track = 0; used && read_ok && track < tracks_per_bseq; ++track) {
-        if (track_is_empty(r.directory, bseq, track)) {
+    for (std::int16_t track = 0; read_ok && track < tracks_per_bseq; ++track) {
+        if (!document_holds_track(r.directory, bseq, track)) {
             continue;
         }
         const std::uint32_t start = track_start_offset(r.directory, bseq, track);
-        put<"%s{\"slot\": %d, \"name\": \"%s\", \"start\": %u, ">(out, separator, track,
-                                                                  track_name(track), start);
-        separator = ",\n";
-        read_ok = put_track_events(in, out, start, track, clock);
-        put<"}">(out);
+        JsonObject<json_inline> object = tracks.object<json_inline>();
+        object.number<"slot">(track);
+        object.word<"name">(track_name(track));
+        object.number<"start">(start);
+        read_ok = put_track_events(in, object.value<document_key::events>(), start, track, clock);
     }
-    put<"%s]}">(out, used ? "\n" : "");
     return read_ok;
+}
+
+// A BSEQ's object. Yields false after a read error in its tracks.
+bool put_bseq(Input& in, Output& out, const FixedRegions& r, std::int16_t bseq) {
+    const BseqParams& p = r.params[bseq];
+    JsonObject<json_inline> object(out);
+    object.number<"number">(bseq);
+    object.string<document_key::name>(p.name, sizeof p.name, false);
+    object.bytes<"name_bytes">(reinterpret_cast<const std::uint8_t*>(p.name), sizeof p.name);
+    const ShortText title = sequence_title(p.name, bseq);
+    object.string<"title">(title.chars, title.length, false);
+    const bool used = r.has_directory && !bseq_is_unused(r.directory, bseq);
+    if (r.has_directory) {
+        object.boolean<"used">(used);
+    } else {
+        object.null<"used">();
+    }
+    object.line();
+    put_params(object.value<document_key::params>(), p);
+    object.line();
+    if (!used) {
+        (void)object.array<document_key::tracks, json_inline>(); // []
+        return true;
+    }
+    JsonArray<json_block> tracks = object.array<document_key::tracks, json_block>();
+    return put_tracks(in, tracks, r, bseq);
 }
 
 } // namespace
@@ -343,34 +324,31 @@ ReadStatus write_bsq_json(Input& in, Output& out) {
         return report_read_error(in);
     }
 
-    put<"{\"file\": \"">(out);
-    put_json_chars(out, in.name, std::strlen(in.name), true);
-    char size_text[24];
-    (void)std::snprintf(size_text, sizeof size_text, "%llu", static_cast<unsigned long long>(size));
-    put<"\",\n\"size\": %s">(out, size_text);
-    put<",\n\"header\": ">(out);
-    put_byte_array(out, reinterpret_cast<const std::uint8_t*>(&header), sizeof header);
-    put<",\n\"directory\": ">(out);
-    if (r.has_directory) {
-        put<"[">(out);
-        for (std::int16_t k = 0; k < directory_words; ++k) {
-            put<"%s%u">(out, k == 0 ? "" : ", ",
-                        static_cast<std::uint32_t>(word_le(r.directory.words[k])));
-        }
-        put<"]">(out);
-    } else {
-        put<"null">(out);
-    }
-    put<",\n\"bseqs\": [\n">(out);
     bool read_ok = true;
-    for (std::int16_t bseq = 0; read_ok && bseq < r.blocks; ++bseq) {
-        if (bseq > 0) {
-            put<",\n">(out);
+    {
+        JsonObject<json_rows> document(out);
+        document.string<"file">(in.name, std::strlen(in.name), true);
+        document.number<"size">(size);
+        document.bytes<document_key::header>(reinterpret_cast<const std::uint8_t*>(&header),
+                                             sizeof header);
+        if (r.has_directory) {
+            JsonArray<json_inline> directory =
+                document.array<document_key::directory, json_inline>();
+            for (std::int16_t k = 0; k < directory_words; ++k) {
+                directory.number(static_cast<std::uint32_t>(word_le(r.directory.words[k])));
+            }
+        } else {
+            document.null<document_key::directory>();
         }
-        read_ok = put_bseq(in, out, r, bseq);
+        {
+            JsonArray<json_block> bseqs = document.array<document_key::bseqs, json_block>();
+            for (std::int16_t bseq = 0; read_ok && bseq < r.blocks; ++bseq) {
+                read_ok = put_bseq(in, bseqs.value(), r, bseq);
+            }
+        }
+        document.boolean<"truncated">(!r.has_directory);
     }
-    put<"%s],\n\"truncated\": %s}\n">(out, r.blocks > 0 ? "\n" : "",
-                                      r.has_directory ? "false" : "true");
+    put<"\n">(out);
     return read_ok ? ReadStatus::ok : report_read_error(in);
 }
 

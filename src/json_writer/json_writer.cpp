@@ -37,27 +37,30 @@ std::size_t utf8_sequence(const unsigned char* s, std::size_t n) {
 }
 
 bool is_plain_json(const char* at, const char* end) {
-    constexpr std::uint64_t ones = 0x0101010101010101U;
-    constexpr std::uint64_t highs = 0x8080808080808080U;
-    // High bit of each byte that is below n (for bytes below 0x80).
-    const auto below = [](std::uint64_t w, std::uint64_t n) { return (w - ones * n) & ~w & highs; };
-    const auto zero = [below](std::uint64_t w) { return below(w, 1); };
+    // Sixteen bytes at a time, as lanes of a vector: a byte that wants an
+    // escape is below 0x20 or from 0x80 on (below 0x20 as a signed byte
+    // too), or '"' or '\\'. The lanes past the end are masked off.
+    using Lanes = signed char __attribute__((vector_size(16)));
+    using Halves = std::uint64_t __attribute__((vector_size(16)));
+    static constexpr signed char kept[32] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                                             -1, -1, -1, -1, -1, 0,  0,  0,  0,  0,  0,
+                                             0,  0,  0,  0,  0,  0,  0,  0,  0,  0};
     while (at < end) {
         const auto left = static_cast<std::size_t>(end - at);
-        std::uint64_t w = 0;
-        std::memcpy(&w, at, 8);
-        if (left < 8) { // 'A's stand for the bytes past the end
-            const unsigned past = 8 * (8 - static_cast<unsigned>(left));
-            const std::uint64_t kept = std::endian::native == std::endian::little
-                                           ? ~std::uint64_t{0} >> past
-                                           : ~std::uint64_t{0} << past;
-            w = (w & kept) | (ones * 'A' & ~kept);
+        Lanes v;
+        std::memcpy(&v, at, sizeof v);
+        Lanes wants = (v < 0x20) | (v == '"') | (v == '\\');
+        if (left < sizeof v) {
+            Lanes mask;
+            std::memcpy(&mask, kept + sizeof v - left, sizeof mask);
+            wants &= mask;
         }
-        if (((w & highs) | below(w, 0x20) | zero(w ^ (ones * '"')) | zero(w ^ (ones * '\\'))) !=
-            0) {
+        Halves halves;
+        std::memcpy(&halves, &wants, sizeof halves);
+        if ((halves[0] | halves[1]) != 0) {
             return false;
         }
-        at += 8;
+        at += sizeof v;
     }
     return true;
 }
@@ -102,28 +105,12 @@ void put_json_chars(Output& out, const char* bytes, std::size_t count, bool keep
     }
 }
 
-void put_json_string(Output& out, const char* bytes, std::size_t count, bool keep_utf8) {
-    put<"\"">(out);
-    put_json_chars(out, bytes, count, keep_utf8);
-    put<"\"">(out);
-}
-
-void Separator::next() {
-    if (!first) {
-        put<", ">(out);
-    }
-    first = false;
-}
-
-void put_byte_array(Output& out, const std::uint8_t* bytes, std::size_t count) {
-    put<"[">(out);
-    for (std::size_t i = 0; i < count; ++i) {
-        if (i > 0) {
-            put<", ">(out);
-        }
-        put<"%u">(out, bytes[i]);
-    }
-    put<"]">(out);
+void put_json_again(Output& out, char* start) {
+    char line[capture_size];
+    const auto length = static_cast<std::size_t>(out.at - start);
+    std::memcpy(line, start, length);
+    out.at = start;
+    put_json_chars(out, line, length, false);
 }
 
 } // namespace bsq

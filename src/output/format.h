@@ -100,12 +100,38 @@ constexpr std::size_t format_block = 16;
 // A string literal as a template argument.
 template <std::size_t N> struct Format {
     char text[N + format_block] = {};
+    consteval Format() = default; // filled in by joined_format()
     consteval Format(const char (&literal)[N]) {
         for (std::size_t i = 0; i < N; ++i) {
             text[i] = literal[i];
         }
     }
 };
+
+// The characters of a format before its NUL.
+template <std::size_t N> constexpr std::size_t format_length(const Format<N>& f) {
+    std::size_t length = 0;
+    while (length < N && f.text[length] != '\0') {
+        ++length;
+    }
+    return length;
+}
+
+// Formats joined one after the other into one, so that what they print goes
+// out in one put().
+template <Format... Pieces> consteval auto joined_format() {
+    constexpr std::size_t length = (std::size_t{0} + ... + format_length(Pieces));
+    Format<length + 1> joined;
+    std::size_t at = 0;
+    const auto add = [&joined, &at](const auto& piece) {
+        for (std::size_t i = 0; i < format_length(piece); ++i) {
+            joined.text[at++] = piece.text[i];
+        }
+    };
+    (add(Pieces), ...);
+    return joined;
+}
+template <Format... Pieces> inline constexpr auto joined_of = joined_format<Pieces...>();
 
 // Reached only by a format that cannot be read; at compile time that is an
 // error that names it.
@@ -393,56 +419,66 @@ constexpr std::size_t number_bound(const FormatStep& f) {
 // Of digits made already, all sixteen are moved.
 static_assert(number_bound(FormatStep{}) >= hex_digits_most);
 
-// "%d", "%u" or "%X": a sign, zero padding or blank padding up to the width.
-[[gnu::always_inline]] inline char* write_number(char* at, std::int32_t number,
-                                                 const FormatStep& f) {
-    if (f.zero_pad && !f.left && f.width == 3 && f.kind != FormatStep::Kind::hex && number >= 0 &&
-        number < 1000) {
-        std::memcpy(at, digit_triples.data() + std::size_t{4} * static_cast<std::size_t>(number),
-                    4);
-        return at + 3;
-    }
-    if (f.kind == FormatStep::Kind::unsigned_decimal && f.width == 0 &&
-        static_cast<std::uint32_t>(number) < 1000U) {
-        // The small numbers of most fields (bytes, times): their last digits
-        // of a triple, moved whole.
-        const auto value = static_cast<std::uint32_t>(number);
-        const std::size_t count = value < 10U ? 1 : value < 100U ? 2 : 3;
-        std::memcpy(at, digit_triples.data() + std::size_t{4} * value + (3 - count), 4);
-        return at + count;
-    }
-    if (f.kind == FormatStep::Kind::unsigned_decimal && f.width == 0 &&
-        static_cast<std::uint32_t>(number) < 1000000U) {
-        // File offsets and ticks: the thousands as above, then a whole triple.
-        const auto value = static_cast<std::uint32_t>(number);
-        const std::uint32_t high = value / 1000U;
-        const std::size_t count = high < 10U ? 1 : high < 100U ? 2 : 3;
-        std::memcpy(at, digit_triples.data() + std::size_t{4} * high + (3 - count), 4);
-        std::memcpy(at + count, digit_triples.data() + std::size_t{4} * (value % 1000U), 4);
-        return at + count + 3;
-    }
-    const bool hex = f.kind == FormatStep::Kind::hex;
-    if (hex && f.zero_pad && !f.left && f.width <= 6 &&
-        static_cast<std::uint32_t>(number) < 1U << 24U) {
-        // File offsets: six digits made at once, in a register, of which the
-        // last ones are kept, as many as the number needs or the width asks.
-        const auto value = static_cast<std::uint32_t>(number);
-        const auto pair = [](std::uint32_t byte) {
-            std::uint16_t two = 0;
-            std::memcpy(&two, hex_pairs.data() + std::size_t{2} * byte, 2);
-            return std::uint64_t{two};
-        };
-        const std::size_t digits = digit_count(value, true);
-        const std::size_t count = digits > f.width ? digits : f.width;
-        if constexpr (std::endian::native == std::endian::little) {
-            // Byte i of `six` is digit i: the first digit in the lowest byte.
-            const std::uint64_t six = pair(value >> 16U) | pair((value >> 8U) & 0xFFU) << 16U |
-                                      pair(value & 0xFFU) << 32U;
-            const std::uint64_t kept = six >> (8 * (6 - count));
-            std::memcpy(at, &kept, 8);
-            return at + count;
+// "0" to "999" as "%u" writes them, four bytes each: the digits, zero bytes
+// after them, and the count of the digits in the last byte.
+consteval std::array<char, 4000> make_short_decimals() {
+    std::array<char, 4000> numbers{};
+    for (std::size_t n = 0; n < 1000; ++n) {
+        const std::size_t count = n < 10 ? 1 : n < 100 ? 2 : 3;
+        for (std::size_t i = 0; i < count; ++i) {
+            numbers[4 * n + i] = digit_triples[4 * n + 3 - count + i];
         }
+        numbers[4 * n + 3] = static_cast<char>(count);
     }
+    return numbers;
+}
+inline constexpr std::array<char, 4000> short_decimals = make_short_decimals();
+
+// "%03d" of 0 to 999: a triple, moved whole.
+[[gnu::always_inline]] inline char* write_triple(char* at, std::uint32_t value) {
+    std::memcpy(at, digit_triples.data() + std::size_t{4} * value, 4);
+    return at + 3;
+}
+
+// "%u" of 0 to 999, the small numbers of most fields (bytes, times): moved
+// whole, 4 bytes, of which the digits are kept.
+[[gnu::always_inline]] inline char* write_short_decimal(char* at, std::uint32_t value) {
+    const char* const number = short_decimals.data() + std::size_t{4} * value;
+    std::memcpy(at, number, 4);
+    return at + static_cast<unsigned char>(number[3]);
+}
+
+// "%u" of 1000 to 999999 (file offsets and ticks): the thousands as a short
+// decimal, then a whole triple.
+[[gnu::always_inline]] inline char* write_decimal_below_million(char* at, std::uint32_t value) {
+    return write_triple(write_short_decimal(at, value / 1000U), value % 1000U);
+}
+
+// "%0NX" (N at most 6) of a number below 2^24 (file offsets): six digits
+// made at once, in a register, of which the last ones are kept, as many as
+// the number needs or the width asks. Little-endian hosts only.
+[[gnu::always_inline]] inline char* write_hex_below_2_24(char* at, std::uint32_t value,
+                                                         std::size_t width) {
+    const auto pair = [](std::uint32_t byte) {
+        std::uint16_t two = 0;
+        std::memcpy(&two, hex_pairs.data() + std::size_t{2} * byte, 2);
+        return std::uint64_t{two};
+    };
+    const std::size_t digits = digit_count(value, true);
+    const std::size_t count = digits > width ? digits : width;
+    // Byte i of `six` is digit i: the first digit in the lowest byte.
+    const std::uint64_t six =
+        pair(value >> 16U) | pair((value >> 8U) & 0xFFU) << 16U | pair(value & 0xFFU) << 32U;
+    const std::uint64_t kept = six >> (8 * (6 - count));
+    std::memcpy(at, &kept, 8);
+    return at + count;
+}
+
+// Any "%d", "%u" or "%X": a sign, zero padding or blank padding up to the
+// width, and the digits.
+[[gnu::always_inline]] inline char* write_padded_number(char* at, std::int32_t number,
+                                                        const FormatStep& f) {
+    const bool hex = f.kind == FormatStep::Kind::hex;
     const bool negative = f.kind == FormatStep::Kind::decimal && number < 0;
     auto magnitude = static_cast<std::uint32_t>(number);
     if (negative) {
@@ -463,6 +499,31 @@ static_assert(number_bound(FormatStep{}) >= hex_digits_most);
     at += count;
     write_digits(at, magnitude, hex);
     return f.left ? write_fill(at, ' ', pad) : at;
+}
+
+// "%d", "%u" or "%X": the numbers that most conversions print by the
+// shortest way for them, the others padded.
+[[gnu::always_inline]] inline char* write_number(char* at, std::int32_t number,
+                                                 const FormatStep& f) {
+    const auto value = static_cast<std::uint32_t>(number);
+    const bool unpadded_decimal = f.kind == FormatStep::Kind::unsigned_decimal && f.width == 0;
+    if (f.zero_pad && !f.left && f.width == 3 && f.kind != FormatStep::Kind::hex && number >= 0 &&
+        number < 1000) {
+        return write_triple(at, value);
+    }
+    if (unpadded_decimal && value < 1000U) {
+        return write_short_decimal(at, value);
+    }
+    if (unpadded_decimal && value < 1000000U) {
+        return write_decimal_below_million(at, value);
+    }
+    if constexpr (std::endian::native == std::endian::little) {
+        if (f.kind == FormatStep::Kind::hex && f.zero_pad && !f.left && f.width <= 6 &&
+            value < 1U << 24U) {
+            return write_hex_below_2_24(at, value, f.width);
+        }
+    }
+    return write_padded_number(at, number, f);
 }
 
 // "%lu" or "%lX": as "%u" or "%X" below 2^32, with as many digits as it needs

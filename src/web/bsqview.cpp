@@ -34,6 +34,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #ifdef __EMSCRIPTEN__
@@ -124,8 +125,11 @@ template <typename Read> bsq::ReadStatus with_input(Read&& read) {
     return result;
 }
 
-void put_json_text(bsq::Output& out, const std::string& text) {
-    bsq::put_json_string(out, text.data(), text.size(), true);
+using Row = bsq::JsonObject<bsq::json_inline>;
+
+// "key": a text of the program's, kept as UTF-8 where it is.
+template <bsq::Format K> void put_text(Row& row, std::string_view text) {
+    row.string<K>(text.data(), text.size(), true);
 }
 
 // The bytes an output has written so far into its memory stream.
@@ -148,52 +152,49 @@ void events_end(void* context, const bsq::Output& out) {
 // [{"bseq", "track", "name", "offset", "begin", "end"}, ...]: the tracks
 // listed (bsqview_listed_tracks() gives the form).
 void write_listed_tracks(bsq::Output& out) {
-    bsq::put<"[">(out);
-    bool first = true;
+    bsq::JsonArray<bsq::json_rows> tracks(out);
     for (const ListedTrack& t : opened.listed) {
-        bsq::put<"%s{\"bseq\": %d, \"track\": %d, \"name\": \"%s\", \"offset\": %u, "
-                 "\"begin\": %u, \"end\": ">(out, first ? "" : ",\n", t.bseq, t.track,
-                                             bsq::track_name(t.track), t.offset, t.begin);
+        Row row = tracks.object<bsq::json_inline>();
+        row.number<"bseq">(t.bseq);
+        row.number<"track">(t.track);
+        row.word<"name">(bsq::track_name(t.track));
+        row.number<"offset">(t.offset);
+        row.number<"begin">(t.begin);
         if (t.ended) {
-            bsq::put<"%u}">(out, t.end);
+            row.number<"end">(t.end);
         } else {
-            bsq::put<"null}">(out);
+            row.null<"end">();
         }
-        first = false;
     }
-    bsq::put<"]">(out);
 }
 
 // [{"bseq": N, "name": "STEM-N.mid"}, ...]: bsq2mid's files of the used BSEQs.
 void write_midi_files(bsq::Output& out) {
-    bsq::put<"[">(out);
+    bsq::JsonArray<bsq::json_inline> files(out);
     if (opened.readable) {
-        bool first = true;
         for (const bsq::MidiTarget& target :
              bsq::midi_targets(opened.file->directory, opened.name, bsq::MidiRequest{})) {
-            bsq::put<"%s{\"bseq\": %d, \"name\": ">(out, first ? "" : ", ", target.bseq);
-            put_json_text(out, target.path);
-            bsq::put<"}">(out);
-            first = false;
+            Row row = files.object<bsq::json_inline>();
+            row.number<"bseq">(target.bseq);
+            put_text<"name">(row, target.path);
         }
     }
-    bsq::put<"]">(out);
 }
 
 // [{"number": N, "name": NAME, "used": BOOL}, ...] for the ten BSEQs; a BSEQ
 // whose block the file does not hold whole has no name and is not used.
 void write_bseqs(bsq::Output& out) {
-    bsq::put<"[">(out);
+    bsq::JsonArray<bsq::json_inline> bseqs(out);
     for (std::int16_t n = 0; n < bsq::bseq_count; ++n) {
         const bool held = opened.file && n < opened.file->blocks;
         const bool used = opened.readable && !bsq::bseq_is_unused(opened.file->directory, n);
-        bsq::put<"%s{\"number\": %d, \"name\": ">(out, n == 0 ? "" : ", ", n);
-        put_json_text(out,
-                      held ? std::string(bsq::sequence_title(opened.file->params[n].name, n).view())
-                           : std::string());
-        bsq::put<", \"used\": %s}">(out, used ? "true" : "false");
+        Row row = bseqs.object<bsq::json_inline>();
+        row.number<"number">(n);
+        put_text<"name">(
+            row, held ? std::string(bsq::sequence_title(opened.file->params[n].name, n).view())
+                      : std::string());
+        row.boolean<"used">(used);
     }
-    bsq::put<"]">(out);
 }
 
 const char* mark_kind(bsq::ConductorMark::Kind kind) {
@@ -213,103 +214,105 @@ void write_bseq(bsq::Output& out, const bsq::Conversion& c, bool with_notes) {
     for (const bsq::SmfTrack& track : c.tracks) {
         end = std::max(end, track.end_tick);
     }
-    bsq::put<"{\"end\": %u, \"bars\": [">(out, end);
-    for (std::uint16_t bar = 0; bar < bsq::bar_numbers; ++bar) {
-        bsq::put<"%s%u">(out, bar == 0 ? "" : ",", c.clock.bar_start[bar]);
-        if (c.clock.bar_start[bar + 1] > end) {
-            break;
+    {
+        Row bseq(out);
+        bseq.number<"end">(end);
+        {
+            bsq::JsonArray<bsq::json_compact> bars = bseq.array<"bars", bsq::json_compact>();
+            for (std::uint16_t bar = 0; bar < bsq::bar_numbers; ++bar) {
+                bars.number(c.clock.bar_start[bar]);
+                if (c.clock.bar_start[bar + 1] > end) {
+                    break;
+                }
+            }
+        }
+        bseq.line();
+        {
+            bsq::JsonArray<bsq::json_inline> tracks = bseq.array<"tracks", bsq::json_inline>();
+            std::int16_t last_slot = -1;
+            for (const bsq::PlacedNote& note : c.notes) {
+                if (note.slot != last_slot) { // a track's notes are together
+                    last_slot = note.slot;
+                    Row track = tracks.object<bsq::json_inline>();
+                    track.number<"slot">(note.slot);
+                    put_text<"name">(track, note.slot == bsq::chords_slot
+                                                ? std::string(bsq::chords_track_name)
+                                                : bsq::slot_name(note.slot));
+                    track.number<"channel">(static_cast<std::uint32_t>(note.channel + 1U));
+                }
+            }
+        }
+        if (with_notes) {
+            bseq.line();
+            bsq::JsonArray<bsq::json_rows_below> notes =
+                bseq.array<"notes", bsq::json_rows_below>();
+            for (const bsq::PlacedNote& note : c.notes) {
+                notes.put_item<bsq::json_array_of<bsq::json_compact, "%d", "%u", "%u", "%u", "%u",
+                                                  "%u", "%lu">>(
+                    note.slot, static_cast<std::uint32_t>(note.channel + 1U), note.pitch,
+                    note.velocity, note.start, note.end, note.offset);
+            }
+        }
+        bseq.line();
+        bsq::JsonArray<bsq::json_rows_below> marks = bseq.array<"marks", bsq::json_rows_below>();
+        for (const bsq::ConductorMark& mark : c.marks) {
+            Row row = marks.object<bsq::json_inline>();
+            row.word<"kind">(mark_kind(mark.kind));
+            row.number<"tick">(mark.tick);
+            row.number<"value">(mark.value);
+            put_text<"text">(row, c.texts.view(mark.text));
+            row.number<"offset">(mark.offset);
         }
     }
-    bsq::put<"],\n\"tracks\": [">(out);
-    bool first = true;
-    std::int16_t last_slot = -1;
-    for (const bsq::PlacedNote& note : c.notes) {
-        if (note.slot != last_slot) { // a track's notes are together
-            last_slot = note.slot;
-            bsq::put<"%s{\"slot\": %d, \"name\": ">(out, first ? "" : ", ", note.slot);
-            put_json_text(out, note.slot == bsq::chords_slot ? std::string(bsq::chords_track_name)
-                                                             : bsq::slot_name(note.slot));
-            bsq::put<", \"channel\": %u}">(out, static_cast<std::uint32_t>(note.channel + 1U));
-            first = false;
-        }
-    }
-    if (with_notes) {
-        bsq::put<"],\n\"notes\": [">(out);
-        first = true;
-        for (const bsq::PlacedNote& note : c.notes) {
-            bsq::put<"%s[%d,%u,%u,%u,%u,%u,%lu]">(
-                out, first ? "\n" : ",\n", note.slot, static_cast<std::uint32_t>(note.channel + 1U),
-                note.pitch, note.velocity, note.start, note.end, note.offset);
-            first = false;
-        }
-    }
-    bsq::put<"],\n\"marks\": [">(out);
-    first = true;
-    for (const bsq::ConductorMark& mark : c.marks) {
-        bsq::put<"%s{\"kind\": \"%s\", \"tick\": %u, \"value\": %u, \"text\": ">(
-            out, first ? "\n" : ",\n", mark_kind(mark.kind), mark.tick, mark.value);
-        const std::string_view text = c.texts.view(mark.text);
-        bsq::put_json_string(out, text.data(), text.size(), true);
-        bsq::put<", \"offset\": %lu}">(out, mark.offset);
-        first = false;
-    }
-    bsq::put<"]}\n">(out);
+    bsq::put<"\n">(out);
 }
 
-void put_json_short(bsq::Output& out, const bsq::ShortText& text) {
-    bsq::put_json_string(out, text.chars, text.length, true);
+template <bsq::Format K> void put_short(Row& row, const bsq::ShortText& text) {
+    row.string<K>(text.chars, text.length, true);
 }
 
 // "program": the listing's name of the program word a track starts with,
 // and "gm": what MIDI plays it as, by the map or the default rule; null for
 // a track that starts with none.
-void write_program(bsq::Output& out, std::int32_t word) {
+void write_program(Row& row, std::int32_t word) {
     if (word < 0) {
-        bsq::put<"\"program\": null, \"gm\": null">(out);
+        row.null<"program">();
+        row.null<"gm">();
         return;
     }
     const auto bits = static_cast<std::uint16_t>(word);
-    bsq::put<"\"program\": ">(out);
-    put_json_short(out, bsq::program_name(bits));
+    put_short<"program">(row, bsq::program_name(bits));
     const bsq::MidiProgram program = bsq::midi_program(opened.map, bits);
     const bool mapped = opened.map.line[bsq::program_name_index(bits)] != 0;
-    bsq::put<", \"gm\": {\"mapped\": %s, \"drums\": %s, \"program\": %u, \"bank_msb\": %u, "
-             "\"bank_lsb\": %d}">(out, mapped ? "true" : "false", program.drums ? "true" : "false",
-                                  program.program + 1U, std::uint32_t{program.bank_msb},
-                                  program.bank_lsb);
+    Row gm = row.object<"gm", bsq::json_inline>();
+    gm.boolean<"mapped">(mapped);
+    gm.boolean<"drums">(program.drums);
+    gm.number<"program">(program.program + 1U);
+    gm.number<"bank_msb">(std::uint32_t{program.bank_msb});
+    gm.number<"bank_lsb">(program.bank_lsb);
 }
 
 // "volume" and "pan" as the record holds them, with the listing's words of
 // the pan and the status, and the controller values bsq2mid writes of them;
 // null for a track without a record.
-void write_record(bsq::Output& out, const bsq::TrackControl* record) {
+void write_record(Row& row, const bsq::TrackControl* record) {
     namespace f = bsq::track_control_field;
     if (record == nullptr) {
-        bsq::put<"\"volume\": null, \"volume_value\": null, \"pan\": null, \"pan_value\": null, "
-                 "\"status\": null, \"muted\": false">(out);
+        row.null<"volume">();
+        row.null<"volume_value">();
+        row.null<"pan">();
+        row.null<"pan_value">();
+        row.null<"status">();
+        row.boolean<"muted">(false);
         return;
     }
-    const auto volume = static_cast<std::uint32_t>(bsq::stored_value(*record, f::volume));
-    bsq::put<"\"volume\": %u, \"volume_value\": ">(out, volume);
-    const std::int16_t value = bsq::volume_value(record->volume);
-    if (value >= 0) {
-        bsq::put<"%d">(out, value);
-    } else {
-        bsq::put<"null">(out);
-    }
-    bsq::put<", \"pan\": ">(out);
-    put_json_short(out, bsq::shown_text(*record, f::pan));
-    const std::int16_t pan = bsq::pan_value(record->pan);
-    if (pan >= 0) {
-        bsq::put<", \"pan_value\": %d">(out, pan);
-    } else {
-        bsq::put<", \"pan_value\": null">(out);
-    }
+    row.number<"volume">(static_cast<std::uint32_t>(bsq::stored_value(*record, f::volume)));
+    row.number_or_null<"volume_value">(bsq::volume_value(record->volume));
+    put_short<"pan">(row, bsq::shown_text(*record, f::pan));
+    row.number_or_null<"pan_value">(bsq::pan_value(record->pan));
     const bsq::ShortText status = bsq::shown_text(*record, f::track_status);
-    bsq::put<", \"status\": ">(out);
-    put_json_short(out, status);
-    bsq::put<", \"muted\": %s">(out, bsq::track_status_silences(record->track_status) ? "true"
-                                                                                      : "false");
+    put_short<"status">(row, status);
+    row.boolean<"muted">(bsq::track_status_silences(record->track_status));
 }
 
 // A BSEQ's tracks as bsq2mid writes them (bsqview_mixer() gives the form),
@@ -320,21 +323,21 @@ void write_mixer(bsq::Output& out, const bsq::Conversion& c, const bsq::BseqPara
     for (const bsq::PlacedNote& note : c.notes) {
         ++notes[static_cast<std::size_t>(note.slot)];
     }
-    bsq::put<"[">(out);
-    bool first = true;
-    for (const bsq::TrackStart& start : c.starts) {
-        const bool chords = start.slot == bsq::chords_slot;
-        bsq::put<"%s{\"slot\": %d, \"name\": ">(out, first ? "" : ",\n", start.slot);
-        put_json_text(out,
-                      chords ? std::string(bsq::chords_track_name) : bsq::slot_name(start.slot));
-        bsq::put<", \"channel\": %u, ">(out, start.channel + 1U);
-        write_program(out, chords ? -1 : bsq::start_program(params, start.slot));
-        bsq::put<", ">(out);
-        write_record(out, chords ? nullptr : bsq::track_record(params, start.slot));
-        bsq::put<", \"notes\": %lu}">(out, notes[static_cast<std::size_t>(start.slot)]);
-        first = false;
+    {
+        bsq::JsonArray<bsq::json_rows> rows(out);
+        for (const bsq::TrackStart& start : c.starts) {
+            const bool chords = start.slot == bsq::chords_slot;
+            Row row = rows.object<bsq::json_inline>();
+            row.number<"slot">(start.slot);
+            put_text<"name">(row, chords ? std::string(bsq::chords_track_name)
+                                         : bsq::slot_name(start.slot));
+            row.number<"channel">(start.channel + 1U);
+            write_program(row, chords ? -1 : bsq::start_program(params, start.slot));
+            write_record(row, chords ? nullptr : bsq::track_record(params, start.slot));
+            row.number<"notes">(notes[static_cast<std::size_t>(start.slot)]);
+        }
     }
-    bsq::put<"]\n">(out);
+    bsq::put<"\n">(out);
 }
 
 // The notes of a conversion as bsqview_roll_notes() gives them: a column
