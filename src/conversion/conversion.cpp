@@ -112,7 +112,7 @@ struct ReadTracks {
 
     TrackReader events(std::int16_t bseq, std::int16_t slot) const {
         return track_is_empty(directory, bseq, slot)
-                   ? TrackReader(in)
+                   ? TrackReader()
                    : TrackReader(in, track_start_offset(directory, bseq, slot));
     }
     // A read or positioning error cut the track last read short.
