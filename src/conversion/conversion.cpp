@@ -183,8 +183,7 @@ bool survey(const Tracks& tracks, const BseqParams& params, std::int16_t bseq, B
             return false;
         }
     }
-    clock.finish(params);
-    s.clock = clock.clock;
+    s.clock = clock.finish(params);
     return true;
 }
 

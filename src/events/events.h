@@ -3,6 +3,7 @@
 
 #include "model/event.h"
 #include "model/input.h"
+#include "output/format.h"
 #include "output/output.h"
 
 #include <cstdint>
@@ -19,6 +20,20 @@ enum class Verdict : std::int8_t {
 // Lists events from the input's current position up to an END TRACK event
 // (yields true) or the end of the input (yields false).
 bool list_track_events(Input& in, Output& out, std::int16_t track);
+
+// The same of the events of a listed track as they come, 4 bytes apart:
+// `at` holds the digits of the offset of the event before it, or of the
+// track's start, and is counted on.
+Verdict write_event_text(Output& out, const EventWord& e, std::int16_t track);
+inline Verdict list_next_event(Output& out, HexDigits& at, std::uint64_t offset, const EventWord& e,
+                               std::int16_t track) {
+    if (at.value != offset) {
+        at = hex_digits(offset);
+    }
+    put<"%04lX: ">(out, at);
+    hex_digits_add(at, sizeof e);
+    return write_event_text(out, e, track);
+}
 
 // Writes the whole line of one event standing at `offset` of the file: the
 // offset, the describer's text, and the raw bytes of an event that no
