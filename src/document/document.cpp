@@ -1,6 +1,5 @@
 #include "document/document.h"
 
-#include "clock/clock.h"
 #include "events/events.h"
 #include "fields/event_fields.h"
 #include "fields/fields.h"
@@ -9,6 +8,7 @@
 #include "model/records.h"
 #include "names/names.h"
 #include "output/format.h"
+#include "walk/walk.h"
 
 #include <array>
 #include <cstdio>
@@ -205,19 +205,17 @@ template <std::size_t... K>
 }
 
 // One event's object after `separator`, its offset also as the listing's
-// hex digits (`at`) and its place on the BSEQ's clock (`clock`, which it
-// moves on to its bar); yields the listing's verdict, so that the track ends
-// where the listing ends it.
+// hex digits (`at`), and its place on the BSEQ's clock; yields the
+// listing's verdict.
 Verdict put_event(Output& out, const ShortText& separator, std::uint64_t offset,
-                  const HexDigits& at, const EventWord& e, std::int16_t track, TrackClock& clock) {
+                  const HexDigits& at, const EventWord& e, std::int16_t track, EventPlace place) {
     const DecodedEvent d = decode_event(e, track);
-    const std::uint32_t tick = clock.tick_of(d);
     put<"%s{\"offset\":%lu,\"at\":\"%04lX\",\"bytes\":[%u,%u,%u,%u],\"kind\":\"%s\",\"time\":%u">(
         out, separator, offset, at, e.b0, e.b1, e.b2, e.b3, kind_fields(d.kind).word,
         static_cast<std::uint32_t>(d.time));
     put_event_fields(out, d);
     put<",\"clock\":{\"bar\":%u,\"tick\":%u},\"text\":\"">(
-        out, static_cast<std::uint32_t>(clock.bar), tick);
+        out, static_cast<std::uint32_t>(place.bar), place.tick);
     // The listing's line goes straight into the output, with room made so
     // that no part of it is handed on before it is checked: its texts are
     // printable ASCII without '"' and '\\', and should a character want an
@@ -245,133 +243,114 @@ Verdict put_event(Output& out, const ShortText& separator, std::uint64_t offset,
     return verdict;
 }
 
-// The events of a track from its start to END TRACK or the end of the file,
-// on the BSEQ's clock. Yields false after a read or positioning error.
-bool put_track_events(Input& in, Output& out, std::uint32_t start, std::int16_t track,
-                      const Clock& clock) {
-    if (!input_seek(in, start)) {
-        return false;
-    }
-    put<"\"events\": [">(out);
-    ShortText separator = text_of("\n");
+// The document as the walk visits the file: its head once the fixed regions
+// are read, then a BSEQ's object with its tracks' events, each on the
+// BSEQ's clock. After a read error the objects still open are closed, so
+// that what was written parses.
+struct Document {
+    Output& out;
+    const char* name;
+    std::uint64_t file_size = 0;
+    BsqHeader head{};
+    const FixedRegions* r = nullptr;
+    bool used = false;
+    const char* track_separator = "\n";
+    ShortText separator{};
     // The events follow each other, 4 bytes apart: the offset's digits are
     // made for the first and counted up from there.
-    HexDigits at = hex_digits(start);
-    TrackClock track_clock{clock};
-    read_events(in, [&](std::uint64_t offset, const EventWord& e) {
+    HexDigits at{};
+
+    void size(std::uint64_t bytes) {
+        file_size = bytes;
+    }
+    void header(const BsqHeader& header) {
+        head = header;
+    }
+    bool fixed_end(const FixedRegions& regions, bool read_ok) {
+        if (!read_ok) {
+            return false;
+        }
+        r = &regions;
+        put<"{\"file\": \"">(out);
+        put_json_chars(out, name, std::strlen(name), true);
+        char size_text[24];
+        (void)std::snprintf(size_text, sizeof size_text, "%llu",
+                            static_cast<unsigned long long>(file_size));
+        put<"\",\n\"size\": %s">(out, size_text);
+        put<",\n\"header\": ">(out);
+        put_byte_array(out, reinterpret_cast<const std::uint8_t*>(&head), sizeof head);
+        put<",\n\"directory\": ">(out);
+        if (r->has_directory) {
+            put<"[">(out);
+            for (std::int16_t k = 0; k < directory_words; ++k) {
+                put<"%s%u">(out, k == 0 ? "" : ", ",
+                            static_cast<std::uint32_t>(word_le(r->directory.words[k])));
+            }
+            put<"]">(out);
+        } else {
+            put<"null">(out);
+        }
+        put<",\n\"bseqs\": [\n">(out);
+        return true;
+    }
+    // A BSEQ's object up to its tracks.
+    void bseq(std::int16_t bseq, const BseqParams& p, BseqUse use) {
+        if (bseq > 0) {
+            put<",\n">(out);
+        }
+        put<"{\"number\": %d, \"name\": \"">(out, bseq);
+        put_json_chars(out, p.name, sizeof p.name, false);
+        put<"\", \"name_bytes\": ">(out);
+        put_byte_array(out, reinterpret_cast<const std::uint8_t*>(p.name), sizeof p.name);
+        const ShortText title = sequence_title(p.name, bseq);
+        put<", \"title\": ">(out);
+        put_json_string(out, title.chars, title.length, false);
+        used = use == BseqUse::used;
+        put<", \"used\": %s,\n">(out, use == BseqUse::no_directory ? "null"
+                                      : used                       ? "true"
+                                                                   : "false");
+        put_params(out, p);
+        put<",\n\"tracks\": [">(out);
+        track_separator = "\n";
+    }
+    void track(std::int16_t /*bseq*/, std::int16_t track, std::uint32_t start) {
+        put<"%s{\"slot\": %d, \"name\": \"%s\", \"start\": %u, ">(out, track_separator, track,
+                                                                  track_name(track), start);
+        track_separator = ",\n";
+    }
+    void events_begin(std::uint32_t start) {
+        put<"\"events\": [">(out);
+        separator = text_of("\n");
+        at = hex_digits(start);
+    }
+    void event(std::uint64_t offset, const EventWord& e, std::int16_t track, EventPlace place) {
         if (at.value != offset) {
             at = hex_digits(offset);
         }
-        const Verdict verdict = put_event(out, separator, offset, at, e, track, track_clock);
+        (void)put_event(out, separator, offset, at, e, track, place);
         separator = text_of(",\n");
         hex_digits_add(at, sizeof e);
-        return verdict == Verdict::end_of_track;
-    });
-    put<"\n]">(out);
-    return in.error == 0;
-}
-
-// The clock of a used BSEQ, from the BAR events of its tracks, read in a
-// pass of their own before any of its events is written. A read error met
-// here is forgotten: the writing pass meets it again where it lies, so that
-// the document holds every event before it, as the listing does.
-Clock bseq_clock(Input& in, const FixedRegions& r, std::int16_t bseq) {
-    NamedBars bars;
-    for (std::int16_t track = 0; track < tracks_per_bseq; ++track) {
-        if (track_is_empty(r.directory, bseq, track)) {
-            continue;
-        }
-        if (!input_seek(in, track_start_offset(r.directory, bseq, track))) {
-            break;
-        }
-        read_events(in, [&bars](std::uint64_t /*offset*/, const EventWord& e) {
-            if (is_bar(e)) {
-                name_bar(bars, e);
-            }
-            return is_end_track(e);
-        });
-        if (in.error != 0) {
-            break;
-        }
     }
-    input_forget_error(in);
-    return make_clock(bars, r.params[bseq].beat);
-}
-
-// A BSEQ's object. Yields false after a read error in its tracks.
-bool put_bseq(Input& in, Output& out, const FixedRegions& r, std::int16_t bseq) {
-    const BseqParams& p = r.params[bseq];
-    put<"{\"number\": %d, \"name\": \"">(out, bseq);
-    put_json_chars(out, p.name, sizeof p.name, false);
-    put<"\", \"name_bytes\": ">(out);
-    put_byte_array(out, reinterpret_cast<const std::uint8_t*>(p.name), sizeof p.name);
-    const ShortText title = sequence_title(p.name, bseq);
-    put<", \"title\": ">(out);
-    put_json_string(out, title.chars, title.length, false);
-    const bool used = r.has_directory && !bseq_is_unused(r.directory, bseq);
-    put<", \"used\": %s,\n">(out, !r.has_directory ? "null" : used ? "true" : "false");
-    put_params(out, p);
-    put<",\n\"tracks\": [">(out);
-    const Clock clock = used ? bseq_clock(in, r, bseq) : Clock{};
-    bool read_ok = true;
-    const char* separator = "\n";
-    for (std::int16_t track = 0; used && read_ok && track < tracks_per_bseq; ++track) {
-        if (track_is_empty(r.directory, bseq, track)) {
-            continue;
-        }
-        const std::uint32_t start = track_start_offset(r.directory, bseq, track);
-        put<"%s{\"slot\": %d, \"name\": \"%s\", \"start\": %u, ">(out, separator, track,
-                                                                  track_name(track), start);
-        separator = ",\n";
-        read_ok = put_track_events(in, out, start, track, clock);
+    void events_end(bool /*read_ok*/) {
+        put<"\n]">(out);
+    }
+    void track_end() {
         put<"}">(out);
     }
-    put<"%s]}">(out, used ? "\n" : "");
-    return read_ok;
-}
+    void bseq_end(std::int16_t /*bseq*/) {
+        put<"%s]}">(out, used ? "\n" : "");
+    }
+    void file_end() {
+        put<"%s],\n\"truncated\": %s}\n">(out, r->blocks > 0 ? "\n" : "",
+                                          r->has_directory ? "false" : "true");
+    }
+};
 
 } // namespace
 
 ReadStatus write_bsq_json(Input& in, Output& out) {
-    BsqHeader header{};
-    if (!check_header(in, header)) {
-        return report_not_bsq(in);
-    }
-    std::uint64_t size = 0;
-    FixedRegions r;
-    if (!input_size(in, size) || !input_seek(in, header_size) || !read_fixed_regions(in, r)) {
-        return report_read_error(in);
-    }
-
-    put<"{\"file\": \"">(out);
-    put_json_chars(out, in.name, std::strlen(in.name), true);
-    char size_text[24];
-    (void)std::snprintf(size_text, sizeof size_text, "%llu", static_cast<unsigned long long>(size));
-    put<"\",\n\"size\": %s">(out, size_text);
-    put<",\n\"header\": ">(out);
-    put_byte_array(out, reinterpret_cast<const std::uint8_t*>(&header), sizeof header);
-    put<",\n\"directory\": ">(out);
-    if (r.has_directory) {
-        put<"[">(out);
-        for (std::int16_t k = 0; k < directory_words; ++k) {
-            put<"%s%u">(out, k == 0 ? "" : ", ",
-                        static_cast<std::uint32_t>(word_le(r.directory.words[k])));
-        }
-        put<"]">(out);
-    } else {
-        put<"null">(out);
-    }
-    put<",\n\"bseqs\": [\n">(out);
-    bool read_ok = true;
-    for (std::int16_t bseq = 0; read_ok && bseq < r.blocks; ++bseq) {
-        if (bseq > 0) {
-            put<",\n">(out);
-        }
-        read_ok = put_bseq(in, out, r, bseq);
-    }
-    put<"%s],\n\"truncated\": %s}\n">(out, r.blocks > 0 ? "\n" : "",
-                                      r.has_directory ? "false" : "true");
-    return read_ok ? ReadStatus::ok : report_read_error(in);
+    Document document{out, in.name};
+    return walk_file(in, document);
 }
 
 } // namespace bsq

@@ -6,7 +6,6 @@
 #include "model/input.h"
 #include "model/layout.h"
 #include "model/records.h"
-#include "model/track_reader.h"
 
 #include <cstdint>
 
@@ -48,20 +47,5 @@ struct FixedRegions {
 // just after the header, as far as the file holds them whole. False after a
 // read error (not reported here).
 bool read_fixed_regions(Input& in, FixedRegions& regions);
-
-// The events of a track from the input's position on: calls
-// on_event(offset, word) for each up to and with END TRACK, or to the last
-// whole event of the file. Yields true when END TRACK ended the track.
-template <typename OnEvent> bool read_events(Input& in, OnEvent&& on_event) {
-    TrackReader reader = TrackReader::here(in);
-    TrackEvents block;
-    while (reader.next(block)) {
-        for (std::uint32_t i = 0; i < block.count; ++i) {
-            const TrackEvent e = block.at(i);
-            on_event(e.offset, e.word);
-        }
-    }
-    return reader.ended();
-}
 
 } // namespace bsq
