@@ -36,6 +36,7 @@
 #pragma once
 
 #include "clock/clock.h"
+#include "model/bsq_file.h"
 #include "model/event.h"
 #include "model/input.h"
 #include "model/layout.h"
@@ -203,6 +204,59 @@ template <typename V> ReadStatus walk_file(Input& in, V& v) {
         v.file_end();
     }
     return read_ok ? ReadStatus::ok : report_read_error(in);
+}
+
+// Where the tracks of a file's BSEQs are read: from the input of the file,
+// positioned anew for each track and holding no more of it than the input's
+// buffer, or from a file in memory.
+class TrackSource {
+  public:
+    TrackSource(Input& in, const FixedRegions& regions) : in_(&in), regions_(regions) {}
+    explicit TrackSource(const BsqFile& file) : file_(&file), regions_(file) {}
+
+    const FixedRegions& regions() const {
+        return regions_;
+    }
+    // The events of a track that the directory does not call empty.
+    TrackReader events(std::int16_t bseq, std::int16_t slot) const {
+        return in_ != nullptr
+                   ? TrackReader(*in_, track_start_offset(regions_.directory, bseq, slot))
+                   : TrackReader(file_->tracks[bseq][slot]);
+    }
+    // A read or positioning error cut the track last read short.
+    bool failed() const {
+        return in_ != nullptr && in_->error != 0;
+    }
+
+  private:
+    Input* in_ = nullptr;
+    const BsqFile* file_ = nullptr;
+    const FixedRegions& regions_;
+};
+
+// Walks the tracks of BSEQ `bseq` (of a file with its directory) that the
+// directory does not call empty, in slot order, each in file order:
+// v.track(slot) says whether to visit its events (v.event(const TrackEvent&,
+// slot), then v.track_end(slot)). False after a read or positioning error,
+// which ends the walk.
+template <typename V> bool walk_bseq_tracks(const TrackSource& tracks, std::int16_t bseq, V& v) {
+    for (std::int16_t slot = 0; slot < tracks_per_bseq; ++slot) {
+        if (track_is_empty(tracks.regions().directory, bseq, slot) || !v.track(slot)) {
+            continue;
+        }
+        TrackReader reader = tracks.events(bseq, slot);
+        TrackEvents block;
+        while (reader.next(block)) {
+            for (const TrackEvent& e : block) {
+                v.event(e, slot);
+            }
+        }
+        v.track_end(slot);
+        if (tracks.failed()) {
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace bsq
