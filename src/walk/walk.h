@@ -5,8 +5,8 @@
 // region to a visitor that says what it does with it: the listing
 // (driver/report.h), bsq2json's document (document/document.h), the page's
 // entry. The walk of a BSEQ's tracks alone serves bsq2mid's two passes
-// (walk_bseq_tracks()), and walk_layout() the regions that bsqdiff
-// compares.
+// (walk_bseq_tracks()), and walk_layout(), the regions in the same order
+// without a file, bsqdiff's comparison of two.
 //
 // A visitor is any type with the visits it wants, each found at compile
 // time and called directly; a visit it lacks costs nothing. In the order of
@@ -204,6 +204,23 @@ template <typename V> ReadStatus walk_file(Input& in, V& v) {
         v.file_end();
     }
     return read_ok ? ReadStatus::ok : report_read_error(in);
+}
+
+// The regions of the layout in the walk's order, whether a file holds them
+// or not: v.header(), v.params(bseq) of each BSEQ, v.directory(), then
+// v.track(bseq, slot) of each slot, BSEQ by BSEQ; for a comparison of two
+// files region by region.
+template <typename V> void walk_layout(V& v) {
+    v.header();
+    for (std::int16_t bseq = 0; bseq < bseq_count; ++bseq) {
+        v.params(bseq);
+    }
+    v.directory();
+    for (std::int16_t bseq = 0; bseq < bseq_count; ++bseq) {
+        for (std::int16_t slot = 0; slot < tracks_per_bseq; ++slot) {
+            v.track(bseq, slot);
+        }
+    }
 }
 
 // Where the tracks of a file's BSEQs are read: from the input of the file,
