@@ -34,8 +34,10 @@ struct Listing {
     void events_begin(std::uint32_t start) {
         at = hex_digits(start);
     }
-    void event(std::uint64_t offset, const EventWord& e, std::int16_t track) {
-        (void)list_next_event(out, at, offset, e, track);
+    // The track's events as they are buffered: list_events(), with all it
+    // calls made one loop.
+    [[gnu::flatten]] std::uint32_t events(const TrackEvents& block, std::int16_t track) {
+        return list_events(out, at, block, track);
     }
     void events_end(bool read_ok) {
         if (read_ok) {

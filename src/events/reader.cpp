@@ -29,15 +29,11 @@ Verdict list_event(Output& out, std::uint64_t offset, const EventWord& e, std::i
 }
 
 bool list_track_events(Input& in, Output& out, std::int16_t track) {
-    // The events follow each other, 4 bytes apart: the offset's digits are
-    // made for the first and counted up from there.
     HexDigits at = hex_digits(input_offset(in));
     TrackReader reader = TrackReader::here(in);
     TrackEvents block;
-    while (reader.next(block)) {
-        for (const TrackEvent& e : block) {
-            (void)list_next_event(out, at, e.offset, e.word, track);
-        }
+    while (reader.next_unchecked(block)) {
+        reader.take(block, list_events(out, at, block, track));
     }
     return reader.ended();
 }

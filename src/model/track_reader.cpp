@@ -44,13 +44,12 @@ TrackReader::TrackReader(const TrackEvents& events) : held_(events) {
     done_ = events.count == 0;
 }
 
-bool TrackReader::next(TrackEvents& block) {
+bool TrackReader::next_unchecked(TrackEvents& block) {
     if (done_) {
         return false;
     }
     if (in_ == nullptr) { // the events in memory, one block
         block = held_;
-        ended_ = is_end_track(held_.at(held_.count - 1U).word);
         done_ = true;
         return true;
     }
@@ -67,9 +66,7 @@ bool TrackReader::next(TrackEvents& block) {
     // none is buffered, comes through a read, which refills the buffer.
     if (buffered >= sizeof one_) {
         block.first = bytes;
-        block.count =
-            events_to_end_track(bytes, static_cast<std::uint32_t>(buffered / sizeof one_), ended_);
-        taken_ = std::size_t{block.count} * sizeof one_;
+        block.count = static_cast<std::uint32_t>(buffered / sizeof one_);
         return true;
     }
     if (input_read(*in_, one_, sizeof one_) < sizeof one_) {
@@ -77,7 +74,24 @@ bool TrackReader::next(TrackEvents& block) {
         return false;
     }
     block.first = one_;
-    block.count = events_to_end_track(one_, 1, ended_);
+    block.count = 1;
+    return true;
+}
+
+void TrackReader::take(const TrackEvents& block, std::uint32_t count) {
+    ended_ = count > 0 && is_end_track(block.at(count - 1U).word);
+    if (block.first != one_ && in_ != nullptr) {
+        taken_ = std::size_t{count} * sizeof one_;
+    }
+}
+
+bool TrackReader::next(TrackEvents& block) {
+    if (!next_unchecked(block)) {
+        return false;
+    }
+    bool ended = false;
+    block.count = events_to_end_track(block.first, block.count, ended);
+    take(block, block.count);
     return true;
 }
 

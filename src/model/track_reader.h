@@ -85,6 +85,12 @@ class TrackReader {
     // The next block of events, at least one; false when the track is done.
     // A block stays valid until the next call.
     bool next(TrackEvents& block);
+    // The same block before it is looked at for END TRACK: every event the
+    // reader holds from its place on. take() then tells how many of them
+    // belong to the track, up to and with END TRACK or all, before the next
+    // call.
+    bool next_unchecked(TrackEvents& block);
+    void take(const TrackEvents& block, std::uint32_t count);
     // Whether END TRACK ended the track (once next() has yielded false).
     bool ended() const {
         return ended_;

@@ -24,7 +24,10 @@
 //   track(bseq, track, start)                   each track listed
 //   events_begin(start)                         its start reached
 //   event(offset, const EventWord&, track)      each event, or
-//   event(offset, const EventWord&, track, EventPlace) with its clock
+//   event(offset, const EventWord&, track, EventPlace) with its clock, or
+//   events(const TrackEvents&, track) -> count  the events as they are
+//                                  buffered, up to and with END TRACK: how
+//                                  many of them it took
 //   events_end(bool read_ok)
 //   track_end()
 //   bseq_end(bseq)
@@ -89,6 +92,11 @@ void walk_events(TrackReader& reader, V& v, std::int16_t track, const Clock* clo
                 const std::uint32_t tick = at.tick_of(e.word);
                 v.event(e.offset, e.word, track, EventPlace{at.bar, tick});
             }
+        }
+    } else if constexpr (requires { v.events(block, track); }) {
+        (void)clock;
+        while (reader.next_unchecked(block)) {
+            reader.take(block, v.events(block, track));
         }
     } else {
         (void)clock;
