@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -178,52 +177,25 @@ void check_length(Conversion& c, std::int16_t slot) {
     }
 }
 
-// One track's state as the second pass goes through its events.
-struct TrackState {
-    bool notes_here;
-    TrackClock at;
-    TrackSound sound;
-    std::uint8_t start_channel;
-    Sustain sustain;
-    std::size_t head;
-    NotePlacer placer;
-};
-
-// The second pass, one track's events at a time, in file order: a note
-// track's notes and channel messages into its chunk; the tempos, settings
-// and chords of any track into `g`.
-struct TrackPass {
-    Conversion& c;
-    Gathered& g;
-    Workspace& w;
-    const BseqSurvey& s;
-    const BseqParams& params;
-    const ProgramMap& map;
-    Keep keep;
-    std::optional<TrackState> t{};
-
-    // A track whose chunk is made: a note track that the directory lists,
-    // or one with events; none once a chunk came out too long.
-    bool track(std::int16_t slot) {
-        if (c.too_long != no_slot || (s.events[slot] == 0 && !is_note_track(slot))) {
-            return false;
-        }
-        const bool notes_here = is_note_track(slot);
-        std::vector<SmfEvent>& midi = w.events;
-        midi.clear();
-        midi.push_back(track_name_event(0, add_text(c.texts, slot_name(slot))));
-        TrackSound sound{channel_of_slot(slot), false};
-        if (notes_here) {
-            sound = start_track(midi, params, slot, sound.own_channel, map);
-        }
-        t.emplace(TrackState{notes_here, TrackClock{c.clock}, sound, sound.channel(), Sustain{},
-                             midi.size(), NotePlacer(w.notes, w.offs, w.events)});
-        return true;
+// One track's events, in file order: a note track's notes and channel
+// messages into its chunk; the tempos, settings and chords of any track
+// into `g`.
+void pass_track(Conversion& c, Gathered& g, Workspace& w, TrackReader& events, std::int16_t slot,
+                const BseqParams& params, const ProgramMap& map, Keep keep) {
+    const bool notes_here = is_note_track(slot);
+    TrackClock at{c.clock};
+    std::vector<SmfEvent>& midi = w.events;
+    midi.clear();
+    midi.push_back(track_name_event(0, add_text(c.texts, slot_name(slot))));
+    TrackSound sound{channel_of_slot(slot), false};
+    if (notes_here) {
+        sound = start_track(midi, params, slot, sound.own_channel, map);
     }
-
-    void event(const TrackEvent& e, std::int16_t slot) {
-        std::vector<SmfEvent>& midi = w.events;
-        TrackClock& at = t->at;
+    const std::uint8_t start_channel = sound.channel();
+    Sustain sustain;
+    const std::size_t head = midi.size();
+    NotePlacer placer(w.notes, w.offs, w.events);
+    for (const TrackEvent& e : events) {
         const DecodedEvent d = decode_event(e.word, slot);
         const std::uint32_t tick = at.tick_of(d);
         switch (d.kind) {
@@ -233,9 +205,9 @@ struct TrackPass {
             add_mark(c, keep,
                      {ConductorMark::Kind::tempo, tick, static_cast<std::uint32_t>(d.bpm), no_text,
                       e.offset});
-            return;
+            continue;
         case EventKind::bar:
-        case EventKind::end_track: return;
+        case EventKind::end_track: continue;
         case EventKind::setting:
         case EventKind::chord: {
             const bool setting = d.kind == EventKind::setting;
@@ -248,23 +220,22 @@ struct TrackPass {
                 g.chords.push_back(
                     {tick, at.bar_end(), e.offset, d.chord_type, d.root, d.bass, d.tensions});
             }
-            return;
+            continue;
         }
         default: break;
         }
-        if (!t->notes_here) {
+        if (!notes_here) {
             ++c.left_out;
-            return;
+            continue;
         }
-        const std::uint8_t channel = t->sound.channel();
+        const std::uint8_t channel = sound.channel();
         switch (d.kind) {
         case EventKind::note:
-            t->placer.place(d, at, tick,
-                            {slot, channel, d.note,
-                             static_cast<std::uint8_t>(std::max(1, int{d.velocity})), 0, 0,
-                             e.offset});
+            placer.place(d, at, tick,
+                         {slot, channel, d.note,
+                          static_cast<std::uint8_t>(std::max(1, int{d.velocity})), 0, 0, e.offset});
             break;
-        case EventKind::program: change_program(t->sound, midi, tick, d.program, map); break;
+        case EventKind::program: change_program(sound, midi, tick, d.program, map); break;
         case EventKind::bend:
             midi.push_back(pitch_bend(tick, channel, static_cast<std::uint16_t>(d.bend + 8192)));
             break;
@@ -276,7 +247,7 @@ struct TrackPass {
             if (d.controller <= 119 && d.value <= 127) {
                 midi.push_back(control_change(tick, channel, d.controller, d.value));
                 if (d.controller == sustain_controller) {
-                    t->sustain.note(tick, channel, d.value);
+                    sustain.note(tick, channel, d.value);
                 }
             } else {
                 ++c.left_out;
@@ -285,31 +256,45 @@ struct TrackPass {
         default: ++c.left_out; break; // unknown
         }
     }
-
-    void track_end(std::int16_t slot) {
-        std::vector<SmfEvent>& midi = w.events;
-        if (t->notes_here) {
-            const NoteOverlaps overlaps = separate_notes(w.notes, w.offs, midi, w.overlaps);
-            c.shortened += overlaps.shortened;
-            c.merged += overlaps.merged;
-            sort_events(midi, t->head, w.scratch);
-            // Sorted, the last event has the chunk's last tick, its end of
-            // track: a pedal still down there is let go, so that nothing
-            // rings on after the sequence.
-            const Sustain& sustain = t->sustain;
-            if (sustain.written && sustain.value >= pedal_down) {
-                midi.push_back(
-                    control_change(midi.back().tick, sustain.channel, sustain_controller, 0));
-            }
-            c.tracks.push_back(smf_track(midi, 0, c.texts));
-            check_length(c, slot);
-            c.note_count += w.notes.size();
-            if (keep == Keep::picture) {
-                c.notes.insert(c.notes.end(), w.notes.begin(), w.notes.end());
-                c.starts.push_back({slot, t->start_channel});
-            }
+    if (notes_here) {
+        const NoteOverlaps overlaps = separate_notes(w.notes, w.offs, midi, w.overlaps);
+        c.shortened += overlaps.shortened;
+        c.merged += overlaps.merged;
+        sort_events(midi, head, w.scratch);
+        // Sorted, the last event has the chunk's last tick, its end of
+        // track: a pedal still down there is let go, so that nothing rings
+        // on after the sequence.
+        if (sustain.written && sustain.value >= pedal_down) {
+            midi.push_back(
+                control_change(midi.back().tick, sustain.channel, sustain_controller, 0));
         }
-        t.reset();
+        c.tracks.push_back(smf_track(midi, 0, c.texts));
+        check_length(c, slot);
+        c.note_count += w.notes.size();
+        if (keep == Keep::picture) {
+            c.notes.insert(c.notes.end(), w.notes.begin(), w.notes.end());
+            c.starts.push_back({slot, start_channel});
+        }
+    }
+}
+
+// The second pass, track by track: the chunks, made from the tracks that
+// the survey found; none once a chunk came out too long.
+struct TrackPass {
+    Conversion& c;
+    Gathered& g;
+    Workspace& w;
+    const BseqSurvey& s;
+    const BseqParams& params;
+    const ProgramMap& map;
+    Keep keep;
+
+    // A note track that the directory lists, or one with events.
+    bool track(std::int16_t slot) const {
+        return c.too_long == no_slot && (s.events[slot] != 0 || is_note_track(slot));
+    }
+    void track_events(std::int16_t slot, TrackReader& events) {
+        pass_track(c, g, w, events, slot, params, map, keep);
     }
 };
 

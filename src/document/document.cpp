@@ -323,7 +323,8 @@ struct Document {
         separator = text_of("\n");
         at = hex_digits(start);
     }
-    void event(std::uint64_t offset, const EventWord& e, std::int16_t track, EventPlace place) {
+    [[gnu::flatten]] void event(std::uint64_t offset, const EventWord& e, std::int16_t track,
+                                EventPlace place) {
         if (at.value != offset) {
             at = hex_digits(offset);
         }

@@ -1,5 +1,7 @@
 #include "walk/walk.h"
 
+#include <cstring>
+
 namespace bsq {
 
 Clock read_bseq_clock(Input& in, const FixedRegions& r, std::int16_t bseq) {
@@ -11,12 +13,23 @@ Clock read_bseq_clock(Input& in, const FixedRegions& r, std::int16_t bseq) {
         if (!input_seek(in, track_start_offset(r.directory, bseq, track))) {
             break;
         }
+        // Only BAR events count here: each is looked at for them and for END
+        // TRACK, and no more.
         TrackReader reader = TrackReader::here(in);
         TrackEvents block;
-        while (reader.next(block)) {
-            for (const TrackEvent& e : block) {
-                maker.add(e.word);
+        while (reader.next_unchecked(block)) {
+            std::uint32_t count = 0;
+            while (count < block.count) {
+                EventWord e;
+                std::memcpy(&e, block.first + std::size_t{count} * sizeof e, sizeof e);
+                ++count;
+                if (is_bar(e)) {
+                    maker.add_bar(e);
+                } else if (is_end_track(e)) {
+                    break;
+                }
             }
+            reader.take(block, count);
         }
         if (in.error != 0) {
             break;

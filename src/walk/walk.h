@@ -47,7 +47,9 @@
 #include "model/records.h"
 #include "model/track_reader.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace bsq {
 
@@ -80,33 +82,41 @@ concept wants_place = requires(V& v, const EventWord& e) {
 // before it.
 Clock read_bseq_clock(Input& in, const FixedRegions& r, std::int16_t bseq);
 
-// The events of one track, block by block, to the visitor; on the clock
-// when it wants their places.
+// The events of one track to the visitor, block by block as the reader
+// holds them, up to and with END TRACK; on the clock when it wants their
+// places.
 template <typename V>
 void walk_events(TrackReader& reader, V& v, std::int16_t track, const Clock* clock) {
     TrackEvents block;
-    if constexpr (walk_detail::wants_place<V>) {
-        TrackClock at{*clock};
-        while (reader.next(block)) {
-            for (const TrackEvent& e : block) {
-                const std::uint32_t tick = at.tick_of(e.word);
-                v.event(e.offset, e.word, track, EventPlace{at.bar, tick});
-            }
-        }
-    } else if constexpr (requires { v.events(block, track); }) {
+    if constexpr (requires { v.events(block, track); }) {
         (void)clock;
         while (reader.next_unchecked(block)) {
             reader.take(block, v.events(block, track));
         }
     } else {
-        (void)clock;
-        while (reader.next(block)) {
+        [[maybe_unused]] TrackClock at{*clock};
+        while (reader.next_unchecked(block)) {
             const std::uint8_t* bytes = block.first;
-            for (std::uint32_t i = 0; i < block.count; ++i) {
+            const std::uint8_t* const end = bytes + std::size_t{block.count} * sizeof(EventWord);
+            std::uint64_t offset = block.offset;
+            while (bytes != end) {
                 EventWord e;
-                std::memcpy(&e, bytes + std::size_t{i} * sizeof e, sizeof e);
-                v.event(block.offset + std::uint64_t{i} * sizeof e, e, track);
+                std::memcpy(&e, bytes, sizeof e);
+                bytes += sizeof e;
+                if constexpr (walk_detail::wants_place<V>) {
+                    const std::uint32_t tick = at.tick_of(e);
+                    v.event(offset, e, track, EventPlace{at.bar, tick});
+                } else {
+                    v.event(offset, e, track);
+                }
+                offset += sizeof e;
+                if (is_end_track(e)) {
+                    break;
+                }
             }
+            reader.take(block,
+                        static_cast<std::uint32_t>(static_cast<std::size_t>(bytes - block.first) /
+                                                   sizeof(EventWord)));
         }
     }
 }
@@ -261,22 +271,27 @@ class TrackSource {
 
 // Walks the tracks of BSEQ `bseq` (of a file with its directory) that the
 // directory does not call empty, in slot order, each in file order:
-// v.track(slot) says whether to visit its events (v.event(const TrackEvent&,
-// slot), then v.track_end(slot)). False after a read or positioning error,
-// which ends the walk.
+// v.track(slot) says whether to visit its events, each (v.event(const
+// TrackEvent&, slot), then v.track_end(slot)) or as a range for one pass
+// (v.track_events(slot, TrackReader&)). False after a read or positioning
+// error, which ends the walk.
 template <typename V> bool walk_bseq_tracks(const TrackSource& tracks, std::int16_t bseq, V& v) {
     for (std::int16_t slot = 0; slot < tracks_per_bseq; ++slot) {
         if (track_is_empty(tracks.regions().directory, bseq, slot) || !v.track(slot)) {
             continue;
         }
         TrackReader reader = tracks.events(bseq, slot);
-        TrackEvents block;
-        while (reader.next(block)) {
-            for (const TrackEvent& e : block) {
-                v.event(e, slot);
+        if constexpr (requires { v.track_events(slot, reader); }) {
+            v.track_events(slot, reader);
+        } else {
+            TrackEvents block;
+            while (reader.next(block)) {
+                for (const TrackEvent& e : block) {
+                    v.event(e, slot);
+                }
             }
+            v.track_end(slot);
         }
-        v.track_end(slot);
         if (tracks.failed()) {
             return false;
         }
