@@ -197,7 +197,7 @@ void put_event_side(JsonWriter& w, const Difference& d, const BsqFile& file, con
     put<"\"bytes\": [%u, %u, %u, %u], \"kind\": \"%s\", \"text\": ">(
         w.out, e.b0, e.b1, e.b2, e.b3, kind_fields(decoded.kind).word);
     // The listing's texts are printable ASCII without '"' and '\\' (the
-    // capture's buffer holds the 7 bytes past the text that the test reads).
+    // capture's buffer holds the 15 bytes past the text that the test reads).
     if (is_plain_json(w.line.text, w.line.text + length)) {
         put<"\"%s\"}">(w.out, w.line.text);
     } else {

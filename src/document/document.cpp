@@ -231,7 +231,7 @@ Verdict put_event(Output& out, const ShortText& separator, std::uint64_t offset,
     }
     if (!is_plain_json(start, end)) {
         char line[capture_size];
-        static_assert(capture_size > 64 + 8, "room for the line and for reading past it");
+        static_assert(capture_size > 64 + 16, "room for the line and for reading past it");
         const auto length = static_cast<std::size_t>(end - start);
         std::memcpy(line, start, length);
         out.at = start;

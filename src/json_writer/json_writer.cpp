@@ -3,6 +3,7 @@
 #include "output/format.h"
 
 #include <bit>
+#include <cstdint>
 #include <cstring>
 
 namespace bsq {
@@ -36,28 +37,36 @@ std::size_t utf8_sequence(const unsigned char* s, std::size_t n) {
     return length;
 }
 
+namespace {
+
+// Sixteen bytes, each a signed lane: a byte from 0x80 on is below 0.
+using Lanes [[gnu::vector_size(16)]] = signed char;
+
+constexpr Lanes splat(signed char value) {
+    return Lanes{value, value, value, value, value, value, value, value,
+                 value, value, value, value, value, value, value, value};
+}
+
+} // namespace
+
 bool is_plain_json(const char* at, const char* end) {
-    constexpr std::uint64_t ones = 0x0101010101010101U;
-    constexpr std::uint64_t highs = 0x8080808080808080U;
-    // High bit of each byte that is below n (for bytes below 0x80).
-    const auto below = [](std::uint64_t w, std::uint64_t n) { return (w - ones * n) & ~w & highs; };
-    const auto zero = [below](std::uint64_t w) { return below(w, 1); };
+    constexpr Lanes lane_numbers{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
     while (at < end) {
-        const auto left = static_cast<std::size_t>(end - at);
-        std::uint64_t w = 0;
-        std::memcpy(&w, at, 8);
-        if (left < 8) { // 'A's stand for the bytes past the end
-            const unsigned past = 8 * (8 - static_cast<unsigned>(left));
-            const std::uint64_t kept = std::endian::native == std::endian::little
-                                           ? ~std::uint64_t{0} >> past
-                                           : ~std::uint64_t{0} << past;
-            w = (w & kept) | (ones * 'A' & ~kept);
+        const auto left = end - at;
+        Lanes bytes;
+        std::memcpy(&bytes, at, sizeof bytes);
+        // A lane of all ones where a byte wants an escape: below 0x20, from
+        // 0x80 on (signed, below 0 too), '"' or '\\'.
+        Lanes escaped = (bytes < splat(0x20)) | (bytes == splat('"')) | (bytes == splat('\\'));
+        if (left < 16) { // the lanes past the end do not count
+            escaped &= lane_numbers < splat(static_cast<signed char>(left));
         }
-        if (((w & highs) | below(w, 0x20) | zero(w ^ (ones * '"')) | zero(w ^ (ones * '\\'))) !=
-            0) {
+        std::uint64_t halves[2];
+        std::memcpy(halves, &escaped, sizeof halves);
+        if ((halves[0] | halves[1]) != 0) {
             return false;
         }
-        at += 8;
+        at += 16;
     }
     return true;
 }

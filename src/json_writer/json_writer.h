@@ -16,9 +16,9 @@ namespace bsq {
 std::size_t utf8_sequence(const unsigned char* s, std::size_t n);
 
 // True when the text [at, end) needs no escape inside a JSON string: no byte
-// below 0x20 or from 0x80 on, no '"' and no '\\'. Looks at eight bytes at a
-// time, so up to 7 bytes past `end` must be readable (they are not looked
-// at).
+// below 0x20 or from 0x80 on, no '"' and no '\\'. Looks at sixteen bytes at
+// a time, so up to 15 bytes past `end` must be readable (they are not
+// looked at).
 bool is_plain_json(const char* at, const char* end);
 
 // Writes `count` bytes as the inside of a JSON string: '"' and '\' escaped,
