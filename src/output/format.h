@@ -292,13 +292,18 @@ consteval std::array<char, 512> make_hex_pairs() {
 inline constexpr std::array<char, 512> hex_pairs = make_hex_pairs();
 
 // "000" to "999", four bytes each: "%03d" of the small numbers that most
-// fields hold (velocities, controllers, tempos) in one move.
+// fields hold (velocities, controllers, tempos) in one move. The fourth byte
+// is the number's count of digits without leading zeros, so that "%u" takes
+// it from the table rather than from comparisons that the numbers of a file
+// send either way at random; it is moved past the digits, where the next
+// piece overwrites it.
 consteval std::array<char, 4004> make_digit_triples() {
     std::array<char, 4004> triples{}; // and room to read 4 bytes from any digit
     for (std::size_t n = 0; n < 1000; ++n) {
         triples[4 * n] = static_cast<char>('0' + n / 100);
         triples[4 * n + 1] = static_cast<char>('0' + n / 10 % 10);
         triples[4 * n + 2] = static_cast<char>('0' + n % 10);
+        triples[4 * n + 3] = static_cast<char>(n < 10 ? 1 : n < 100 ? 2 : 3);
     }
     return triples;
 }
@@ -407,7 +412,7 @@ static_assert(number_bound(FormatStep{}) >= hex_digits_most);
         // The small numbers of most fields (bytes, times): their last digits
         // of a triple, moved whole.
         const auto value = static_cast<std::uint32_t>(number);
-        const std::size_t count = value < 10U ? 1 : value < 100U ? 2 : 3;
+        const auto count = static_cast<std::size_t>(digit_triples[std::size_t{4} * value + 3]);
         std::memcpy(at, digit_triples.data() + std::size_t{4} * value + (3 - count), 4);
         return at + count;
     }
@@ -416,7 +421,7 @@ static_assert(number_bound(FormatStep{}) >= hex_digits_most);
         // File offsets and ticks: the thousands as above, then a whole triple.
         const auto value = static_cast<std::uint32_t>(number);
         const std::uint32_t high = value / 1000U;
-        const std::size_t count = high < 10U ? 1 : high < 100U ? 2 : 3;
+        const auto count = static_cast<std::size_t>(digit_triples[std::size_t{4} * high + 3]);
         std::memcpy(at, digit_triples.data() + std::size_t{4} * high + (3 - count), 4);
         std::memcpy(at + count, digit_triples.data() + std::size_t{4} * (value % 1000U), 4);
         return at + count + 3;
