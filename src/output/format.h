@@ -412,7 +412,8 @@ static_assert(number_bound(FormatStep{}) >= hex_digits_most);
         // The small numbers of most fields (bytes, times): their last digits
         // of a triple, moved whole.
         const auto value = static_cast<std::uint32_t>(number);
-        const auto count = static_cast<std::size_t>(digit_triples[std::size_t{4} * value + 3]);
+        const auto count = static_cast<std::size_t>(
+            static_cast<unsigned char>(digit_triples[std::size_t{4} * value + 3]));
         std::memcpy(at, digit_triples.data() + std::size_t{4} * value + (3 - count), 4);
         return at + count;
     }
@@ -421,7 +422,8 @@ static_assert(number_bound(FormatStep{}) >= hex_digits_most);
         // File offsets and ticks: the thousands as above, then a whole triple.
         const auto value = static_cast<std::uint32_t>(number);
         const std::uint32_t high = value / 1000U;
-        const auto count = static_cast<std::size_t>(digit_triples[std::size_t{4} * high + 3]);
+        const auto count = static_cast<std::size_t>(
+            static_cast<unsigned char>(digit_triples[std::size_t{4} * high + 3]));
         std::memcpy(at, digit_triples.data() + std::size_t{4} * high + (3 - count), 4);
         std::memcpy(at + count, digit_triples.data() + std::size_t{4} * (value % 1000U), 4);
         return at + count + 3;
