@@ -1,8 +1,10 @@
 // The walk of a BSQ file: the one piece of code that knows the order in
 // which the listing reads a file. It visits the header, the ten parameter
 // blocks, the track directory, then each BSEQ and the events of each of its
-// tracks, reading the file strictly forward as it goes, and hands each
-// region to a visitor that says what it does with it: the listing
+// tracks, reading the file strictly forward as it goes (a visitor that
+// wants each event's place on the clock has each used BSEQ's tracks read
+// once more before, for the clock's BAR events), and hands each region to a
+// visitor that says what it does with it: the listing
 // (driver/report.h), bsq2json's document (document/document.h), the page's
 // entry. The walk of a BSEQ's tracks alone serves bsq2mid's two passes
 // (walk_bseq_tracks()), and walk_layout(), the regions in the same order
@@ -33,9 +35,11 @@
 //   bseq_end(bseq)
 //   file_end()
 //
-// A read or positioning error stops the walk: the visits still open are
-// closed (events_end(false), track_end(), bseq_end(), file_end()) and the
-// error is reported as the listing reports it.
+// A read or positioning error stops the walk, reported as the listing
+// reports it. One that cuts a fixed region short ends it with no more
+// visits; in the tracks, the visits still open are closed first
+// (events_end(false) once the track's start was reached, track_end(),
+// bseq_end(), file_end()).
 #pragma once
 
 #include "clock/clock.h"
