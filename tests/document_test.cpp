@@ -4,16 +4,46 @@
 #include "support.h"
 
 #include "document/document.h"
+#include "json_writer/json_writer.h"
 #include "model/input.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace {
+
+TEST(Document, ATextWantsAnEscapeForAnyByteUpToItsEndAndNoneAfter) {
+    // Every length across two runs of sixteen bytes, every place in it; the
+    // bytes that stand past the end are any and are not looked at.
+    const unsigned char wanting[] = {0x00, 0x1F, '"', '\\', 0x80, 0xFF};
+    const unsigned char plain[] = {0x20, 'A', 0x7E, 0x7F};
+    for (std::size_t length = 0; length <= 40; ++length) {
+        std::vector<char> text(length + 16, 'a');
+        const char* const begin = text.data();
+        for (const unsigned char byte : wanting) {
+            text[length] = static_cast<char>(byte); // just past the end
+            EXPECT_TRUE(bsq::is_plain_json(begin, begin + length)) << length;
+            text[length] = 'a';
+            for (std::size_t at = 0; at < length; ++at) {
+                text[at] = static_cast<char>(byte);
+                EXPECT_FALSE(bsq::is_plain_json(begin, begin + length))
+                    << length << " " << at << " " << unsigned{byte};
+                text[at] = 'a';
+            }
+        }
+        for (const unsigned char byte : plain) {
+            std::fill(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(length),
+                      static_cast<char>(byte));
+            EXPECT_TRUE(bsq::is_plain_json(begin, begin + length)) << length;
+        }
+    }
+}
 
 using bsqb::Bytes;
 using bsqb::Image;

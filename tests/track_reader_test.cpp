@@ -67,6 +67,19 @@ TEST(TrackReader, ReadsEachTrackAsTheFileInMemoryHoldsIt) {
                 EXPECT_EQ(input->error, 0);
                 ASSERT_FALSE(held.empty());
                 ASSERT_EQ(read, held) << "BSEQ " << bseq << " track " << track << " cut " << cut;
+                // The same reader over the bytes in memory: the same events,
+                // and the same word on whether END TRACK ended them.
+                std::vector<std::string> from_memory;
+                bsq::TrackReader memory_reader(file->tracks[bseq][track]);
+                for (const bsq::TrackEvent& e : memory_reader) {
+                    from_memory.push_back(events_text(e.offset, e.word));
+                }
+                EXPECT_EQ(from_memory, held);
+                EXPECT_EQ(memory_reader.ended(), reader.ended())
+                    << "BSEQ " << bseq << " track " << track << " cut " << cut;
+                // The control track runs on to the chord track's END TRACK;
+                // only the last track runs to the end of the file.
+                EXPECT_EQ(reader.ended(), !(bseq == 9 && track == 15));
             }
         }
         (void)std::fclose(stream);

@@ -40,16 +40,4 @@ Clock make_clock(const NamedBars& bars, std::uint8_t beat) {
     return clock;
 }
 
-Clock make_clock(const BsqFile& file, std::int16_t bseq) {
-    NamedBars bars;
-    for (const TrackEvents& track : file.tracks[bseq]) {
-        for (const TrackEvent& e : track) {
-            if (is_bar(e.word)) {
-                name_bar(bars, e.word);
-            }
-        }
-    }
-    return make_clock(bars, file.params[bseq].beat);
-}
-
 } // namespace bsq

@@ -4,7 +4,6 @@
 // gives each its bar and tick.
 #pragma once
 
-#include "model/bsq_file.h"
 #include "model/event.h"
 #include "model/records.h"
 
@@ -39,21 +38,24 @@ void name_bar(NamedBars& bars, const EventWord& bar);
 // names none); each bar starts where the bars before it end.
 Clock make_clock(const NamedBars& bars, std::uint8_t beat);
 
-// The clock of a BSEQ of a file in memory, from the events of its tracks.
-Clock make_clock(const BsqFile& file, std::int16_t bseq);
-
-// The clock made from a BSEQ's BAR events as a pass over its tracks meets
-// them, in slot and file order.
+// The one maker of a BSEQ's clock: from its BAR events as a pass over its
+// tracks meets them, in slot and file order.
 struct ClockMaker {
     NamedBars bars;
-    Clock clock{};
 
+    // Takes any event of the BSEQ's tracks: its BAR events name bars.
+    void add(const EventWord& e) {
+        if (is_bar(e)) {
+            name_bar(bars, e);
+        }
+    }
+    // The BAR event `bar` (is_bar() holds).
     void add_bar(const EventWord& bar) {
         name_bar(bars, bar);
     }
     // The clock, once every BAR event is in.
-    void finish(const BseqParams& params) {
-        clock = make_clock(bars, params.beat);
+    Clock finish(const BseqParams& params) const {
+        return make_clock(bars, params.beat);
     }
 };
 
@@ -75,6 +77,15 @@ struct TrackClock {
             bar = d.time;
         }
         return bar_start() + (d.time == tie_time || d.kind == EventKind::bar ? 0U : d.time);
+    }
+    // The same of an event not decoded: the time field is every event's.
+    std::uint32_t tick_of(const EventWord& e) {
+        const std::uint16_t time = event_time(e);
+        const bool starts_bar = is_bar(e);
+        if (starts_bar) {
+            bar = time;
+        }
+        return bar_start() + (time == tie_time || starts_bar ? 0U : time);
     }
 };
 

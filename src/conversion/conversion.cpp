@@ -9,6 +9,7 @@
 #include "model/event.h"
 #include "names/names.h"
 #include "output/output.h"
+#include "walk/walk.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -93,98 +94,79 @@ void add_mark(Conversion& c, Keep keep, const ConductorMark& m) {
     }
 }
 
-// A BSEQ's tracks in memory: each one view of the file's bytes.
-struct HeldTracks {
-    const BsqFile& file;
-
-    const TrackEvents& events(std::int16_t bseq, std::int16_t slot) const {
-        return file.tracks[bseq][slot];
-    }
-    static bool failed() {
-        return false;
-    }
-};
-
-// A BSEQ's tracks read from the input, each in one pass.
-struct ReadTracks {
-    Input& in;
-    const TrackDirectory& directory;
-
-    TrackReader events(std::int16_t bseq, std::int16_t slot) const {
-        return track_is_empty(directory, bseq, slot)
-                   ? TrackReader(in)
-                   : TrackReader(in, track_start_offset(directory, bseq, slot));
-    }
-    // A read or positioning error cut the track last read short.
-    bool failed() const {
-        return in.error != 0;
-    }
-};
-
 // The first pass: the BAR events for the clock, and what each event will
-// add to the chunks, as pass_track() below makes them: at most how many
+// add to the chunks, as TrackPass below makes them: at most how many
 // events, and at least how many bytes, with a delta time of at least one
 // byte before each.
-template <typename Tracks>
-bool survey(const Tracks& tracks, const BseqParams& params, std::int16_t bseq, BseqSurvey& s) {
-    ClockMaker clock;
-    for (std::int16_t slot = 0; slot < tracks_per_bseq; ++slot) {
-        const bool notes_here = is_note_track(slot);
-        std::size_t& chunk_events = s.chunk_events[slot];
-        std::uint64_t& least = s.least_bytes[slot];
-        for (const TrackEvent& e : tracks.events(bseq, slot)) {
-            ++s.events[slot];
-            const DecodedEvent d = decode_event(e.word, slot);
-            switch (d.kind) {
-            case EventKind::bar: clock.add_bar(e.word); continue;
-            case EventKind::end_track:
-            case EventKind::unknown: continue;
-            case EventKind::tempo: // delta, FF 51 03 and three bytes
-                ++s.conductor_events;
-                s.conductor_least_bytes += 7;
-                continue;
-            case EventKind::chord: ++s.chords; [[fallthrough]];
-            case EventKind::setting: // delta, FF, the type, the text's length
-                ++s.conductor_events;
-                s.conductor_least_bytes += 4;
-                continue;
-            default: break;
-            }
-            if (!notes_here) {
-                continue;
-            }
-            switch (d.kind) {
-            case EventKind::note: // its note-on and note-off, unless a tie joins it
-                chunk_events += 2;
-                least += d.time == tie_time ? 0 : 8;
-                break;
-            case EventKind::program: // bank select MSB and LSB and program
-                                     // change; nothing for a drum kit
-                chunk_events += 3;
-                break;
-            case EventKind::bend:
-                ++chunk_events;
-                least += 4;
-                break;
-            case EventKind::aftertouch:
-                ++chunk_events;
-                least += 3;
-                break;
-            case EventKind::controller:
-                if (d.controller <= 119 && d.value <= 127) {
-                    ++chunk_events;
-                    least += 4;
-                }
-                break;
-            default: break;
-            }
+struct SurveyPass {
+    BseqSurvey& s;
+    ClockMaker clock{};
+    bool notes_here = false;
+    std::size_t* chunk_events = nullptr;
+    std::uint64_t* least = nullptr;
+
+    bool track(std::int16_t slot) {
+        notes_here = is_note_track(slot);
+        chunk_events = &s.chunk_events[slot];
+        least = &s.least_bytes[slot];
+        return true;
+    }
+    void event(const TrackEvent& e, std::int16_t slot) {
+        ++s.events[slot];
+        const DecodedEvent d = decode_event(e.word, slot);
+        switch (d.kind) {
+        case EventKind::bar: clock.add_bar(e.word); return;
+        case EventKind::end_track:
+        case EventKind::unknown: return;
+        case EventKind::tempo: // delta, FF 51 03 and three bytes
+            ++s.conductor_events;
+            s.conductor_least_bytes += 7;
+            return;
+        case EventKind::chord: ++s.chords; [[fallthrough]];
+        case EventKind::setting: // delta, FF, the type, the text's length
+            ++s.conductor_events;
+            s.conductor_least_bytes += 4;
+            return;
+        default: break;
         }
-        if (tracks.failed()) {
-            return false;
+        if (!notes_here) {
+            return;
+        }
+        switch (d.kind) {
+        case EventKind::note: // its note-on and note-off, unless a tie joins it
+            *chunk_events += 2;
+            *least += d.time == tie_time ? 0 : 8;
+            break;
+        case EventKind::program: // bank select MSB and LSB and program
+                                 // change; nothing for a drum kit
+            *chunk_events += 3;
+            break;
+        case EventKind::bend:
+            ++*chunk_events;
+            *least += 4;
+            break;
+        case EventKind::aftertouch:
+            ++*chunk_events;
+            *least += 3;
+            break;
+        case EventKind::controller:
+            if (d.controller <= 119 && d.value <= 127) {
+                ++*chunk_events;
+                *least += 4;
+            }
+            break;
+        default: break;
         }
     }
-    clock.finish(params);
-    s.clock = clock.clock;
+    void track_end(std::int16_t /*slot*/) {}
+};
+
+bool survey(const TrackSource& tracks, std::int16_t bseq, BseqSurvey& s) {
+    SurveyPass pass{s};
+    if (!walk_bseq_tracks(tracks, bseq, pass)) {
+        return false;
+    }
+    s.clock = pass.clock.finish(tracks.regions().params[bseq]);
     return true;
 }
 
@@ -198,8 +180,7 @@ void check_length(Conversion& c, std::int16_t slot) {
 // One track's events, in file order: a note track's notes and channel
 // messages into its chunk; the tempos, settings and chords of any track
 // into `g`.
-template <typename Events>
-void pass_track(Conversion& c, Gathered& g, Workspace& w, Events&& events, std::int16_t slot,
+void pass_track(Conversion& c, Gathered& g, Workspace& w, TrackReader& events, std::int16_t slot,
                 const BseqParams& params, const ProgramMap& map, Keep keep) {
     const bool notes_here = is_note_track(slot);
     TrackClock at{c.clock};
@@ -297,6 +278,26 @@ void pass_track(Conversion& c, Gathered& g, Workspace& w, Events&& events, std::
     }
 }
 
+// The second pass, track by track: the chunks, made from the tracks that
+// the survey found; none once a chunk came out too long.
+struct TrackPass {
+    Conversion& c;
+    Gathered& g;
+    Workspace& w;
+    const BseqSurvey& s;
+    const BseqParams& params;
+    const ProgramMap& map;
+    Keep keep;
+
+    // A note track that the directory lists, or one with events.
+    bool track(std::int16_t slot) const {
+        return c.too_long == no_slot && (s.events[slot] != 0 || is_note_track(slot));
+    }
+    void track_events(std::int16_t slot, TrackReader& events) {
+        pass_track(c, g, w, events, slot, params, map, keep);
+    }
+};
+
 } // namespace
 
 std::string slot_name(std::int16_t slot) {
@@ -314,9 +315,9 @@ std::uint8_t channel_of_slot(std::int16_t slot) {
 namespace {
 
 // The second pass: the chunks, made from the tracks as the survey found them.
-template <typename Tracks>
-bool convert(const Tracks& tracks, const FixedRegions& regions, std::int16_t bseq,
-             const BseqSurvey& s, Conversion& c, Keep keep, const ProgramMap& map) {
+bool convert(const TrackSource& tracks, std::int16_t bseq, const BseqSurvey& s, Conversion& c,
+             Keep keep, const ProgramMap& map) {
+    const FixedRegions& regions = tracks.regions();
     c.clock = s.clock;
     const Clock& clock = c.clock;
     const BseqParams& params = regions.params[bseq];
@@ -359,15 +360,9 @@ bool convert(const Tracks& tracks, const FixedRegions& regions, std::int16_t bse
     }
     w.make_room(largest);
 
-    for (std::int16_t slot = 0; slot < tracks_per_bseq && c.too_long == no_slot; ++slot) {
-        if (s.events[slot] == 0 &&
-            !(is_note_track(slot) && !track_is_empty(regions.directory, bseq, slot))) {
-            continue;
-        }
-        pass_track(c, g, w, tracks.events(bseq, slot), slot, params, map, keep);
-        if (tracks.failed()) {
-            return false;
-        }
+    TrackPass pass{c, g, w, s, params, map, keep};
+    if (!walk_bseq_tracks(tracks, bseq, pass)) {
+        return false;
     }
     if (c.too_long != no_slot) {
         return true;
@@ -391,21 +386,21 @@ bool convert(const Tracks& tracks, const FixedRegions& regions, std::int16_t bse
 } // namespace
 
 Conversion convert_bseq(const BsqFile& file, std::int16_t bseq, Keep keep, const ProgramMap& map) {
-    const HeldTracks tracks{file};
+    const TrackSource tracks(file);
     BseqSurvey s;
-    (void)survey(tracks, file.params[bseq], bseq, s); // a file in memory reads without fail
+    (void)survey(tracks, bseq, s); // a file in memory reads without fail
     Conversion c;
-    (void)convert(tracks, file, bseq, s, c, keep, map);
+    (void)convert(tracks, bseq, s, c, keep, map);
     return c;
 }
 
 bool survey_bseq(Input& in, const FixedRegions& regions, std::int16_t bseq, BseqSurvey& s) {
-    return survey(ReadTracks{in, regions.directory}, regions.params[bseq], bseq, s);
+    return survey(TrackSource(in, regions), bseq, s);
 }
 
 bool convert_bseq(Input& in, const FixedRegions& regions, std::int16_t bseq, const BseqSurvey& s,
                   Conversion& c, Keep keep, const ProgramMap& map) {
-    return convert(ReadTracks{in, regions.directory}, regions, bseq, s, c, keep, map);
+    return convert(TrackSource(in, regions), bseq, s, c, keep, map);
 }
 
 std::int16_t chunk_past_limit(const BseqSurvey& s) {

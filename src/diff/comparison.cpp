@@ -6,6 +6,7 @@
 #include "model/event.h"
 #include "model/layout.h"
 #include "model/records.h"
+#include "walk/walk.h"
 
 #include <algorithm>
 #include <array>
@@ -376,27 +377,43 @@ std::uint32_t record_offset(std::int16_t bseq, FieldRecord record, std::int16_t 
            record_start(record, index);
 }
 
-void compare_files(const BsqFile& old_file, const BsqFile& new_file, Comparison& result) {
-    const std::vector<Gap> old_gaps = file_gaps(old_file);
-    const std::vector<Gap> new_gaps = file_gaps(new_file);
-    const auto gaps_after = [&](const RegionKey& key) {
+namespace {
+
+// Each region of the two files in turn, and the bytes after it.
+struct CompareRegions {
+    const BsqFile& old_file;
+    const BsqFile& new_file;
+    const std::vector<Gap> old_gaps;
+    const std::vector<Gap> new_gaps;
+    Comparison& result;
+
+    void gaps_after(const RegionKey& key) {
         compare_gaps(old_file, old_gaps, new_file, new_gaps, key, result);
-    };
-    const RegionKey header{Region::header, -1, -1};
-    compare_fixed_bytes(old_file, new_file, header, 0, header_size, result);
-    gaps_after(header);
-    for (std::int16_t bseq = 0; bseq < bseq_count; ++bseq) {
+    }
+    void header() {
+        const RegionKey header{Region::header, -1, -1};
+        compare_fixed_bytes(old_file, new_file, header, 0, header_size, result);
+        gaps_after(header);
+    }
+    void params(std::int16_t bseq) {
         compare_block(old_file, new_file, bseq, result);
         gaps_after({Region::params, bseq, -1});
     }
-    compare_directory(old_file, new_file, result);
-    gaps_after({Region::directory, -1, -1});
-    for (std::int16_t bseq = 0; bseq < bseq_count; ++bseq) {
-        for (std::int16_t slot = 0; slot < tracks_per_bseq; ++slot) {
-            compare_track(old_file, new_file, bseq, slot, result);
-            gaps_after({Region::track, bseq, slot});
-        }
+    void directory() {
+        compare_directory(old_file, new_file, result);
+        gaps_after({Region::directory, -1, -1});
     }
+    void track(std::int16_t bseq, std::int16_t slot) {
+        compare_track(old_file, new_file, bseq, slot, result);
+        gaps_after({Region::track, bseq, slot});
+    }
+};
+
+} // namespace
+
+void compare_files(const BsqFile& old_file, const BsqFile& new_file, Comparison& result) {
+    CompareRegions regions{old_file, new_file, file_gaps(old_file), file_gaps(new_file), result};
+    walk_layout(regions);
 }
 
 } // namespace bsq

@@ -2,8 +2,10 @@
 
 #include "model/event.h"
 #include "model/layout.h"
+#include "walk/walk.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace bsq {
 
@@ -16,36 +18,37 @@ struct Span {
 };
 
 // Every region that the file holds, in the order of the regions.
-std::vector<Span> file_regions(const BsqFile& file) {
+struct FileRegions {
+    const BsqFile& file;
     std::vector<Span> spans;
-    const auto add = [&file, &spans](const RegionKey& key) {
+
+    void add(const RegionKey& key, std::uint32_t begin) {
         std::uint32_t end = 0;
         if (region_end(file, key, end)) {
-            std::uint32_t begin = 0;
-            switch (key.region) {
-            case Region::header: begin = 0; break;
-            case Region::params:
-                begin = params_start + params_size * static_cast<std::uint32_t>(key.bseq);
-                break;
-            case Region::directory: begin = directory_start; break;
-            case Region::track: // a file in memory is below 4 GiB
-                begin = static_cast<std::uint32_t>(file.tracks[key.bseq][key.slot].offset);
-                break;
-            }
             spans.push_back({key, begin, end});
         }
-    };
-    add({Region::header, -1, -1});
-    for (std::int16_t bseq = 0; bseq < bseq_count; ++bseq) {
-        add({Region::params, bseq, -1});
     }
-    add({Region::directory, -1, -1});
-    for (std::int16_t bseq = 0; bseq < bseq_count; ++bseq) {
-        for (std::int16_t slot = 0; slot < tracks_per_bseq; ++slot) {
-            add({Region::track, bseq, slot});
-        }
+    void header() {
+        add({Region::header, -1, -1}, 0);
     }
-    return spans;
+    void params(std::int16_t bseq) {
+        add({Region::params, bseq, -1},
+            params_start + params_size * static_cast<std::uint32_t>(bseq));
+    }
+    void directory() {
+        add({Region::directory, -1, -1}, directory_start);
+    }
+    void track(std::int16_t bseq, std::int16_t slot) {
+        // A file in memory is below 4 GiB.
+        add({Region::track, bseq, slot},
+            static_cast<std::uint32_t>(file.tracks[bseq][slot].offset));
+    }
+};
+
+std::vector<Span> file_regions(const BsqFile& file) {
+    FileRegions regions{file, {}};
+    walk_layout(regions);
+    return std::move(regions.spans);
 }
 
 } // namespace

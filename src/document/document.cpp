@@ -1,6 +1,5 @@
 #include "document/document.h"
 
-#include "clock/clock.h"
 #include "document/document_paths.h"
 #include "events/events.h"
 #include "fields/event_fields.h"
@@ -10,10 +9,12 @@
 #include "model/records.h"
 #include "names/names.h"
 #include "output/format.h"
+#include "walk/walk.h"
 
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <span>
 #include <utility>
 
@@ -196,13 +197,11 @@ template <std::size_t... K>
 }
 
 // One event's object, the next of `events`, its offset also as the
-// listing's hex digits (`at`) and its place on the BSEQ's clock (`clock`,
-// which it moves on to its bar); yields the listing's verdict, so that the
-// track ends where the listing ends it.
+// listing's hex digits (`at`), and its place on the BSEQ's clock; yields the
+// listing's verdict.
 Verdict put_event(EventArray& events, std::uint64_t offset, const HexDigits& at, const EventWord& e,
-                  std::int16_t track, TrackClock& clock) {
+                  std::int16_t track, EventPlace place) {
     const DecodedEvent d = decode_event(e, track);
-    const std::uint32_t tick = clock.tick_of(d);
     EventObject event = events.object<json_compact>();
     event.members<"offset", "%lu", "at", "\"%04lX\"", "bytes",
                   json_array_of<json_compact, "%u", "%u", "%u", "%u">, "kind", "\"%s\"", "time",
@@ -212,144 +211,131 @@ Verdict put_event(EventArray& events, std::uint64_t offset, const HexDigits& at,
     return event
         .written_last<"text", "clock", json_object_of<json_compact, "bar", "%u", "tick", "%u">>(
             [&e, track](Output& out) { return write_event_text(out, e, track); },
-            static_cast<std::uint32_t>(clock.bar), tick);
+            static_cast<std::uint32_t>(place.bar), place.tick);
 }
 
-// The events of a track from its start to END TRACK or the end of the file,
-// on the BSEQ's clock. Yields false after a read or positioning error.
-bool put_track_events(Input& in, Output& out, std::uint32_t start, std::int16_t track,
-                      const Clock& clock) {
-    EventArray events(out);
-    if (!input_seek(in, start)) {
-        return false;
+// A scope of the document kept from one visit of the walk to a later one:
+// made in its place from the call that opens it, since a scope is not
+// moved.
+template <typename Scope> struct Kept {
+    template <typename Open> explicit Kept(Open&& open) : scope(open()) {}
+    Scope scope;
+};
+
+// The document as the walk visits the file: its head once the fixed regions
+// are read, then a BSEQ's object with its tracks' events, each on the
+// BSEQ's clock. After a read error the scopes still open are closed, so
+// that what was written parses.
+struct Document {
+    Output& out;
+    const char* name;
+    std::uint64_t file_size = 0;
+    BsqHeader head{};
+    const FixedRegions* r = nullptr;
+    HexDigits at{};
+    // The scopes open, outermost first; each closes before the one around it.
+    std::optional<Kept<JsonObject<json_rows>>> document;
+    std::optional<Kept<JsonArray<json_block>>> bseqs;
+    std::optional<Kept<JsonObject<json_inline>>> bseq_object;
+    std::optional<Kept<JsonArray<json_block>>> tracks;
+    std::optional<Kept<JsonObject<json_inline>>> track_object;
+    std::optional<Kept<EventArray>> events;
+
+    void size(std::uint64_t bytes) {
+        file_size = bytes;
     }
-    // The events follow each other, 4 bytes apart: the offset's digits are
-    // made for the first and counted up from there.
-    HexDigits at = hex_digits(start);
-    TrackClock track_clock{clock};
-    read_events(in, [&](std::uint64_t offset, const EventWord& e) {
-        if (at.value != offset) {
-            at = hex_digits(offset);
+    void header(const BsqHeader& header) {
+        head = header;
+    }
+    bool fixed_end(const FixedRegions& regions, bool read_ok) {
+        if (!read_ok) {
+            return false;
         }
-        const Verdict verdict = put_event(events, offset, at, e, track, track_clock);
-        hex_digits_add(at, sizeof e);
-        return verdict == Verdict::end_of_track;
-    });
-    return in.error == 0;
-}
-
-// The clock of a used BSEQ, from the BAR events of its tracks, read in a
-// pass of their own before any of its events is written. A read error met
-// here is forgotten: the writing pass meets it again where it lies, so that
-// the document holds every event before it, as the listing does.
-Clock bseq_clock(Input& in, const FixedRegions& r, std::int16_t bseq) {
-    NamedBars bars;
-    for (std::int16_t track = 0; track < tracks_per_bseq; ++track) {
-        if (track_is_empty(r.directory, bseq, track)) {
-            continue;
-        }
-        if (!input_seek(in, track_start_offset(r.directory, bseq, track))) {
-            break;
-        }
-        read_events(in, [&bars](std::uint64_t /*offset*/, const EventWord& e) {
-            if (is_bar(e)) {
-                name_bar(bars, e);
+        r = &regions;
+        document.emplace([this] { return JsonObject<json_rows>(out); });
+        JsonObject<json_rows>& doc = document->scope;
+        doc.string<"file">(name, std::strlen(name), true);
+        doc.number<"size">(file_size);
+        doc.bytes<document_key::header>(reinterpret_cast<const std::uint8_t*>(&head), sizeof head);
+        if (r->has_directory) {
+            JsonArray<json_inline> directory = doc.array<document_key::directory, json_inline>();
+            for (std::int16_t k = 0; k < directory_words; ++k) {
+                directory.number(static_cast<std::uint32_t>(word_le(r->directory.words[k])));
             }
-            return is_end_track(e);
-        });
-        if (in.error != 0) {
-            break;
+        } else {
+            doc.null<document_key::directory>();
         }
+        bseqs.emplace([&doc] { return doc.array<document_key::bseqs, json_block>(); });
+        return true;
     }
-    input_forget_error(in);
-    return make_clock(bars, r.params[bseq].beat);
-}
-
-// The tracks of a used BSEQ that the listing lists, on the BSEQ's clock.
-// Yields false after a read error.
-bool put_tracks(Input& in, JsonArray<json_block>& tracks, const FixedRegions& r,
-                std::int16_t bseq) {
-    const Clock clock = bseq_clock(in, r, bseq);
-    bool read_ok = true;
-    for (std::int16_t track = 0; read_ok && track < tracks_per_bseq; ++track) {
-        if (!document_holds_track(r.directory, bseq, track)) {
-            continue;
+    // A BSEQ's object up to its tracks.
+    void bseq(std::int16_t bseq, const BseqParams& p, BseqUse use) {
+        bseq_object.emplace([this] { return JsonObject<json_inline>(bseqs->scope.value()); });
+        JsonObject<json_inline>& object = bseq_object->scope;
+        object.number<"number">(bseq);
+        object.string<document_key::name>(p.name, sizeof p.name, false);
+        object.bytes<"name_bytes">(reinterpret_cast<const std::uint8_t*>(p.name), sizeof p.name);
+        const ShortText title = sequence_title(p.name, bseq);
+        object.string<"title">(title.chars, title.length, false);
+        if (use == BseqUse::no_directory) {
+            object.null<"used">();
+        } else {
+            object.boolean<"used">(use == BseqUse::used);
         }
-        const std::uint32_t start = track_start_offset(r.directory, bseq, track);
-        JsonObject<json_inline> object = tracks.object<json_inline>();
+        object.line();
+        put_params(object.value<document_key::params>(), p);
+        object.line();
+        if (use != BseqUse::used) {
+            (void)object.array<document_key::tracks, json_inline>(); // []
+            return;
+        }
+        tracks.emplace([&object] { return object.array<document_key::tracks, json_block>(); });
+    }
+    void track(std::int16_t /*bseq*/, std::int16_t track, std::uint32_t start) {
+        track_object.emplace([this] { return tracks->scope.object<json_inline>(); });
+        JsonObject<json_inline>& object = track_object->scope;
         object.number<"slot">(track);
         object.word<"name">(track_name(track));
         object.number<"start">(start);
-        read_ok = put_track_events(in, object.value<document_key::events>(), start, track, clock);
     }
-    return read_ok;
-}
-
-// A BSEQ's object. Yields false after a read error in its tracks.
-bool put_bseq(Input& in, Output& out, const FixedRegions& r, std::int16_t bseq) {
-    const BseqParams& p = r.params[bseq];
-    JsonObject<json_inline> object(out);
-    object.number<"number">(bseq);
-    object.string<document_key::name>(p.name, sizeof p.name, false);
-    object.bytes<"name_bytes">(reinterpret_cast<const std::uint8_t*>(p.name), sizeof p.name);
-    const ShortText title = sequence_title(p.name, bseq);
-    object.string<"title">(title.chars, title.length, false);
-    const bool used = r.has_directory && !bseq_is_unused(r.directory, bseq);
-    if (r.has_directory) {
-        object.boolean<"used">(used);
-    } else {
-        object.null<"used">();
+    void events_begin(std::uint32_t start) {
+        // The events follow each other, 4 bytes apart: the offset's digits
+        // are made for the first and counted up from there.
+        events.emplace(
+            [this] { return EventArray(track_object->scope.value<document_key::events>()); });
+        at = hex_digits(start);
     }
-    object.line();
-    put_params(object.value<document_key::params>(), p);
-    object.line();
-    if (!used) {
-        (void)object.array<document_key::tracks, json_inline>(); // []
-        return true;
+    [[gnu::flatten]] void event(std::uint64_t offset, const EventWord& e, std::int16_t track,
+                                EventPlace place) {
+        if (at.value != offset) {
+            at = hex_digits(offset);
+        }
+        (void)put_event(events->scope, offset, at, e, track, place);
+        hex_digits_add(at, sizeof e);
     }
-    JsonArray<json_block> tracks = object.array<document_key::tracks, json_block>();
-    return put_tracks(in, tracks, r, bseq);
-}
+    void events_end(bool /*read_ok*/) {
+        events.reset();
+    }
+    void track_end() {
+        track_object.reset();
+    }
+    void bseq_end(std::int16_t /*bseq*/) {
+        tracks.reset();
+        bseq_object.reset();
+    }
+    void file_end() {
+        bseqs.reset();
+        document->scope.boolean<"truncated">(!r->has_directory);
+        document.reset();
+        put<"\n">(out);
+    }
+};
 
 } // namespace
 
 ReadStatus write_bsq_json(Input& in, Output& out) {
-    BsqHeader header{};
-    if (!check_header(in, header)) {
-        return report_not_bsq(in);
-    }
-    std::uint64_t size = 0;
-    FixedRegions r;
-    if (!input_size(in, size) || !input_seek(in, header_size) || !read_fixed_regions(in, r)) {
-        return report_read_error(in);
-    }
-
-    bool read_ok = true;
-    {
-        JsonObject<json_rows> document(out);
-        document.string<"file">(in.name, std::strlen(in.name), true);
-        document.number<"size">(size);
-        document.bytes<document_key::header>(reinterpret_cast<const std::uint8_t*>(&header),
-                                             sizeof header);
-        if (r.has_directory) {
-            JsonArray<json_inline> directory =
-                document.array<document_key::directory, json_inline>();
-            for (std::int16_t k = 0; k < directory_words; ++k) {
-                directory.number(static_cast<std::uint32_t>(word_le(r.directory.words[k])));
-            }
-        } else {
-            document.null<document_key::directory>();
-        }
-        {
-            JsonArray<json_block> bseqs = document.array<document_key::bseqs, json_block>();
-            for (std::int16_t bseq = 0; read_ok && bseq < r.blocks; ++bseq) {
-                read_ok = put_bseq(in, bseqs.value(), r, bseq);
-            }
-        }
-        document.boolean<"truncated">(!r.has_directory);
-    }
-    put<"\n">(out);
-    return read_ok ? ReadStatus::ok : report_read_error(in);
+    Document document{out, in.name};
+    return walk_file(in, document);
 }
 
 } // namespace bsq

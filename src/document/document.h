@@ -9,7 +9,9 @@
 //
 // Each event is an object on a line of its own, with its decoded fields and
 // its listing line as "text". docs/bsq2json.schema.json describes it all.
-// The file is read once, front to back; memory does not grow with the file.
+// It is a printer of the walk (walk/walk.h): the file is read front to
+// back, each used BSEQ's tracks once for its clock and once for its events;
+// memory does not grow with the file.
 #pragma once
 
 #include "model/input.h"

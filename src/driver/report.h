@@ -1,10 +1,13 @@
-// The report driver: one sequential pass over a BSQ file that writes the
-// whole listing.
+// The listing: the printer of the walk (walk/walk.h) that writes a BSQ file
+// as text, reading it once, strictly forward.
 #pragma once
 
+#include "events/events.h"
 #include "model/input.h"
 #include "model/reading.h"
+#include "output/format.h"
 #include "output/output.h"
+#include "walk/walk.h"
 
 #include <cstdint>
 
@@ -13,19 +16,34 @@ namespace bsq {
 // Lists the file of `in` to `out`; messages go to standard error.
 ReadStatus dump_bsq_file(Input& in, Output& out);
 
-// What a listing tells of each track as it writes it, for a reader of the
-// listing that links its lines to the file: called with the output before
-// the track's first event line and after its last. The event lines are one
-// a line, 4 bytes of the file apart from `offset` on. A listing stopped by a
-// read error tells no end for its last track.
-struct TrackWatch {
-    void* context = nullptr;
-    void (*events_begin)(void* context, const Output& out, std::int16_t bseq, std::int16_t track,
-                         std::uint32_t offset) = nullptr;
-    void (*events_end)(void* context, const Output& out) = nullptr;
-};
+// What the listing writes of each region the walk visits. A reader of the
+// listing that links its lines to the file (the page) walks with a type of
+// its own made from this one.
+struct Listing {
+    Output& out;
+    const char* name; // the file's, as typed
+    // The events follow each other, 4 bytes apart: the offset's digits are
+    // made for the first and counted up from there.
+    HexDigits at{};
 
-// Lists as dump_bsq_file() does, telling `watch` of each track.
-ReadStatus dump_bsq_file(Input& in, Output& out, const TrackWatch& watch);
+    void header(const BsqHeader& header);
+    void params(std::int16_t bseq, const BseqParams& params);
+    void directory(const TrackDirectory& directory);
+    void bseq(std::int16_t bseq, const BseqParams& params, BseqUse use);
+    void track(std::int16_t bseq, std::int16_t track, std::uint32_t start);
+    void events_begin(std::uint32_t start) {
+        at = hex_digits(start);
+    }
+    // The track's events as they are buffered: list_events(), with all it
+    // calls made one loop.
+    [[gnu::flatten]] std::uint32_t events(const TrackEvents& block, std::int16_t track) {
+        return list_events(out, at, block, track);
+    }
+    void events_end(bool read_ok) {
+        if (read_ok) {
+            put<"\n">(out);
+        }
+    }
+};
 
 } // namespace bsq

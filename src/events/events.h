@@ -3,10 +3,13 @@
 
 #include "model/event.h"
 #include "model/input.h"
+#include "model/track_reader.h"
+#include "output/format.h"
 #include "output/output.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace bsq {
@@ -22,13 +25,43 @@ enum class Verdict : std::int8_t {
 // (yields true) or the end of the input (yields false).
 bool list_track_events(Input& in, Output& out, std::int16_t track);
 
+// An event's line after its offset prefix (below).
+Verdict write_event_text(Output& out, const EventWord& e, std::int16_t track);
+
+// The lines of events as a track's reader holds them (model/track_reader.h),
+// 4 bytes apart, up to and with END TRACK; yields how many were listed. `at`
+// holds the digits of the offset of the event listed before, or of the
+// track's start, and is counted on from the block's first offset. The
+// output and the digits are the loop's own while it lasts.
+inline std::uint32_t list_events(Output& out, HexDigits& at, const TrackEvents& block,
+                                 std::int16_t track) {
+    Output& to = out;
+    HexDigits digits = at;
+    if (digits.value != block.offset) {
+        digits = hex_digits(block.offset);
+    }
+    const std::uint8_t* bytes = block.first;
+    const std::uint8_t* const end = bytes + std::size_t{block.count} * sizeof(EventWord);
+    while (bytes != end) {
+        EventWord e;
+        std::memcpy(&e, bytes, sizeof e);
+        bytes += sizeof e;
+        put<"%04lX: ">(to, digits);
+        hex_digits_add(digits, sizeof e);
+        if (write_event_text(to, e, track) == Verdict::end_of_track) {
+            break;
+        }
+    }
+    at = digits;
+    return static_cast<std::uint32_t>(static_cast<std::size_t>(bytes - block.first) /
+                                      sizeof(EventWord));
+}
+
 // Writes the whole line of one event standing at `offset` of the file: the
 // offset, the describer's text, and the raw bytes of an event that no
-// describer recognises. Yields the describer's verdict.
+// describer recognises. Yields the describer's verdict. write_event_text()
+// writes the same line without its offset prefix.
 Verdict list_event(Output& out, std::uint64_t offset, const EventWord& e, std::int16_t track);
-
-// The same line without its offset prefix.
-Verdict write_event_text(Output& out, const EventWord& e, std::int16_t track);
 
 // That line captured in `line.text` less its line end, NUL-terminated: its
 // length. `line` may be used again.

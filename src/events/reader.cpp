@@ -1,7 +1,7 @@
 // The event reader and classifier.
 #include "events/events.h"
 
-#include "model/reading.h"
+#include "model/track_reader.h"
 #include "output/format.h"
 
 namespace bsq {
@@ -29,17 +29,13 @@ Verdict list_event(Output& out, std::uint64_t offset, const EventWord& e, std::i
 }
 
 bool list_track_events(Input& in, Output& out, std::int16_t track) {
-    // The events follow each other, 4 bytes apart: the offset's digits are
-    // made for the first and counted up from there.
     HexDigits at = hex_digits(input_offset(in));
-    return read_events(in, [&out, &at, track](std::uint64_t offset, const EventWord& e) {
-        if (at.value != offset) {
-            at = hex_digits(offset);
-        }
-        put<"%04lX: ">(out, at);
-        hex_digits_add(at, sizeof e);
-        return write_event_text(out, e, track) == Verdict::end_of_track;
-    });
+    TrackReader reader = TrackReader::here(in);
+    TrackEvents block;
+    while (reader.next_unchecked(block)) {
+        reader.take(block, list_events(out, at, block, track));
+    }
+    return reader.ended();
 }
 
 } // namespace bsq

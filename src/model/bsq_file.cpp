@@ -35,32 +35,6 @@ bool read_image(Input& in, BsqFile& file) {
     return in.error == 0;
 }
 
-std::uint32_t events_to_end_track(const std::uint8_t* first, std::uint32_t whole, bool& ended) {
-    // Sixteen events at a time, without a branch, while none ends the track.
-    constexpr std::uint32_t block = 16;
-    std::uint32_t count = 0;
-    for (; whole - count >= block; count += block) {
-        unsigned ends = 0;
-        for (std::uint32_t i = 0; i < block; ++i) {
-            EventWord e{};
-            std::memcpy(&e, first + std::size_t{count + i} * sizeof e, sizeof e);
-            ends += is_end_track(e) ? 1U : 0U;
-        }
-        if (ends != 0) {
-            break;
-        }
-    }
-    for (; count < whole; ++count) {
-        EventWord e{};
-        std::memcpy(&e, first + std::size_t{count} * sizeof e, sizeof e);
-        if (is_end_track(e)) {
-            ended = true;
-            return count + 1;
-        }
-    }
-    ended = false;
-    return count;
-}
 
 namespace {
 
@@ -77,42 +51,6 @@ TrackEvents track_at(const BsqFile& file, std::uint32_t start) {
 }
 
 } // namespace
-
-TrackReader::TrackReader(Input& in, std::uint64_t start) : in_(in) {
-    done_ = false;
-    ended_ = false;
-    if (input_seek(in_, start)) {
-        next_block();
-    } else {
-        done_ = true;
-    }
-}
-
-TrackReader::TrackReader(Input& in) : in_(in) {}
-
-void TrackReader::next_block() {
-    if (from_buffer_) {
-        input_skip(in_, std::size_t{count_} * sizeof(EventWord));
-    }
-    if (ended_) {
-        done_ = true;
-        return;
-    }
-    const unsigned char* bytes = nullptr;
-    const std::size_t buffered = input_buffered(in_, bytes);
-    offset_ = input_offset(in_);
-    // An event that runs past the end of the buffer, or the next event when
-    // none is buffered, comes through a read, which refills the buffer.
-    from_buffer_ = buffered >= sizeof one_;
-    if (!from_buffer_ && input_read(in_, one_, sizeof one_) < sizeof one_) {
-        done_ = true;
-        return;
-    }
-    first_ = from_buffer_ ? bytes : one_;
-    const auto whole = static_cast<std::uint32_t>(from_buffer_ ? buffered / sizeof one_ : 1);
-    count_ = events_to_end_track(first_, whole, ended_);
-    index_ = 0;
-}
 
 ReadStatus read_bsq_file(Input& in, BsqFile& file, ImageMaker make_image) {
     if (!check_header(in, file.header)) {

@@ -16,6 +16,7 @@
 #include "model/layout.h"
 #include "model/records.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace bsq {
@@ -55,13 +56,19 @@ constexpr std::uint8_t event_class(const EventWord& e) {
 // How an event of a track is read.
 enum class EventFamily : std::uint8_t { general, note, control, chord };
 
+// The table above, by the track's column and the class. The family is read
+// from it rather than chosen by a test of the class: classes 2 and 3 are
+// both notes on most tracks and stand in any order, so that a test of them
+// would be guessed wrong half the time.
+inline constexpr EventFamily event_families[3][4] = {
+    {EventFamily::general, EventFamily::general, EventFamily::note, EventFamily::note},
+    {EventFamily::general, EventFamily::general, EventFamily::control, EventFamily::note},
+    {EventFamily::general, EventFamily::general, EventFamily::note, EventFamily::chord},
+};
+
 constexpr EventFamily event_family(const EventWord& e, std::int16_t track) {
-    switch (event_class(e)) {
-    case 0:
-    case 1: return EventFamily::general;
-    case 2: return track == ctrl_track ? EventFamily::control : EventFamily::note;
-    default: return track == chord_track ? EventFamily::chord : EventFamily::note;
-    }
+    const std::size_t column = track == ctrl_track ? 1 : track == chord_track ? 2 : 0;
+    return event_families[column][event_class(e)];
 }
 
 enum class EventKind : std::uint8_t {

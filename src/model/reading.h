@@ -8,7 +8,6 @@
 #include "model/records.h"
 
 #include <cstdint>
-#include <cstring>
 
 namespace bsq {
 
@@ -48,44 +47,5 @@ struct FixedRegions {
 // just after the header, as far as the file holds them whole. False after a
 // read error (not reported here).
 bool read_fixed_regions(Input& in, FixedRegions& regions);
-
-// The events of a track from the input's position on: calls
-// on_event(offset, word) for each until it yields true (the event ends the
-// track) or the input ends; a last event cut short by the end of the file is
-// dropped. The events already buffered are taken straight from the buffer.
-// Yields true when on_event ended the track.
-template <typename OnEvent> bool read_events(Input& in, OnEvent&& on_event) {
-    for (;;) {
-        const unsigned char* bytes = nullptr;
-        std::size_t count = input_buffered(in, bytes);
-        const std::uint64_t offset = input_offset(in);
-        // An event that runs past the end of the buffer, or the next event
-        // when none is buffered, comes through a read, which refills the
-        // buffer.
-        unsigned char one[sizeof(EventWord)];
-        const bool read_one = count < sizeof one;
-        if (read_one) {
-            if (input_read(in, one, sizeof one) < sizeof one) {
-                return false;
-            }
-            bytes = one;
-            count = sizeof one;
-        }
-        std::size_t used = 0;
-        bool ended = false;
-        while (!ended && used + sizeof(EventWord) <= count) {
-            EventWord e;
-            std::memcpy(&e, bytes + used, sizeof e);
-            ended = on_event(offset + used, e);
-            used += sizeof e;
-        }
-        if (!read_one) {
-            input_skip(in, used);
-        }
-        if (ended) {
-            return true;
-        }
-    }
-}
 
 } // namespace bsq

@@ -137,17 +137,30 @@ std::uint32_t written(const bsq::Output& out) {
     return static_cast<std::uint32_t>(std::ftell(out.sink) + (out.at - out.start));
 }
 
-void events_begin(void* context, const bsq::Output& out, std::int16_t bseq, std::int16_t track,
-                  std::uint32_t offset) {
-    static_cast<std::vector<ListedTrack>*>(context)->push_back(
-        {bseq, track, offset, written(out), 0, false});
-}
+// The listing, with where each track's event lines stand in it: before the
+// first and, once they are listed, after the last.
+struct PageListing : bsq::Listing {
+    std::vector<ListedTrack>& listed;
+    std::int16_t bseq_now = 0;
+    std::int16_t track_now = 0;
 
-void events_end(void* context, const bsq::Output& out) {
-    ListedTrack& listed = static_cast<std::vector<ListedTrack>*>(context)->back();
-    listed.end = written(out);
-    listed.ended = true;
-}
+    void track(std::int16_t bseq, std::int16_t track, std::uint32_t start) {
+        bsq::Listing::track(bseq, track, start);
+        bseq_now = bseq;
+        track_now = track;
+    }
+    void events_begin(std::uint32_t start) {
+        bsq::Listing::events_begin(start);
+        listed.push_back({bseq_now, track_now, start, written(out), 0, false});
+    }
+    void events_end(bool read_ok) {
+        if (read_ok) {
+            listed.back().end = written(out);
+            listed.back().ended = true;
+        }
+        bsq::Listing::events_end(read_ok);
+    }
+};
 
 // [{"bseq", "track", "name", "offset", "begin", "end"}, ...]: the tracks
 // listed (bsqview_listed_tracks() gives the form).
@@ -390,9 +403,10 @@ BSQVIEW_EXPORT int bsqview_open(const unsigned char* bytes, std::size_t size, co
     opened.listed.reserve(static_cast<std::size_t>(bsq::bseq_count * bsq::tracks_per_bseq));
     bsq::ReadStatus listed = bsq::ReadStatus::read_failed;
     const bool made = make_text(opened.listing, [&listed](bsq::Output& out) {
-        const bsq::TrackWatch watch{&opened.listed, events_begin, events_end};
-        listed = with_input(
-            [&out, &watch](bsq::Input& in) { return bsq::dump_bsq_file(in, out, watch); });
+        listed = with_input([&out](bsq::Input& in) {
+            PageListing listing{{out, in.name, {}}, opened.listed};
+            return bsq::walk_file(in, listing);
+        });
     });
     (void)make_text(opened.listed_tracks, write_listed_tracks);
     if (!made) {
