@@ -227,6 +227,8 @@ template <typename Scope> struct Kept {
 // BSEQ's clock. After a read error the scopes still open are closed, so
 // that what was written parses.
 struct Document {
+    Document(Output& output, const char* file_name) : out(output), name(file_name) {}
+
     Output& out;
     const char* name;
     std::uint64_t file_size = 0;
