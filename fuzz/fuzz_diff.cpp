@@ -7,7 +7,7 @@
 #include "diff/json_diff.h"
 #include "diff/text_diff.h"
 #include "fuzz_input.h"
-#include "model/bsq_file.h"
+#include "io/bsq_file.h"
 
 #include <cstddef>
 #include <cstdint>

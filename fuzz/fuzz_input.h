@@ -2,8 +2,8 @@
 // tool's code over an input held in memory.
 #pragma once
 
-#include "model/input.h"
-#include "model/memory_file.h"
+#include "io/input.h"
+#include "io/memory_file.h"
 #include "output/output.h"
 
 #include <cstddef>

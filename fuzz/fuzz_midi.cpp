@@ -7,8 +7,8 @@
 // a file held whole is the page's target's.
 #include "conversion/conversion.h"
 #include "fuzz_input.h"
-#include "midi/smf.h"
-#include "model/reading.h"
+#include "io/reading.h"
+#include "smf/smf.h"
 #include "smf_check.h"
 #include "smf_notes.h"
 

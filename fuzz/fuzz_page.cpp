@@ -3,7 +3,7 @@
 // "null" for a BSEQ that is not used and else one JSON object.
 #include "fuzz_input.h"
 #include "model/layout.h"
-#include "web/bsqview.h"
+#include "page_api/bsqview.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -4,8 +4,8 @@
 #include "support.h"
 
 #include "document/document.h"
+#include "io/input.h"
 #include "json_writer/json_writer.h"
-#include "model/input.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 // the whole program would list some 10^9 events of zeros to get there.
 #include "support.h"
 
-#include "model/bsq_file.h"
-#include "model/input.h"
+#include "io/bsq_file.h"
+#include "io/input.h"
 
 #include <gtest/gtest.h>
 

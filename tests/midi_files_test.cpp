@@ -2,9 +2,9 @@
 // and the check of every target before any file is written.
 #include "support.h"
 
-#include "midi_files/midi_files.h"
-#include "model/bsq_file.h"
-#include "model/input.h"
+#include "io/bsq_file.h"
+#include "io/input.h"
+#include "midi_run/midi_run.h"
 
 #include <gtest/gtest.h>
 

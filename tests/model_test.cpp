@@ -1,8 +1,8 @@
 // The whole-file model of the converters: where each track's events end.
 #include "support.h"
 
-#include "model/bsq_file.h"
-#include "model/input.h"
+#include "io/bsq_file.h"
+#include "io/input.h"
 
 #include <gtest/gtest.h>
 

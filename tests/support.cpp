@@ -1,6 +1,6 @@
 #include "support.h"
 
-#include "model/input.h"
+#include "io/input.h"
 #include "output/output.h"
 
 #include <gtest/gtest.h>

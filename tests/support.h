@@ -4,7 +4,7 @@
 #include "bsq_builder.h"
 #include "driver/report.h"
 #include "events/events.h"
-#include "model/memory_file.h"
+#include "io/memory_file.h"
 #include "output/output.h"
 
 #include <cstdio>

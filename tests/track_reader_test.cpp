@@ -4,8 +4,8 @@
 #include "support.h"
 
 #include "conversion/conversion.h"
-#include "model/bsq_file.h"
-#include "model/input.h"
+#include "io/bsq_file.h"
+#include "io/input.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 // Python's own json module (tests/json_check.py page), which holds them
 // against the listing.
 #include "demo_image.h"
+#include "page_api/bsqview.h"
 #include "support.h"
-#include "web/bsqview.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The core's wrapper: the project's C++ in WebAssembly (createBsqCore, from
 // the script the build puts before this one) behind plain calls. It is the
-// one module that knows the entry's functions (src/web/bsqview.h); what it
+// one module that knows the entry's functions (src/page_api/bsqview.h); what it
 // gives back is copied out of the module's memory, which the next call may
 // reuse.
 
@@ -67,7 +67,7 @@ class Core {
     };
   }
 
-  // BSEQ n as bsq2mid places it (src/web/bsqview.h, bsqview_bseq()), its
+  // BSEQ n as bsq2mid places it (src/page_api/bsqview.h, bsqview_bseq()), its
   // notes a Uint32Array of seven columns (bsqview_roll()); null when it is
   // not used.
   roll(n) {
@@ -81,7 +81,7 @@ class Core {
   }
 
   // BSEQ n's tracks as bsq2mid writes them, with their programs, records and
-  // notes (src/web/bsqview.h, bsqview_mixer()); null when it is not used.
+  // notes (src/page_api/bsqview.h, bsqview_mixer()); null when it is not used.
   mixer(n) {
     return JSON.parse(this.text(this.module._bsqview_mixer(n)));
   }

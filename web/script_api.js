@@ -49,7 +49,7 @@ export function scriptApi(page) {
       scheduled: player.scheduled,
       bySlot: Object.fromEntries(player.scheduledBySlot),
     }),
-    // The shown BSEQ's mixer rows (src/web/bsqview.h, bsqview_mixer()), each
+    // The shown BSEQ's mixer rows (src/page_api/bsqview.h, bsqview_mixer()), each
     // with its switches and whether it sounds.
     mixer: () => page.mixer.rows(),
     // Mutes or solos the shown BSEQ's track of `slot`, or lets it go; false

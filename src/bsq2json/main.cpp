@@ -9,7 +9,7 @@
 #include "cli/open_input.h"
 #include "cli/program_output.h"
 #include "document/document.h"
-#include "model/input.h"
+#include "io/input.h"
 #include "output/output.h"
 
 #include <cstdio>

@@ -8,7 +8,7 @@
 // which says what is wrong, or a map or a -d folder that cannot be used.
 #include "cli/arguments.h"
 #include "cli/output_file.h"
-#include "midi_files/midi_files.h"
+#include "midi_run/midi_run.h"
 
 #include <cstddef>
 #include <cstdio>

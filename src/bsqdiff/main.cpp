@@ -8,7 +8,7 @@
 #include "cli/arguments.h"
 #include "cli/open_input.h"
 #include "diff/run.h"
-#include "model/input.h"
+#include "io/input.h"
 #include "output/output.h"
 
 #include <cerrno>

@@ -6,7 +6,7 @@
 #include "cli/arguments.h"
 #include "cli/open_input.h"
 #include "driver/report.h"
-#include "model/input.h"
+#include "io/input.h"
 #include "output/output.h"
 
 #include <cstdio>

@@ -11,11 +11,11 @@
 
 #include "clock/clock.h"
 #include "conversion/program_map.h"
-#include "midi/smf.h"
-#include "model/bsq_file.h"
-#include "model/input.h"
+#include "io/bsq_file.h"
+#include "io/input.h"
+#include "io/reading.h"
 #include "model/layout.h"
-#include "model/reading.h"
+#include "smf/smf.h"
 
 #include <cstdint>
 #include <string>

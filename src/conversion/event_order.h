@@ -3,7 +3,7 @@
 #pragma once
 
 #include "clock/clock.h"
-#include "midi/smf.h"
+#include "smf/smf.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,9 +2,9 @@
 // the text of a meta event: "STYLE: P11", "C Maj  /G".
 #pragma once
 
-#include "midi/smf.h"
 #include "model/event.h"
 #include "output/output.h"
+#include "smf/smf.h"
 
 #include <cstdint>
 

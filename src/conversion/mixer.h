@@ -6,8 +6,8 @@
 #pragma once
 
 #include "conversion/program_map.h"
-#include "midi/smf.h"
 #include "model/records.h"
+#include "smf/smf.h"
 
 #include <cstdint>
 #include <vector>

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "conversion/conversion.h"
-#include "midi/smf.h"
+#include "smf/smf.h"
 
 #include <array>
 #include <cstddef>

@@ -5,8 +5,8 @@
 
 #include "clock/clock.h"
 #include "conversion/conversion.h"
-#include "midi/smf.h"
 #include "model/event.h"
+#include "smf/smf.h"
 
 #include <array>
 #include <cstddef>

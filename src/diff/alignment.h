@@ -11,7 +11,7 @@
 #pragma once
 
 #include "diff/difference.h"
-#include "model/bsq_file.h"
+#include "io/bsq_file.h"
 
 #include <cstdint>
 #include <vector>

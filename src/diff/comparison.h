@@ -17,7 +17,7 @@
 #pragma once
 
 #include "diff/difference.h"
-#include "model/bsq_file.h"
+#include "io/bsq_file.h"
 
 namespace bsq {
 

@@ -5,7 +5,7 @@
 // a difference shows are read from the files when it is written.
 #pragma once
 
-#include "model/bsq_file.h"
+#include "io/bsq_file.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,7 +3,7 @@
 #include "diff/comparison.h"
 #include "diff/json_diff.h"
 #include "diff/text_diff.h"
-#include "model/bsq_file.h"
+#include "io/bsq_file.h"
 
 #include <algorithm>
 #include <cerrno>

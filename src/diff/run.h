@@ -2,7 +2,7 @@
 // where they cannot be mapped), compared, and their differences written.
 #pragma once
 
-#include "model/input.h"
+#include "io/input.h"
 #include "output/output.h"
 
 #include <cstdint>

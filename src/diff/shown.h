@@ -6,7 +6,7 @@
 #include "diff/difference.h"
 #include "fields/event_fields.h"
 #include "fields/fields.h"
-#include "model/bsq_file.h"
+#include "io/bsq_file.h"
 #include "model/event.h"
 #include "output/output.h"
 

@@ -14,8 +14,8 @@
 // memory does not grow with the file.
 #pragma once
 
-#include "model/input.h"
-#include "model/reading.h"
+#include "io/input.h"
+#include "io/reading.h"
 #include "output/output.h"
 
 namespace bsq {

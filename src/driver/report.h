@@ -3,8 +3,8 @@
 #pragma once
 
 #include "events/events.h"
-#include "model/input.h"
-#include "model/reading.h"
+#include "io/input.h"
+#include "io/reading.h"
 #include "output/format.h"
 #include "output/output.h"
 #include "walk/walk.h"

@@ -1,9 +1,9 @@
 // The event listing: a track's stream of 4-byte events, one line each.
 #pragma once
 
+#include "io/input.h"
+#include "io/track_reader.h"
 #include "model/event.h"
-#include "model/input.h"
-#include "model/track_reader.h"
 #include "output/format.h"
 #include "output/output.h"
 
@@ -28,7 +28,7 @@ bool list_track_events(Input& in, Output& out, std::int16_t track);
 // An event's line after its offset prefix (below).
 Verdict write_event_text(Output& out, const EventWord& e, std::int16_t track);
 
-// The lines of events as a track's reader holds them (model/track_reader.h),
+// The lines of events as a track's reader holds them (io/track_reader.h),
 // 4 bytes apart, up to and with END TRACK; yields how many were listed. `at`
 // holds the digits of the offset of the event listed before, or of the
 // track's start, and is counted on from the block's first offset. The

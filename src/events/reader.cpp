@@ -1,7 +1,7 @@
 // The event reader and classifier.
 #include "events/events.h"
 
-#include "model/track_reader.h"
+#include "io/track_reader.h"
 #include "output/format.h"
 
 namespace bsq {

@@ -43,13 +43,13 @@
 #pragma once
 
 #include "clock/clock.h"
-#include "model/bsq_file.h"
+#include "io/bsq_file.h"
+#include "io/input.h"
+#include "io/reading.h"
+#include "io/track_reader.h"
 #include "model/event.h"
-#include "model/input.h"
 #include "model/layout.h"
-#include "model/reading.h"
 #include "model/records.h"
-#include "model/track_reader.h"
 
 #include <cstddef>
 #include <cstdint>

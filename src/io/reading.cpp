@@ -1,4 +1,4 @@
-#include "model/reading.h"
+#include "io/reading.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,12 +1,12 @@
 // The one reader of a track's events: from its start up to and with END
 // TRACK, or to the last whole event of the file, as the listing lists them.
-// It reads them block by block, either from an input (model/input.h),
+// It reads them block by block, either from an input (io/input.h),
 // taking each block from the input's buffer, or from the bytes of a file in
 // memory, which are one block.
 #pragma once
 
+#include "io/input.h"
 #include "model/event.h"
-#include "model/input.h"
 
 #include <cstddef>
 #include <cstdint>

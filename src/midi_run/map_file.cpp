@@ -1,4 +1,4 @@
-#include "midi_files/map_file.h"
+#include "midi_run/map_file.h"
 
 #include "output/output.h"
 

@@ -1,4 +1,4 @@
-#include "midi/smf.h"
+#include "smf/smf.h"
 
 #include <algorithm>
 #include <cstdlib>

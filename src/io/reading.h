@@ -1,9 +1,9 @@
-// Reading a BSQ file from an Input (model/input.h), and the messages that a
+// Reading a BSQ file from an Input (io/input.h), and the messages that a
 // failed reading gives, the same for every program.
 #pragma once
 
+#include "io/input.h"
 #include "model/event.h"
-#include "model/input.h"
 #include "model/layout.h"
 #include "model/records.h"
 

@@ -9,7 +9,7 @@
 // messages go to standard error, which the page shows. The file is read
 // through a memory stream too, so that the page runs the listing's own
 // reading, positioning and failure reports.
-#include "web/bsqview.h"
+#include "page_api/bsqview.h"
 
 #include "conversion/conversion.h"
 #include "conversion/mixer.h"
@@ -17,12 +17,12 @@
 #include "document/document.h"
 #include "driver/report.h"
 #include "fields/fields.h"
+#include "io/bsq_file.h"
+#include "io/input.h"
+#include "io/memory_file.h"
 #include "json_writer/json_writer.h"
-#include "midi_files/map_file.h"
-#include "midi_files/midi_files.h"
-#include "model/bsq_file.h"
-#include "model/input.h"
-#include "model/memory_file.h"
+#include "midi_run/map_file.h"
+#include "midi_run/midi_run.h"
 #include "names/names.h"
 #include "output/format.h"
 #include "output/output.h"

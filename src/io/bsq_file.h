@@ -2,10 +2,10 @@
 // track as the listing lists them, for bsqdiff and the page.
 #pragma once
 
+#include "io/reading.h"
+#include "io/track_reader.h"
 #include "model/event.h"
-#include "model/reading.h"
 #include "model/records.h"
-#include "model/track_reader.h"
 
 #include <cstdint>
 #include <limits>

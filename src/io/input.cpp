@@ -1,4 +1,4 @@
-#include "model/input.h"
+#include "io/input.h"
 
 #include "output/output.h"
 

@@ -1,4 +1,4 @@
-#include "model/track_reader.h"
+#include "io/track_reader.h"
 
 namespace bsq {
 

@@ -1,4 +1,4 @@
-#include "model/bsq_file.h"
+#include "io/bsq_file.h"
 
 #include <algorithm>
 #include <cstring>
@@ -34,7 +34,6 @@ bool read_image(Input& in, BsqFile& file) {
     file.image_size = filled;
     return in.error == 0;
 }
-
 
 namespace {
 

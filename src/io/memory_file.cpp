@@ -1,4 +1,4 @@
-#include "model/memory_file.h"
+#include "io/memory_file.h"
 
 #include <algorithm>
 #include <cerrno>

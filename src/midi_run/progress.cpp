@@ -1,4 +1,4 @@
-#include "midi_files/progress.h"
+#include "midi_run/progress.h"
 
 #include <cstdio>
 #include <cstring>

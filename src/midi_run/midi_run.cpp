@@ -1,4 +1,4 @@
-#include "midi_files/midi_files.h"
+#include "midi_run/midi_run.h"
 
 #include "cli/open_input.h"
 #include "cli/output_file.h"
@@ -6,12 +6,12 @@
 #include "cli/shared_input.h"
 #include "cli/signals.h"
 #include "conversion/conversion.h"
-#include "midi/smf.h"
-#include "midi_files/map_file.h"
-#include "midi_files/progress.h"
-#include "model/bsq_file.h"
-#include "model/input.h"
+#include "io/bsq_file.h"
+#include "io/input.h"
+#include "midi_run/map_file.h"
+#include "midi_run/progress.h"
 #include "output/output.h"
+#include "smf/smf.h"
 
 #include <algorithm>
 #include <atomic>
