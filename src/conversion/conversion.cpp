@@ -94,6 +94,74 @@ void add_mark(Conversion& c, Keep keep, const ConductorMark& m) {
     }
 }
 
+// Whether a controller event becomes a control change: the controllers of
+// MIDI up to 119 and their values; 120 to 127 are channel mode messages
+// (All Notes Off and the like), which a sequence's events do not send.
+constexpr bool writes_controller(const DecodedEvent& d) {
+    return d.controller <= 119 && d.value <= 127;
+}
+
+// What one event adds to the chunks that the conversion makes of it, as
+// pass_track() below makes them: the conductor's events (tempos, settings,
+// chords) and, on a note track, its chunk's, at most how many events and at
+// least how many bytes (smf/smf.h), so that the first pass can make room
+// before the second writes them.
+struct ChunkShare {
+    std::uint32_t conductor_events = 0;
+    std::uint32_t conductor_least_bytes = 0;
+    std::uint32_t chunk_events = 0;
+    std::uint32_t chunk_least_bytes = 0;
+};
+
+ChunkShare chunk_share(const DecodedEvent& d, bool note_track) {
+    const auto least = [](const SmfEvent& e) {
+        return static_cast<std::uint32_t>(smf_least_size(e));
+    };
+    ChunkShare share;
+    switch (d.kind) {
+    case EventKind::tempo:
+        share.conductor_events = 1;
+        share.conductor_least_bytes = least(tempo(0, 0));
+        return share;
+    case EventKind::setting:
+    case EventKind::chord: // a text event or a marker of its listing's words
+        share.conductor_events = 1;
+        share.conductor_least_bytes = least(text_event(0, no_text));
+        return share;
+    default: break;
+    }
+    if (!note_track) {
+        return share;
+    }
+    switch (d.kind) {
+    case EventKind::note: // its note-on and note-off; nothing once a tie joins it
+        share.chunk_events = 2;
+        share.chunk_least_bytes =
+            d.time == tie_time ? 0 : least(note_on(0, 0, 0, 1)) + least(note_off(0, 0, 0));
+        break;
+    case EventKind::program: // bank select MSB and LSB and program change, or
+                             // nothing for a drum kit
+        share.chunk_events = 3;
+        break;
+    case EventKind::bend:
+        share.chunk_events = 1;
+        share.chunk_least_bytes = least(pitch_bend(0, 0, 0));
+        break;
+    case EventKind::aftertouch:
+        share.chunk_events = 1;
+        share.chunk_least_bytes = least(channel_pressure(0, 0, 0));
+        break;
+    case EventKind::controller:
+        if (writes_controller(d)) {
+            share.chunk_events = 1;
+            share.chunk_least_bytes = least(control_change(0, 0, 0, 0));
+        }
+        break;
+    default: break;
+    }
+    return share;
+}
+
 // The first pass: the BAR events for the clock, and what each event will
 // add to the chunks, as TrackPass below makes them: at most how many
 // events, and at least how many bytes, with a delta time of at least one
@@ -114,49 +182,16 @@ struct SurveyPass {
     void event(const TrackEvent& e, std::int16_t slot) {
         ++s.events[slot];
         const DecodedEvent d = decode_event(e.word, slot);
-        switch (d.kind) {
-        case EventKind::bar: clock.add_bar(e.word); return;
-        case EventKind::end_track:
-        case EventKind::unknown: return;
-        case EventKind::tempo: // delta, FF 51 03 and three bytes
-            ++s.conductor_events;
-            s.conductor_least_bytes += 7;
-            return;
-        case EventKind::chord: ++s.chords; [[fallthrough]];
-        case EventKind::setting: // delta, FF, the type, the text's length
-            ++s.conductor_events;
-            s.conductor_least_bytes += 4;
-            return;
-        default: break;
-        }
-        if (!notes_here) {
+        if (d.kind == EventKind::bar) {
+            clock.add_bar(e.word);
             return;
         }
-        switch (d.kind) {
-        case EventKind::note: // its note-on and note-off, unless a tie joins it
-            *chunk_events += 2;
-            *least += d.time == tie_time ? 0 : 8;
-            break;
-        case EventKind::program: // bank select MSB and LSB and program
-                                 // change; nothing for a drum kit
-            *chunk_events += 3;
-            break;
-        case EventKind::bend:
-            ++*chunk_events;
-            *least += 4;
-            break;
-        case EventKind::aftertouch:
-            ++*chunk_events;
-            *least += 3;
-            break;
-        case EventKind::controller:
-            if (d.controller <= 119 && d.value <= 127) {
-                ++*chunk_events;
-                *least += 4;
-            }
-            break;
-        default: break;
-        }
+        const ChunkShare share = chunk_share(d, notes_here);
+        s.conductor_events += share.conductor_events;
+        s.conductor_least_bytes += share.conductor_least_bytes;
+        s.chords += d.kind == EventKind::chord ? 1 : 0;
+        *chunk_events += share.chunk_events;
+        *least += share.chunk_least_bytes;
     }
     void track_end(std::int16_t /*slot*/) {}
 };
@@ -244,7 +279,7 @@ void pass_track(Conversion& c, Gathered& g, Workspace& w, TrackReader& events, s
                 tick, channel, static_cast<std::uint8_t>(std::clamp<int>(d.aftertouch, 0, 127))));
             break;
         case EventKind::controller:
-            if (d.controller <= 119 && d.value <= 127) {
+            if (writes_controller(d)) {
                 midi.push_back(control_change(tick, channel, d.controller, d.value));
                 if (d.controller == sustain_controller) {
                     sustain.note(tick, channel, d.value);

@@ -149,6 +149,15 @@ std::uint8_t* store_event(std::uint8_t* at, const SmfEvent& e, const SmfTexts& t
 
 } // namespace
 
+std::size_t smf_least_size(const SmfEvent& e) {
+    constexpr std::size_t least_delta = 1;
+    if (e.status != smf_meta_status) {
+        return least_delta + message_size(e.status);
+    }
+    // A text's length takes one byte at least.
+    return least_delta + (is_text(e) ? 2 + 1 : 3 + std::size_t{e.data[0]});
+}
+
 SmfText SmfTexts::add(const char* text, std::size_t length) {
     spans.push_back({static_cast<std::uint32_t>(bytes.size()), static_cast<std::uint32_t>(length)});
     bytes.append(text, length);

@@ -74,6 +74,10 @@ constexpr bool is_message(const SmfEvent& e, SmfMessage kind) {
     return (e.status & smf_message_mask) == static_cast<unsigned>(kind);
 }
 
+// The fewest bytes that an event takes in a chunk: a delta time of one byte
+// and the event, less a text event's text (known only once it is made).
+std::size_t smf_least_size(const SmfEvent& e);
+
 // The longest a chunk's data can be: its length is a 32-bit number.
 constexpr std::uint64_t smf_chunk_most = 0xFFFFFFFFU;
 
