@@ -101,66 +101,18 @@ constexpr bool writes_controller(const DecodedEvent& d) {
     return d.controller <= 119 && d.value <= 127;
 }
 
-// What one event adds to the chunks that the conversion makes of it, as
-// pass_track() below makes them: the conductor's events (tempos, settings,
-// chords) and, on a note track, its chunk's, at most how many events and at
-// least how many bytes (smf/smf.h), so that the first pass can make room
-// before the second writes them.
-struct ChunkShare {
-    std::uint32_t conductor_events = 0;
-    std::uint32_t conductor_least_bytes = 0;
-    std::uint32_t chunk_events = 0;
-    std::uint32_t chunk_least_bytes = 0;
+// The fewest bytes of the events that each kind of event becomes in the
+// chunks that pass_track() below makes, from the writer's sizes (smf/smf.h),
+// for the first pass to make room by.
+struct LeastSizes {
+    std::uint32_t tempo = smf_least_meta_size(smf_tempo_bytes);
+    std::uint32_t text = smf_least_meta_size(0); // a text event or a marker
+    std::uint32_t note = smf_least_size(SmfMessage::note_on) + smf_least_size(SmfMessage::note_off);
+    std::uint32_t bend = smf_least_size(SmfMessage::pitch_bend);
+    std::uint32_t pressure = smf_least_size(SmfMessage::channel_pressure);
+    std::uint32_t control = smf_least_size(SmfMessage::control_change);
 };
-
-ChunkShare chunk_share(const DecodedEvent& d, bool note_track) {
-    const auto least = [](const SmfEvent& e) {
-        return static_cast<std::uint32_t>(smf_least_size(e));
-    };
-    ChunkShare share;
-    switch (d.kind) {
-    case EventKind::tempo:
-        share.conductor_events = 1;
-        share.conductor_least_bytes = least(tempo(0, 0));
-        return share;
-    case EventKind::setting:
-    case EventKind::chord: // a text event or a marker of its listing's words
-        share.conductor_events = 1;
-        share.conductor_least_bytes = least(text_event(0, no_text));
-        return share;
-    default: break;
-    }
-    if (!note_track) {
-        return share;
-    }
-    switch (d.kind) {
-    case EventKind::note: // its note-on and note-off; nothing once a tie joins it
-        share.chunk_events = 2;
-        share.chunk_least_bytes =
-            d.time == tie_time ? 0 : least(note_on(0, 0, 0, 1)) + least(note_off(0, 0, 0));
-        break;
-    case EventKind::program: // bank select MSB and LSB and program change, or
-                             // nothing for a drum kit
-        share.chunk_events = 3;
-        break;
-    case EventKind::bend:
-        share.chunk_events = 1;
-        share.chunk_least_bytes = least(pitch_bend(0, 0, 0));
-        break;
-    case EventKind::aftertouch:
-        share.chunk_events = 1;
-        share.chunk_least_bytes = least(channel_pressure(0, 0, 0));
-        break;
-    case EventKind::controller:
-        if (writes_controller(d)) {
-            share.chunk_events = 1;
-            share.chunk_least_bytes = least(control_change(0, 0, 0, 0));
-        }
-        break;
-    default: break;
-    }
-    return share;
-}
+constexpr LeastSizes least_sizes;
 
 // The first pass: the BAR events for the clock, and what each event will
 // add to the chunks, as TrackPass below makes them: at most how many
@@ -182,16 +134,50 @@ struct SurveyPass {
     void event(const TrackEvent& e, std::int16_t slot) {
         ++s.events[slot];
         const DecodedEvent d = decode_event(e.word, slot);
-        if (d.kind == EventKind::bar) {
-            clock.add_bar(e.word);
+        const LeastSizes& bytes = least_sizes;
+        switch (d.kind) {
+        case EventKind::bar: clock.add_bar(e.word); return;
+        case EventKind::end_track:
+        case EventKind::unknown: return;
+        case EventKind::tempo:
+            ++s.conductor_events;
+            s.conductor_least_bytes += bytes.tempo;
+            return;
+        case EventKind::chord: ++s.chords; [[fallthrough]];
+        case EventKind::setting: // a marker or a text event of the listing's words
+            ++s.conductor_events;
+            s.conductor_least_bytes += bytes.text;
+            return;
+        default: break;
+        }
+        if (!notes_here) {
             return;
         }
-        const ChunkShare share = chunk_share(d, notes_here);
-        s.conductor_events += share.conductor_events;
-        s.conductor_least_bytes += share.conductor_least_bytes;
-        s.chords += d.kind == EventKind::chord ? 1 : 0;
-        *chunk_events += share.chunk_events;
-        *least += share.chunk_least_bytes;
+        switch (d.kind) {
+        case EventKind::note: // its note-on and note-off, unless a tie joins it
+            *chunk_events += 2;
+            *least += d.time == tie_time ? 0 : bytes.note;
+            break;
+        case EventKind::program: // bank select MSB and LSB and program
+                                 // change; nothing for a drum kit
+            *chunk_events += 3;
+            break;
+        case EventKind::bend:
+            ++*chunk_events;
+            *least += bytes.bend;
+            break;
+        case EventKind::aftertouch:
+            ++*chunk_events;
+            *least += bytes.pressure;
+            break;
+        case EventKind::controller:
+            if (writes_controller(d)) {
+                ++*chunk_events;
+                *least += bytes.control;
+            }
+            break;
+        default: break;
+        }
     }
     void track_end(std::int16_t /*slot*/) {}
 };
@@ -215,8 +201,9 @@ void check_length(Conversion& c, std::int16_t slot) {
 // One track's events, in file order: a note track's notes and channel
 // messages into its chunk; the tempos, settings and chords of any track
 // into `g`.
-void pass_track(Conversion& c, Gathered& g, Workspace& w, TrackReader& events, std::int16_t slot,
-                const BseqParams& params, const ProgramMap& map, Keep keep) {
+[[gnu::flatten]] void pass_track(Conversion& c, Gathered& g, Workspace& w, TrackReader& events,
+                                 std::int16_t slot, const BseqParams& params, const ProgramMap& map,
+                                 Keep keep) {
     const bool notes_here = is_note_track(slot);
     TrackClock at{c.clock};
     std::vector<SmfEvent>& midi = w.events;
