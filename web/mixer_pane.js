@@ -85,8 +85,8 @@ export function wireMixer(page) {
         ...switches, name, channelCell(trackChannels(state, state.shown, row.slot)),
         cell(dash(row.program)), cell(gmText(row, Boolean(state.map)), 'gm'),
         recordCell(row.volume, row.volume_value, volumeUnapplied),
-        recordCell(row.pan, row.pan_value, panUnapplied),
-        cell(dash(row.status)), cell(String(row.notes), 'number'));
+        recordCell(row.pan, row.pan_value, panUnapplied), cell(dash(row.status)),
+        cell(String(row.notes), 'number'));
     return tr;
   }
 

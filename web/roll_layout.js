@@ -358,9 +358,9 @@ export function pitchName(pitch) {
   return `${names[pitch % 12]}${Math.floor(pitch / 12) - 1}`;
 }
 
-export const drumGap = 6;               // px between the piano's rows and the drum band
-const nameRoom = labelFont + 1;         // px from one name on the keyboard to the next
-const drumRowMost = 3 * nameRoom;       // px, a drum row's most when there is no piano
+export const drumGap = 6;          // px between the piano's rows and the drum band
+const nameRoom = labelFont + 1;    // px from one name on the keyboard to the next
+const drumRowMost = 3 * nameRoom;  // px, a drum row's most when there is no piano
 
 // The rows below the lanes, in `height` pixels: the piano's pitches from
 // `high` at the top to `low`, then, with drum keys used (`drums`, from the

@@ -279,9 +279,11 @@ export class RollView {
     const x = Math.round(this.x(roll.starts[i]));
     const pitch = roll.pitches[i];
     if (roll.channels[i] === drumChannel) {
-      const h = rows.drumHeights[pitch];
-      const w = drumMark(h);
-      return {x: x - (w >> 1), y: rows.drumTops[pitch], w, h};
+      // As high as it is wide, in the middle of a taller row.
+      const row = rows.drumHeights[pitch];
+      const w = drumMark(row);
+      const h = Math.min(row, w);
+      return {x: x - (w >> 1), y: rows.drumTops[pitch] + ((row - h) >> 1), w, h};
     }
     const h = rows.height[pitch];
     return {x, y: rows.top[pitch], w: Math.max(2, Math.round(this.x(roll.ends[i])) - x - 1), h};

@@ -524,38 +524,40 @@ test('drums: General MIDI\'s percussion key map, 35 to 81', () => {
 
 const near = (a, b) => Math.abs(a - b) < 1e-9;
 
-test('the rows: the piano\'s, then a drum band of a row a key, each drum\'s row room for a name', () => {
-  const cases = [
-    // low, high, drum keys, height -> piano row, drum row, the band's top and bottom
-    // 10 keys and 3 drums in 260 px after the lanes and the gap: 20 px each.
-    [58, 67, [36, 38, 42], 56 + 6 + 260, 20, 20, 56 + 200 + 6, 322],
-    // 60 keys and 4 drums in 300 px: rows of 4.7 px, too small for a
-    // name; the drums keep 12 px each, the piano 252 px of 60 rows.
-    [30, 89, [36, 38, 42, 46], 56 + 6 + 300, 4.2, 12, 56 + 252 + 6, 362],
-    // 20 drums in 200 px: half of it, 5 px a drum, the piano the rest.
-    [60, 71, Array.from({length: 20}, (_, i) => 35 + i), 56 + 6 + 200, 100 / 12, 5, 162, 262],
-    // No drums: no gap, no band.
-    [48, 72, [], 56 + 250, 10, 250 / 25, 306, 306],
-    // Drums alone: no piano, rows of at most three names' height.
-    [0, -1, [36, 38], 56 + 500, 0, 36, 56, 56 + 72],
-  ];
-  for (const [low, high, drums, height, row, drumRow, top, bottom] of cases) {
-    const rows = layout.rollRows(low, high, drums, height);
-    const what = `${low}..${high}, ${drums.length} drums`;
-    assert.ok(near(rows.row, row), `${what}: row ${rows.row}`);
-    assert.ok(near(rows.drumRow, drumRow), `${what}: drum row ${rows.drumRow}`);
-    assert.ok(near(rows.drumTop, top), `${what}: top ${rows.drumTop}`);
-    assert.ok(near(rows.bottom, bottom), `${what}: bottom ${rows.bottom}`);
-    if (high >= low) {
-      assert.equal(rows.y(high), layout.band);
-      assert.ok(near(rows.y(low) + rows.row, top - (drums.length ? layout.drumGap : 0)), what);
-    }
-    // The drums from the highest key at the band's top to the lowest.
-    drums.forEach((key, k) => {
-      assert.ok(near(rows.drumY(key), top + (drums.length - 1 - k) * rows.drumRow), `${key}`);
+test(
+    'the rows: the piano\'s, then a drum band of a row a key, each drum\'s row room for a name',
+    () => {
+      const cases = [
+        // low, high, drum keys, height -> piano row, drum row, the band's top and bottom
+        // 10 keys and 3 drums in 260 px after the lanes and the gap: 20 px each.
+        [58, 67, [36, 38, 42], 56 + 6 + 260, 20, 20, 56 + 200 + 6, 322],
+        // 60 keys and 4 drums in 300 px: rows of 4.7 px, too small for a
+        // name; the drums keep 12 px each, the piano 252 px of 60 rows.
+        [30, 89, [36, 38, 42, 46], 56 + 6 + 300, 4.2, 12, 56 + 252 + 6, 362],
+        // 20 drums in 200 px: half of it, 5 px a drum, the piano the rest.
+        [60, 71, Array.from({length: 20}, (_, i) => 35 + i), 56 + 6 + 200, 100 / 12, 5, 162, 262],
+        // No drums: no gap, no band.
+        [48, 72, [], 56 + 250, 10, 250 / 25, 306, 306],
+        // Drums alone: no piano, rows of at most three names' height.
+        [0, -1, [36, 38], 56 + 500, 0, 36, 56, 56 + 72],
+      ];
+      for (const [low, high, drums, height, row, drumRow, top, bottom] of cases) {
+        const rows = layout.rollRows(low, high, drums, height);
+        const what = `${low}..${high}, ${drums.length} drums`;
+        assert.ok(near(rows.row, row), `${what}: row ${rows.row}`);
+        assert.ok(near(rows.drumRow, drumRow), `${what}: drum row ${rows.drumRow}`);
+        assert.ok(near(rows.drumTop, top), `${what}: top ${rows.drumTop}`);
+        assert.ok(near(rows.bottom, bottom), `${what}: bottom ${rows.bottom}`);
+        if (high >= low) {
+          assert.equal(rows.y(high), layout.band);
+          assert.ok(near(rows.y(low) + rows.row, top - (drums.length ? layout.drumGap : 0)), what);
+        }
+        // The drums from the highest key at the band's top to the lowest.
+        drums.forEach((key, k) => {
+          assert.ok(near(rows.drumY(key), top + (drums.length - 1 - k) * rows.drumRow), `${key}`);
+        });
+      }
     });
-  }
-});
 
 test('the keyboard: C\'s on the piano, drums\' names on their band a name apart', () => {
   const room = layout.labelFont + 1;
@@ -565,18 +567,28 @@ test('the keyboard: C\'s on the piano, drums\' names on their band a name apart'
     // 292 and 312.
     [58, 67, [36, 38, 42], 322, ['C4', 'Closed HH 42', 'Snare 38', 'Kick 36']],
     // The piano names its C2, 36, though the kick is key 36 too.
-    [30, 89, [36, 38, 42, 46], 362,
-     ['C6', 'C5', 'C4', 'C3', 'C2', 'Open HH 46', 'Closed HH 42', 'Snare 38', 'Kick 36']],
+    [
+      30, 89, [36, 38, 42, 46], 362,
+      ['C6', 'C5', 'C4', 'C3', 'C2', 'Open HH 46', 'Closed HH 42', 'Snare 38', 'Kick 36']
+    ],
     // 16 drums in rows of 6.25 px: every second one named, from the top.
-    [58, 67, Array.from({length: 16}, (_, i) => 35 + i), 262,
-     ['C4', 'High Tom 50', 'Hi-Mid Tom 48', 'Open HH 46', 'Pedal HH 44', 'Closed HH 42',
-      'El. Snare 40', 'Snare 38', 'Kick 36']],
+    [
+      58, 67, Array.from({length: 16}, (_, i) => 35 + i), 262,
+      [
+        'C4', 'High Tom 50', 'Hi-Mid Tom 48', 'Open HH 46', 'Pedal HH 44', 'Closed HH 42',
+        'El. Snare 40', 'Snare 38', 'Kick 36'
+      ]
+    ],
     // 20 drums of 5 px under rows of 2.8 px: C4 (centre 154.6) would come
     // within 12 px of Tambourine 54's (164.5), and gives way; every third
     // drum is named.
-    [60, 95, Array.from({length: 20}, (_, i) => 35 + i), 262,
-     ['C6', 'C5', 'Tambourine 54', 'Ride 1 51', 'Hi-Mid Tom 48', 'Low Tom 45', 'Closed HH 42',
-      'Clap 39', 'Kick 36']],
+    [
+      60, 95, Array.from({length: 20}, (_, i) => 35 + i), 262,
+      [
+        'C6', 'C5', 'Tambourine 54', 'Ride 1 51', 'Hi-Mid Tom 48', 'Low Tom 45', 'Closed HH 42',
+        'Clap 39', 'Kick 36'
+      ]
+    ],
     [30, 70, [], 56 + 410, ['C4', 'C3', 'C2']],
   ];
   for (const [low, high, drums, height, texts] of cases) {

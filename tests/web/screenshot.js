@@ -3,6 +3,7 @@
 //   DIR/bsqview-800x600.png  at 800×600, as it opens, the whole BSEQ in view
 //   DIR/bsqview-mixer.png    at 1366×768, the mixer open beside the roll,
 //                            CHORDS muted and so drawn faint
+//   DIR/bsqview-1920x1080.png at 1920×1080, as it opens, the mixer open
 //   node screenshot.js PAGE EXAMPLE DIR   (from the web build's tests-web)
 'use strict';
 
@@ -47,6 +48,10 @@ async function main() {
     await mixed.click(`#mute-${muted.slot}`);
     await mixed.mouse.move(0, 0);
     await mixed.screenshot({path: path.join(dir, 'bsqview-mixer.png')});
+    const large = await opened(browser, page_path, example, 1920, 1080);
+    await large.click('#mixer-toggle');
+    await large.mouse.move(0, 0);
+    await large.screenshot({path: path.join(dir, 'bsqview-1920x1080.png')});
   } finally {
     await browser.close();
   }
