@@ -27,7 +27,12 @@ function recordCell(shown, value, why) {
   if (value !== null && value !== undefined) {
     return cell(String(shown), 'number');
   }
-  const td = cell(`${shown} (not applied)`, 'unapplied');
+  // "(not applied)" on a line of its own under the value, to keep the
+  // column narrow.
+  const td = cell(`${shown} `, 'unapplied');
+  const note = document.createElement('span');
+  note.textContent = '(not applied)';
+  td.append(note);
   td.title = why(shown);
   return td;
 }
