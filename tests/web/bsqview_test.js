@@ -1051,6 +1051,7 @@ test(
                                           scale: bsqview.view().scale,
                                           bseq: document.getElementById('bseq').value,
                                           chords: document.getElementById('chords').checked,
+                                          mixer: !document.getElementById('mixer').hidden,
                                         }));
       const fitted = (await state()).scale;
       for (const id of ['zoom-in', 'bseq', 'chords', 'mixer-toggle', 'divider', 'listing']) {
@@ -1060,7 +1061,7 @@ test(
         await page.waitForFunction(() => bsqview.playback().playing, {timeout: 3000});
         await page.keyboard.press('Space');
         assert.deepEqual(
-            await state(), {playing: false, scale: fitted, bseq: '0', chords: true},
+            await state(), {playing: false, scale: fitted, bseq: '0', chords: true, mixer: false},
             `Space on ${id}`);
         await page.keyboard.press('+');
         assert.ok(Math.abs((await state()).scale - fitted * 1.5) < 1e-9, `+ on ${id}`);
@@ -1069,7 +1070,8 @@ test(
         assert.equal((await state()).bseq, '3', `] on ${id}`);
         await page.keyboard.press('[');
         assert.deepEqual(
-            await state(), {playing: false, scale: fitted, bseq: '0', chords: true}, `on ${id}`);
+            await state(), {playing: false, scale: fitted, bseq: '0', chords: true, mixer: false},
+            `on ${id}`);
         assert.equal(await page.evaluate(() => document.activeElement.id), id);
       }
       // Enter presses a focused button and turns the CHORDS box off and on.
@@ -1086,7 +1088,8 @@ test(
       await page.focus('#search');
       await page.keyboard.type(' +-0][');
       assert.equal(await page.$eval('#search', (s) => s.value), ' +-0][');
-      assert.deepEqual(await state(), {playing: false, scale: fitted, bseq: '0', chords: true});
+      assert.deepEqual(
+          await state(), {playing: false, scale: fitted, bseq: '0', chords: true, mixer: false});
       await page.$eval('#search', (s) => {
         s.value = '';
       });
