@@ -19,17 +19,15 @@ const dash = (value) => (value === null || value === undefined ? '-' : String(va
 // A record's volume or pan as the listing prints it, and whether bsq2mid
 // sends its controller: a value that sets nothing (a volume above 127, a
 // pan code with no controller value) is marked "(not applied)" and
-// dimmed, with `why` (of the value) as its title.
-function recordCell(shown, value, why) {
-  if (shown === null || shown === undefined) {
-    return cell('-');
-  }
-  if (value !== null && value !== undefined) {
-    return cell(String(shown), 'number');
+// dimmed, with `why` (of the value) as its title; `className` is the
+// column's.
+function recordCell(shown, value, why, className) {
+  if (shown === null || shown === undefined || (value !== null && value !== undefined)) {
+    return cell(dash(shown), className);
   }
   // "(not applied)" on a line of its own under the value, to keep the
   // column narrow.
-  const td = cell(`${shown} `, 'unapplied');
+  const td = cell(`${shown} `, `${className} unapplied`.trim());
   const note = document.createElement('span');
   note.textContent = '(not applied)';
   td.append(note);
@@ -89,8 +87,8 @@ export function wireMixer(page) {
     tr.append(
         ...switches, name, channelCell(trackChannels(state, state.shown, row.slot)),
         cell(dash(row.program)), cell(gmText(row, Boolean(state.map)), 'gm'),
-        recordCell(row.volume, row.volume_value, volumeUnapplied),
-        recordCell(row.pan, row.pan_value, panUnapplied), cell(dash(row.status)),
+        recordCell(row.volume, row.volume_value, volumeUnapplied, 'number'),
+        recordCell(row.pan, row.pan_value, panUnapplied, ''), cell(dash(row.status)),
         cell(String(row.notes), 'number'));
     return tr;
   }
