@@ -5,7 +5,7 @@
 // roll's channels and the mixer follow.
 
 import {audible, gmText, playerMix, silentSlots} from './mixer.js';
-import {channelText, forgetPlacing, mixOf, shownMix, shownMixerRows, shownRoll, trackChannels} from './page_state.js';
+import {channelText, channelTitle, forgetPlacing, mixOf, shownMix, shownMixerRows, shownRoll, trackChannels} from './page_state.js';
 
 function cell(text, className = '') {
   const td = document.createElement('td');
@@ -44,10 +44,7 @@ const panUnapplied = (p) =>
 // as the title when the track moves.
 function channelCell(channels) {
   const td = cell(channelText(channels), 'number');
-  if (channels.length > 1) {
-    td.title = `Starts on channel ${channels[0]}; PROGRAM events move it to ${
-        channels.slice(1).join(', ')}`;
-  }
+  td.title = channelTitle(channels);
   return td;
 }
 

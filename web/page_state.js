@@ -114,6 +114,13 @@ export function channelText(channels) {
   return channels.join('\u2192');
 }
 
+// What the channels mean, for a track that moves: '' for one that does not.
+export function channelTitle(channels) {
+  return channels.length > 1 ? `Starts on channel ${channels[0]}; PROGRAM events move it to ${
+                                   channels.slice(1).join(', ')}` :
+                               '';
+}
+
 // The listing as a string, made once: each byte the character of its code.
 export function listingText(state) {
   if (state.text === null) {

@@ -3,7 +3,7 @@
 // event's line, the ruler playing from a bar or round a loop, and the zoom
 // buttons and the CHORDS track's box.
 
-import {channelText, shownRoll, trackChannels} from './page_state.js';
+import {channelText, channelTitle, shownRoll, trackChannels} from './page_state.js';
 import {RollView} from './roll_view.js';
 
 const emptyText =
@@ -63,7 +63,9 @@ export function wireRoll(page) {
     $('legend').replaceChildren(...(data ? data.tracks : []).map((t) => {
       const item = document.createElement('span');
       item.style.setProperty('--swatch', t.colour);
-      item.textContent = `${t.name} (ch ${channelText(trackChannels(state, state.shown, t.slot))})`;
+      const channels = trackChannels(state, state.shown, t.slot);
+      item.textContent = `${t.name} (ch ${channelText(channels)})`;
+      item.title = channelTitle(channels);
       return item;
     }));
     $('selection').textContent = '';

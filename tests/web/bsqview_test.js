@@ -750,6 +750,9 @@ test('a track moved to channel 10 and back: the legend and the mixer both say 6\
       rows.map((r) => [r.name, r.channel]), [['??? TRACK 7', 6], ['EXTRA TRACK 1', 7]]);
   const legend = await page.$$eval('#legend span', (s) => s.map((e) => e.textContent));
   assert.deepEqual(legend, ['??? TRACK 7 (ch 6\u219210)', 'EXTRA TRACK 1 (ch 7)']);
+  assert.deepEqual(
+      await page.$$eval('#legend span', (s) => s.map((e) => e.title)),
+      ['Starts on channel 6; PROGRAM events move it to 10', '']);
   if (await page.$eval('#mixer', (m) => m.hidden)) {
     await page.click('#mixer-toggle');
   }
