@@ -93,6 +93,11 @@ export function wireOpening(page) {
       } catch (error) {
         showFailure(`${file.name}: ${error.message || error}`);
       }
+      // The focus goes to the roll, where Space plays it and the arrow keys
+      // scroll it, rather than staying on the button that chose the file.
+      if (state.shown >= 0) {
+        $('roll-scroll').focus();
+      }
     }
   }
 
