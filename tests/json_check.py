@@ -160,41 +160,35 @@ def page_roll(where, roll, offsets, division, chords_slot):
 
 def page_listed(name, listing, tracks, listed_text):
     """The page entry's tracks of the listing: one for each track heading
-    of the listing, in its order, each right after its heading, and its
-    bytes the track's event lines, each starting with the offset 4 bytes
-    after the one before."""
+    of the listing, in its order, each right after its heading in the frame
+    (the listing less its event lines), with as many event lines as the
+    listing has there, each starting with the offset 4 bytes after the one
+    before."""
     ok, listed = parsed(f"{name}: the listed tracks", listed_text)
     if not ok:
         return
     if not isinstance(listed, list) or len(listed) != len(tracks):
         fault(f"{name}: {len(tracks)} tracks listed, the entry tells {str(listed)[:80]}")
         return
-    for i, (t, (bseq, track_name, events)) in enumerate(zip(listed, tracks)):
+    lines_before = 0  # the bytes of the event lines before the track's
+    for t, (bseq, track_name, events) in zip(listed, tracks):
         where = f"{name}: BSEQ {bseq} {track_name}"
-        if set(t) != {"bseq", "track", "name", "offset", "begin", "end"} or (
+        if set(t) != {"bseq", "track", "name", "offset", "at", "count"} or (
                 t["bseq"], t["name"]) != (bseq, track_name) or not 0 <= t["track"] < 17:
             fault(f"{where}: the entry tells {t}")
             return
         heading = f"BSEQ {bseq}  Track {track_name}\n".encode()
-        end = t["end"]
-        if end is None:
-            if i != len(listed) - 1:
-                fault(f"{where}: no end, but not the last track")
-                return
-            end = len(listing)
-        if listing[t["begin"] - len(heading):t["begin"]] != heading:
-            fault(f"{where}: {t['begin']} is not after its heading")
+        begin = t["at"] + lines_before
+        if listing[begin - len(heading):begin] != heading:
+            fault(f"{where}: {t['at']} is not after its heading in the frame")
             return
-        lines = listing[t["begin"]:end].decode("latin-1").split("\n")
-        if lines[-1] != "" and t["end"] is not None:
-            fault(f"{where}: {t['end']} is not at the end of a line")
-            return
-        lines = lines[:-1] if lines[-1] == "" else lines
-        if len(lines) != len(events) or any(
+        lines = listing[begin:].decode("latin-1").split("\n")[:t["count"]]
+        if t["count"] != len(events) or any(
                 not line.startswith(f"{t['offset'] + 4 * k:04X}: ") or line[line.index(":") + 2:] != text
                 for k, (line, (offset, text)) in enumerate(zip(lines, events))):
-            fault(f"{where}: its bytes {t['begin']} to {end} are not its {len(events)} event lines")
+            fault(f"{where}: its {t['count']} lines from byte {begin} are not its {len(events)} event lines")
             return
+        lines_before += sum(len(line) + 1 for line in lines)
 
 
 def page_file(name, known, listing, bseqs_text, rolls, listed_text, division, chords_slot):

@@ -35,10 +35,10 @@ class Core {
   }
 
   // Opens the bytes as the file `name`. Yields what bsqlist gives for it
-  // (its exit status, its message, its listing's bytes) with where the
-  // listing lists each track's events, the ten BSEQs, the MIDI files that
-  // bsq2mid writes for it and its stem; null when the module's memory ran
-  // out.
+  // (its exit status, its message, its listing's frame: all but the event
+  // lines, which lines() makes) with where the listing lists each track's
+  // events, the ten BSEQs, the MIDI files that bsq2mid writes for it and its
+  // stem; null when the module's memory ran out.
   open(bytes, name) {
     const m = this.module;
     const encodedName = encoder.encode(name + '\0');
@@ -59,12 +59,21 @@ class Core {
       name,
       status,
       message: this.messages.join('\n'),
-      listing: this.bytes(m._bsqview_listing(), m._bsqview_listing_size()),
+      frame: this.bytes(m._bsqview_listing(), m._bsqview_listing_size()),
       listed: JSON.parse(this.text(m._bsqview_listed_tracks())),
       bseqs: JSON.parse(this.text(m._bsqview_bseqs())),
       midiFiles: JSON.parse(this.text(m._bsqview_midi_files())),
       stem: this.text(m._bsqview_stem()),
     };
+  }
+
+  // The bytes of event lines [first, first + count) of the opened file's
+  // listed track k, as bsqlist writes them, each with its newline; null when
+  // the module's memory ran out.
+  lines(k, first, count) {
+    const m = this.module;
+    const at = m._bsqview_listing_lines(k, first, count);
+    return at ? this.bytes(at, m._bsqview_listing_lines_size()) : null;
   }
 
   // BSEQ n as bsq2mid places it (src/page_api/bsqview.h, bsqview_bseq()), its

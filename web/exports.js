@@ -7,13 +7,16 @@
 //   JSON      bsq2json FILE, as STEM.json
 //   Listing   bsqlist FILE, as STEM.txt
 
+import {blobOf} from './listing_index.js';
+
 // The zip's members are dated 1980-01-01, the first date a zip can hold,
 // so that the same file gives the same zip.
 const zipDate = new Date(1980, 0, 1);
 
 // The files of an opened file (core.open()): `core` makes their bytes,
-// `zipSync` (fflate's) packs the zip.
-export function takeOut(core, opened, zipSync) {
+// `zipSync` (fflate's) packs the zip, and `index`, the listing's line index,
+// gives the listing's parts.
+export function takeOut(core, opened, zipSync, index) {
   const stem = opened.stem;
   const midiFile = (n) => opened.midiFiles.find((f) => f.bseq === n);
   return {
@@ -37,7 +40,7 @@ export function takeOut(core, opened, zipSync) {
       return {name: `${stem}.json`, type: 'application/json', bytes: core.json()};
     },
     listing() {
-      return {name: `${stem}.txt`, type: 'text/plain', bytes: opened.listing};
+      return {name: `${stem}.txt`, type: 'text/plain', bytes: blobOf(index)};
     },
   };
 }

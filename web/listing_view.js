@@ -1,6 +1,12 @@
-// The listing's pane: the lines in view of a listing of hundreds of
-// thousands, one element each, with one line highlighted; a click on a line
-// is told by `onLine(i)`.
+// The listing's pane: the lines in view of a listing of millions, one
+// element each, made by the line index as they come into view, with one
+// line highlighted; a click on a line is told by `onLine(i)`. A listing
+// taller than a browser lays out scrolls on a pane of the tallest height
+// that it does, each pixel of it standing for as many of the listing's.
+
+// The tallest pane the page lays out, in pixels: below what Chromium and
+// Firefox lay out at all.
+const tallest = 1 << 24;
 
 export class ListingView {
   // `scroller`: the pane that scrolls; `height`: an element as tall as all
@@ -37,9 +43,32 @@ export class ListingView {
   show(index) {
     this.index = index;
     this.hit = -1;
-    this.height.style.height = (index ? index.lineCount : 0) * this.lineHeight + 'px';
+    this.height.style.height = Math.min(tallest, this.fullHeight()) + 'px';
     this.scroller.scrollTop = 0;
     this.render(true);
+  }
+
+  // The height of all the lines, in the listing's pixels.
+  fullHeight() {
+    return (this.index ? this.index.lineCount : 0) * this.lineHeight;
+  }
+
+  // The listing's pixels to one of the pane's: 1 but for a listing taller
+  // than the pane lays out.
+  ratio() {
+    const view = this.scroller.clientHeight;
+    const full = this.fullHeight();
+    return full > tallest && tallest > view ? (full - view) / (tallest - view) : 1;
+  }
+
+  // The listing's pixel at the pane's top.
+  top() {
+    return this.scroller.scrollTop * this.ratio();
+  }
+
+  // Scrolls the listing's pixel `y` to the pane's top.
+  scrollTo(y) {
+    this.scroller.scrollTop = Math.max(0, y) / this.ratio();
   }
 
   // How many whole lines the pane shows.
@@ -49,7 +78,7 @@ export class ListingView {
 
   // The first and the last line in view, whole or in part.
   inView() {
-    const top = this.scroller.scrollTop;
+    const top = this.top();
     const count = this.index ? this.index.lineCount : 0;
     return {
       first: Math.min(count, Math.floor(top / this.lineHeight)),
@@ -59,18 +88,30 @@ export class ListingView {
 
   render(anew = false) {
     const count = this.index ? this.index.lineCount : 0;
-    const first = Math.max(0, Math.floor(this.scroller.scrollTop / this.lineHeight) - 20);
+    const top = this.top();
+    const first = Math.max(0, Math.floor(top / this.lineHeight) - 20);
     const last = Math.min(count, first + this.linesInView() + 42);
+    // Where the first line goes in the pane: its own place, but for a
+    // listing scaled down to the pane.
+    this.lines.style.top = this.scroller.scrollTop + first * this.lineHeight - top + 'px';
     const r = this.rendered;
     if (!anew && first === r.first && last === r.last && this.hit === r.hit) {
       return;
     }
     this.rendered = {first, last, hit: this.hit};
-    this.lines.style.top = first * this.lineHeight + 'px';
     const rows = [];
     for (let i = first; i < last; i++) {
       const row = document.createElement('div');
-      row.textContent = this.index.line(i);
+      try {
+        row.textContent = this.index.line(i);
+      } catch (error) {
+        // A line the core could not make: why, in its place, and no line
+        // after it.
+        row.textContent = `The listing's lines cannot be shown: ${error.message}.`;
+        row.className = 'failure';
+        rows.push(row);
+        break;
+      }
       row.dataset.line = i;
       if (this.index.eventAt(i)) {
         row.className = 'event';
@@ -86,13 +127,13 @@ export class ListingView {
   // Highlights line i and scrolls it to the middle of the pane.
   highlight(i) {
     this.hit = i;
-    this.scroller.scrollTop = Math.max(0, i * this.lineHeight - this.scroller.clientHeight / 2);
+    this.scrollTo(i * this.lineHeight - this.scroller.clientHeight / 2);
     this.render();
   }
 
   // Scrolls line i to the top of the pane, highlighting nothing new.
   toTop(i) {
-    this.scroller.scrollTop = Math.max(0, i * this.lineHeight);
+    this.scrollTo(i * this.lineHeight);
     this.render();
   }
 

@@ -62,7 +62,7 @@ export function wireOpening(page) {
       name: '',
       status: 1,
       message: text,
-      listing: new Uint8Array(0),
+      frame: new Uint8Array(0),
       listed: [],
       bseqs: [],
       midiFiles: [],
@@ -77,8 +77,9 @@ export function wireOpening(page) {
 
   // The message area: the file's message, then the last bad map's.
   function showMessage() {
-    const text =
-        [state.opened ? state.opened.message : '', state.mapMessage].filter(Boolean).join('\n');
+    const text = [
+      state.opened ? state.opened.message : '', state.mapMessage, state.saveMessage
+    ].filter(Boolean).join('\n');
     $('message').hidden = text === '';
     $('message').textContent = text;
     page.split.apply();

@@ -4,7 +4,7 @@
 // and made anew when a program map changes the channels and programs.
 
 import {takeOut} from './exports.js';
-import {latin1, ListingIndex} from './listing_index.js';
+import {latin1, ListingIndex, sizeOf} from './listing_index.js';
 import {startMix} from './mixer.js';
 import {prepareRoll} from './roll_layout.js';
 
@@ -24,6 +24,7 @@ export function makeState() {
     mixes: new Map(),   // BSEQ number -> its switches, slot -> {mute, solo}
     map: null,          // the program map in use: {name}; null for the default rule
     mapMessage: '',     // what the last map that could not be read was told
+    saveMessage: '',    // why the last file asked for could not be saved
   };
 }
 
@@ -31,14 +32,16 @@ export function makeState() {
 // files' zip packed by `zipSync` (fflate's).
 export function takeFile(state, opened, zipSync) {
   state.opened = opened;
-  state.index = new ListingIndex(opened.listing, opened.listed);
+  state.index = new ListingIndex(
+      opened.frame, opened.listed, (k, first, count) => state.core.lines(k, first, count));
   state.rolls = new Map();
   state.shown = -1;
   state.text = null;
-  state.files = takeOut(state.core, opened, zipSync);
+  state.files = takeOut(state.core, opened, zipSync, state.index);
   state.mixers = new Map();
   state.mixes = new Map();
   state.mapMessage = '';
+  state.saveMessage = '';
 }
 
 // Forgets the rolls and the mixers' rows made, for a map that places the
@@ -121,10 +124,19 @@ export function channelTitle(channels) {
                                '';
 }
 
+// The most characters a string holds in the browsers the page runs in.
+export const longestString = 2 ** 29 - 24;
+
+
 // The listing as a string, made once: each byte the character of its code.
+// A listing longer than a string can hold throws, saying so.
 export function listingText(state) {
   if (state.text === null) {
-    state.text = state.opened ? latin1(state.opened.listing) : '';
+    const size = state.index ? sizeOf(state.index) : 0;
+    if (size > longestString) {
+      throw new RangeError(`the listing is ${size} bytes, longer than a string can hold`);
+    }
+    state.text = state.index ? [...state.index.parts()].map(latin1).join('') : '';
   }
   return state.text;
 }

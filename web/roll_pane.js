@@ -70,7 +70,7 @@ export function wireRoll(page) {
     }));
     $('selection').textContent = '';
     const opened = state.opened;
-    view.show(data, !opened || opened.listing.length === 0 ? emptyText : 'No BSEQ is used.');
+    view.show(data, !opened || opened.frame.length === 0 ? emptyText : 'No BSEQ is used.');
   }
 
   // Where note i of the shown BSEQ is drawn, in the window's pixels, after

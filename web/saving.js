@@ -7,23 +7,32 @@ import {save} from './exports.js';
 export function wireSaving(page) {
   const {state, $} = page;
 
-  const saveIf = (file) => {
-    if (file) {
-      save(document, file);
+  // Saves the file `make` makes, if any; one it cannot make is not saved,
+  // and why is shown in the message area.
+  const saveIf = (make) => {
+    try {
+      const file = make();
+      state.saveMessage = '';
+      if (file) {
+        save(document, file);
+      }
+    } catch (error) {
+      state.saveMessage = `${state.opened.name}: not saved: ${error.message}`;
     }
+    page.opening.showMessage();
   };
 
-  $('save-midi').addEventListener('click', () => saveIf(state.files.midi(state.shown)));
-  $('save-all-midi').addEventListener('click', () => saveIf(state.files.allMidi()));
-  $('save-json').addEventListener('click', () => saveIf(state.files.json()));
-  $('save-listing').addEventListener('click', () => saveIf(state.files.listing()));
+  $('save-midi').addEventListener('click', () => saveIf(() => state.files.midi(state.shown)));
+  $('save-all-midi').addEventListener('click', () => saveIf(() => state.files.allMidi()));
+  $('save-json').addEventListener('click', () => saveIf(() => state.files.json()));
+  $('save-listing').addEventListener('click', () => saveIf(() => state.files.listing()));
 
   return {
     // The file's buttons: a listed file's JSON and listing, and the zip
     // when a BSEQ is used.
     enable: () => {
       const opened = state.opened;
-      const listed = opened.listing.length > 0;
+      const listed = opened.frame.length > 0;
       $('save-json').disabled = !listed;
       $('save-listing').disabled = !listed;
       $('save-all-midi').disabled = opened.midiFiles.length === 0;

@@ -4,6 +4,7 @@
 // notes drawn, the player, the mixer, the map, the loop and the times).
 
 import {utf8} from './core.js';
+import {bytesOf, sizeOf} from './listing_index.js';
 import {listingText, rollOf, shownRoll} from './page_state.js';
 
 export function scriptApi(page) {
@@ -15,10 +16,22 @@ export function scriptApi(page) {
     // Opens the bytes (a Uint8Array or an ArrayBuffer) as the file `name`.
     open: (bytes, name) => page.opening.open(bytes, name),
     // The whole listing, as bsqlist writes it: each byte the character of
-    // its code, as its output read as Latin-1.
+    // its code, as its output read as Latin-1. Throws for a listing longer
+    // than a string holds: listingBlob() has it.
     listing: () => listingText(state),
-    // The listing's bytes, bsqlist's.
-    listingBytes: () => (state.opened ? state.opened.listing.slice() : new Uint8Array(0)),
+    // The listing's bytes, bsqlist's, whatever its length: bytes [from, to)
+    // of it, all when not told; and how many it has.
+    listingBytes: (from = 0, to = Infinity) =>
+        (state.index ? bytesOf(state.index, from, to) : new Uint8Array(0)),
+    listingSize: () => (state.index ? sizeOf(state.index) : 0),
+    // The listing's lines [first, first + count) as the pane shows them, and
+    // how many lines it has.
+    listingLines: (first, count) => {
+      const index = state.index;
+      const last = index ? Math.min(index.lineCount, first + count) : 0;
+      return Array.from({length: Math.max(0, last - first)}, (_, i) => index.line(first + i));
+    },
+    lineCount: () => (state.index ? state.index.lineCount : 0),
     // The ten BSEQs: number, name, used.
     bseqs: () => (state.opened ? state.opened.bseqs : []).map((b) => ({...b})),
     // The notes of BSEQ n as bsq2mid places them: track, slot, channel

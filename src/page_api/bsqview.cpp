@@ -16,6 +16,7 @@
 #include "conversion/program_map.h"
 #include "document/document.h"
 #include "driver/report.h"
+#include "events/events.h"
 #include "fields/fields.h"
 #include "io/bsq_file.h"
 #include "io/input.h"
@@ -29,6 +30,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -52,23 +54,23 @@ struct MadeText {
     std::size_t size = 0;
 };
 
-// A track whose events the listing lists: the listing's byte counts before
-// its first event line and, once they are listed, after its last.
+// A track whose events the listing lists: the byte of the listing's frame
+// where its event lines stand, and how many of them it lists.
 struct ListedTrack {
     std::int16_t bseq;
     std::int16_t track;
     std::uint32_t offset;
-    std::uint32_t begin;
-    std::uint32_t end;
-    bool ended;
+    std::uint32_t at;
+    std::uint32_t count;
 };
 
 // The opened file: its bytes, its name, and what was made of it.
 struct Opened {
     std::vector<unsigned char> bytes;
     std::string name;
-    MadeText listing;
+    MadeText listing; // the frame: the listing less its event lines
     std::vector<ListedTrack> listed;
+    MadeText lines; // bsqview_listing_lines()' lines
     MadeText listed_tracks;
     MadeText bseqs;
     MadeText bseq;
@@ -137,8 +139,10 @@ std::uint32_t written(const bsq::Output& out) {
     return static_cast<std::uint32_t>(std::ftell(out.sink) + (out.at - out.start));
 }
 
-// The listing, with where each track's event lines stand in it: before the
-// first and, once they are listed, after the last.
+// The listing's frame: the listing less its event lines, each track's
+// events counted where their lines stand. An event line depends on its
+// event alone, so bsqview_listing_lines() makes any of them when asked,
+// and the frame of a file of millions of events stays small.
 struct PageListing : bsq::Listing {
     std::vector<ListedTrack>& listed;
     std::int16_t bseq_now = 0;
@@ -150,19 +154,22 @@ struct PageListing : bsq::Listing {
         track_now = track;
     }
     void events_begin(std::uint32_t start) {
-        bsq::Listing::events_begin(start);
-        listed.push_back({bseq_now, track_now, start, written(out), 0, false});
+        listed.push_back({bseq_now, track_now, start, written(out), 0});
     }
-    void events_end(bool read_ok) {
-        if (read_ok) {
-            listed.back().end = written(out);
-            listed.back().ended = true;
+    // The events the listing lists of a block: up to and with END TRACK.
+    std::uint32_t events(const bsq::TrackEvents& block, std::int16_t /*track*/) {
+        std::uint32_t n = 0;
+        while (n < block.count) {
+            if (bsq::is_end_track(block.at(n++).word)) {
+                break;
+            }
         }
-        bsq::Listing::events_end(read_ok);
+        listed.back().count += n;
+        return n;
     }
 };
 
-// [{"bseq", "track", "name", "offset", "begin", "end"}, ...]: the tracks
+// [{"bseq", "track", "name", "offset", "at", "count"}, ...]: the tracks
 // listed (bsqview_listed_tracks() gives the form).
 void write_listed_tracks(bsq::Output& out) {
     bsq::JsonArray<bsq::json_rows> tracks(out);
@@ -172,12 +179,8 @@ void write_listed_tracks(bsq::Output& out) {
         row.number<"track">(t.track);
         row.word<"name">(bsq::track_name(t.track));
         row.number<"offset">(t.offset);
-        row.number<"begin">(t.begin);
-        if (t.ended) {
-            row.number<"end">(t.end);
-        } else {
-            row.null<"end">();
-        }
+        row.number<"at">(t.at);
+        row.number<"count">(t.count);
     }
 }
 
@@ -408,12 +411,16 @@ BSQVIEW_EXPORT int bsqview_open(const unsigned char* bytes, std::size_t size, co
             return bsq::walk_file(in, listing);
         });
     });
-    (void)make_text(opened.listed_tracks, write_listed_tracks);
     if (!made) {
-        return 1;
+        // Nothing of a listing cut short by the memory is shown: the reason
+        // alone.
+        drop(opened.listing);
+        opened.listed.clear();
+        (void)std::fprintf(stderr, "%s: %s\n", opened.name.c_str(), std::strerror(ENOMEM));
     }
+    (void)make_text(opened.listed_tracks, write_listed_tracks);
     opened.file = std::make_unique<bsq::BsqFile>();
-    if (listed == bsq::ReadStatus::ok) {
+    if (made && listed == bsq::ReadStatus::ok) {
         // Read again whole, for the roll: the same bytes, so it succeeds too,
         // and only the listing has said anything.
         const bsq::ReadStatus read =
@@ -422,7 +429,7 @@ BSQVIEW_EXPORT int bsqview_open(const unsigned char* bytes, std::size_t size, co
     }
     (void)make_text(opened.bseqs, write_bseqs);
     (void)make_text(opened.midi_files, write_midi_files);
-    return listed == bsq::ReadStatus::ok ? 0 : 1;
+    return made && listed == bsq::ReadStatus::ok ? 0 : 1;
 }
 
 BSQVIEW_EXPORT const char* bsqview_listing() {
@@ -431,6 +438,28 @@ BSQVIEW_EXPORT const char* bsqview_listing() {
 
 BSQVIEW_EXPORT std::size_t bsqview_listing_size() {
     return opened.listing.size;
+}
+
+BSQVIEW_EXPORT const char* bsqview_listing_lines(std::size_t track, std::uint32_t first,
+                                                 std::uint32_t count) {
+    if (track >= opened.listed.size()) {
+        return nullptr;
+    }
+    const ListedTrack& t = opened.listed[track];
+    const std::uint32_t from = std::min(first, t.count);
+    bsq::TrackEvents block;
+    block.offset = t.offset + std::uint64_t{from} * sizeof(bsq::EventWord);
+    block.first = opened.bytes.data() + block.offset;
+    block.count = std::min(count, t.count - from);
+    bsq::HexDigits at = bsq::hex_digits(block.offset);
+    const bool made = make_text(opened.lines, [&block, &at, &t](bsq::Output& out) {
+        (void)bsq::list_events(out, at, block, t.track);
+    });
+    return made ? opened.lines.bytes : nullptr;
+}
+
+BSQVIEW_EXPORT std::size_t bsqview_listing_lines_size() {
+    return opened.lines.size;
 }
 
 BSQVIEW_EXPORT const char* bsqview_bseqs() {

@@ -17,10 +17,19 @@ extern "C" {
 // when the bytes are not a BSQ file (the message is on standard error).
 int bsqview_open(const unsigned char* bytes, std::size_t size, const char* name);
 
-// The listing, as bsqlist writes it: bsqview_listing_size() bytes, not
-// NUL-terminated (a name may hold NUL bytes).
+// The listing's frame: the listing as bsqlist writes it less its event
+// lines, bsqview_listing_size() bytes, not NUL-terminated (a name may hold
+// NUL bytes). bsqview_listed_tracks() tells where the event lines stand in
+// it, and bsqview_listing_lines() makes them.
 const char* bsqview_listing();
 std::size_t bsqview_listing_size();
+
+// Lines [first, first + count) of the event lines of listed track `track`
+// (its index in bsqview_listed_tracks()), as bsqlist writes them, each with
+// its newline: bsqview_listing_lines_size() bytes; those past its last
+// are left out. Null for no such track, or when memory ran out.
+const char* bsqview_listing_lines(std::size_t track, std::uint32_t first, std::uint32_t count);
+std::size_t bsqview_listing_lines_size();
 
 // The ten BSEQs as JSON: [{"number": N, "name": NAME, "used": BOOL}, ...].
 const char* bsqview_bseqs();
@@ -50,11 +59,10 @@ int bsqview_division();
 int bsqview_chords_slot();
 
 // The tracks whose events the listing lists, in its order, as JSON:
-//   [{"bseq": N, "track": T, "name": NAME, "offset": O, "begin": B, "end": E}, ...]
-// B and E are the listing's byte counts before the track's first event line
-// and after its last; E is null when a read error stopped the listing there.
-// The event lines are one an event, of the events 4 bytes apart from the
-// file offset O on.
+//   [{"bseq": N, "track": T, "name": NAME, "offset": O, "at": A, "count": C}, ...]
+// A is the frame's byte count before the track's event lines, always at a
+// line's start, C how many event lines it lists there: one an event, of the
+// events 4 bytes apart from the file offset O on.
 const char* bsqview_listed_tracks();
 
 // BSEQ n's Standard MIDI File, the bytes that bsq2mid -b N -o - writes

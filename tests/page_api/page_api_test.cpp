@@ -26,8 +26,29 @@ template <typename Fn> std::string standard_error_of(Fn&& fn) {
     return testing::internal::GetCapturedStderr();
 }
 
+// The number after `key` in a JSON text, from `at` on; `at` moves past it.
+std::size_t number_after(const std::string& text, const std::string& key, std::size_t& at) {
+    at = text.find(key, at) + key.size();
+    return std::stoul(text.substr(at, 12));
+}
+
+// The whole listing: the frame with each listed track's event lines made
+// where they stand.
 std::string listing() {
-    return {bsqview_listing(), bsqview_listing_size()};
+    const std::string frame(bsqview_listing(), bsqview_listing_size());
+    const std::string listed = bsqview_listed_tracks();
+    std::string whole;
+    std::size_t taken = 0;
+    std::size_t at = 0;
+    for (std::size_t k = 0; listed.find("\"at\": ", at) != std::string::npos; ++k) {
+        const std::size_t where = number_after(listed, "\"at\": ", at);
+        const auto count = static_cast<std::uint32_t>(number_after(listed, "\"count\": ", at));
+        whole.append(frame, taken, where - taken);
+        taken = where;
+        const char* lines = bsqview_listing_lines(k, 0, count);
+        whole.append(lines, bsqview_listing_lines_size());
+    }
+    return whole + frame.substr(taken);
 }
 
 void hand_text(std::FILE* check, const char* bytes, std::size_t size) {
@@ -39,7 +60,8 @@ void hand_text(std::FILE* check, const char* bytes, std::size_t size) {
 // check; `used` lists the BSEQs known to be used ("[0, 1]"), or is "-".
 void hand_opened(std::FILE* check, const std::string& name, const std::string& used) {
     (void)std::fprintf(check, "%s %s\n", name.c_str(), used.c_str());
-    hand_text(check, bsqview_listing(), bsqview_listing_size());
+    const std::string whole = listing();
+    hand_text(check, whole.data(), whole.size());
     const std::string bseqs = bsqview_bseqs();
     hand_text(check, bseqs.data(), bseqs.size());
     for (int n = 0; n < 10; ++n) {
@@ -137,6 +159,34 @@ std::string with_notes_written(const std::string& roll, const std::uint32_t* tab
     std::string text = roll;
     text.insert(at, notes);
     return text;
+}
+
+TEST(WebEntry, ListingLinesAreAnyRangeOfATracksEventLinesAndNoneBeyond) {
+    const bsqb::Bytes whole = bsqb::build(bsqb::demo_image());
+    ASSERT_EQ(bsqview_open(whole.data(), whole.size(), "demo.bsq"), 0);
+    const std::string listed = bsqview_listed_tracks();
+    std::size_t at = 0;
+    (void)number_after(listed, "\"at\": ", at);
+    const auto count = static_cast<std::uint32_t>(number_after(listed, "\"count\": ", at));
+    ASSERT_GE(count, 3U);
+    const auto lines_of = [](std::uint32_t first, std::uint32_t n) {
+        const char* bytes = bsqview_listing_lines(0, first, n);
+        return bytes != nullptr ? std::string(bytes, bsqview_listing_lines_size()) : "null";
+    };
+    const std::string all = lines_of(0, count);
+    const std::size_t second = all.find('\n') + 1;
+    const std::size_t third = all.find('\n', second) + 1;
+    EXPECT_EQ(lines_of(1, 1), all.substr(second, third - second));
+    EXPECT_EQ(lines_of(1, count), all.substr(second));
+    EXPECT_EQ(lines_of(count - 1, 5), all.substr(all.rfind('\n', all.size() - 2) + 1));
+    EXPECT_EQ(lines_of(count, 5), "");
+    EXPECT_EQ(lines_of(count + 7, 5), "");
+    std::size_t tracks = 0;
+    for (std::size_t from = 0; (from = listed.find("\"at\"", from)) != std::string::npos; ++from) {
+        ++tracks;
+    }
+    EXPECT_NE(bsqview_listing_lines(tracks - 1, 0, 1), nullptr);
+    EXPECT_EQ(bsqview_listing_lines(tracks, 0, 1), nullptr);
 }
 
 TEST(WebEntry, TheRollsNumbersAreTheNotesOfItsText) {

@@ -11,6 +11,7 @@
 const {test, before, after} = require('node:test');
 const assert = require('node:assert/strict');
 const {execFileSync, spawnSync} = require('node:child_process');
+const crypto = require('node:crypto');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
@@ -406,6 +407,119 @@ test('the dense 1 MiB file is listed as bsqlist lists it and drawn', async () =>
   assert.equal(listing.length, reference.out.length);
   assert.ok(listing === reference.out);
   assert.ok((await page.evaluate(() => bsqview.notes(0))).length > 1000);
+});
+
+// The lines [first, last] (from 1) of a text file, as sed prints them.
+function sed_lines(file, first, last) {
+  return execFileSync('sed', ['-n', `${first},${last}p;${last}q`, file], {encoding: 'latin1'})
+      .split('\n')
+      .slice(0, -1);
+}
+
+// Bytes [from, from + count) of a file, read where they are.
+function file_bytes(file, from, count) {
+  const bytes = Buffer.alloc(count);
+  const fd = fs.openSync(file, 'r');
+  const read = fs.readSync(fd, bytes, 0, count, from);
+  fs.closeSync(fd);
+  return bytes.subarray(0, read);
+}
+
+// The bench's file whose tracks never end: every track listed to the end of
+// the file, a listing of 600 MB and more, longer than a string holds. Its
+// reference is bsqlist's output in a file, read a few lines at a time.
+test('the file whose tracks never end is listed, searched and converted whole', async () => {
+  execFileSync(path.join(native, 'make_bench_files'), [scratch]);
+  const file = path.join(scratch, 'no_end.bsq');
+  const listed = path.join(scratch, 'no_end.txt');
+  const out = fs.openSync(listed, 'w');
+  const run = spawnSync(
+      path.join(native, 'bsqlist'), [path.basename(file)],
+      {cwd: scratch, stdio: ['ignore', out, 'pipe']});
+  fs.closeSync(out);
+  assert.equal(run.status, 0);
+  const size = fs.statSync(listed).size;
+  const lines = Number(execFileSync('wc', ['-l', listed], {encoding: 'latin1'}).split(' ')[0]);
+  assert.ok(size > 1 << 29, `${size} bytes`);
+  console.log(`no_end.bsq: opened in ${await choose(file)} ms`);
+  assert.equal(await page.$eval('#message', (m) => m.hidden), true);
+  assert.equal(await page.evaluate(() => bsqview.lineCount()), lines);
+  // The start, the middle and the end, as the pane makes them.
+  for (const first of [0, Math.floor(lines / 2) - 100, lines - 300]) {
+    const shown = await page.evaluate((f) => bsqview.listingLines(f, 300), first);
+    assert.deepEqual(shown, sed_lines(listed, first + 1, first + 300), `from line ${first + 1}`);
+  }
+  // Every byte: their count, and the bytes at the start, the middle and the
+  // end.
+  assert.equal(await page.evaluate(() => bsqview.listingSize()), size);
+  for (const from of [0, Math.floor(size / 2) - 50000, size - 100000]) {
+    const bytes = await page.evaluate((f) => [...bsqview.listingBytes(f, f + 100000)], from);
+    assert.ok(Buffer.from(bytes).equals(file_bytes(listed, from, 100000)), `from byte ${from}`);
+  }
+  // Saving it: too long for the browser, which the message says.
+  await page.click('#save-listing');
+  assert.equal(
+      await page.$eval('#message', (m) => (m.hidden ? '' : m.textContent)),
+      'no_end.bsq: not saved: the listing is more than 268435456 bytes, more than the browser ' +
+          'saves: bsqlist writes it');
+  // listing() says why it gives no string, rather than a part of one.
+  assert.match(
+      await page.evaluate(() => {
+        try {
+          return bsqview.listing().length;
+        } catch (error) {
+          return error.message;
+        }
+      }),
+      /^the listing is \d+ bytes, longer than a string can hold$/);
+  // Search from the top, with its progress shown, to the first line of the
+  // last event's offset (every track runs to it); then on to the next.
+  const last = sed_lines(listed, lines - 1, lines - 1)[0];
+  const word = last.slice(0, last.indexOf(':') + 2);
+  const found = execFileSync('grep', ['-n', '-i', '-m2', '-F', word, listed], {encoding: 'latin1'})
+                    .split('\n')
+                    .map((line) => parseInt(line, 10));
+  await page.evaluate(() => {
+    window.said = [];
+    new MutationObserver(
+        () => window.said.push(document.getElementById('search-result').textContent))
+        .observe(document.getElementById('search-result'), {childList: true});
+  });
+  await page.click('#search', {clickCount: 3});
+  await page.keyboard.type(word);
+  for (const line of found.slice(0, 2)) {
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(
+        () => /^(line|not)/.test(document.getElementById('search-result').textContent),
+        {timeout: 120000});
+    assert.equal(
+        await page.$eval('#search-result', (r) => r.textContent), `line ${line} of ${lines}`);
+    await page.evaluate(() => document.getElementById('search-result').textContent = '');
+  }
+  assert.ok((await page.evaluate(() => window.said)).some((t) => /^searching… \d+%$/.test(t)));
+  // The BSEQs, the roll and the files, as bsqlist and bsq2mid give them.
+  const used = await page.evaluate(() => bsqview.bseqs().filter((b) => b.used).length);
+  assert.equal(used, 10);
+  assert.ok((await page.evaluate(() => bsqview.notes(0).length)) > 0);
+  assert.ok((await page.evaluate(() => bsqview.view().drawn)) > 0);
+  const files = bsq2mid_files(file);
+  assert.equal(files.size, 10);
+  // Tens of MB each: their lengths and SHA-256 digests compared.
+  for (const [name, bytes] of files) {
+    const n = Number(/-(\d)\.mid$/.exec(name)[1]);
+    const midi = await page.evaluate(async (b) => {
+      const bytes = bsqview.midi(b);
+      const digest = new Uint8Array(await crypto.subtle.digest('SHA-256', bytes));
+      return {
+        size: bytes.length,
+        digest: [...digest].map((x) => x.toString(16).padStart(2, '0')).join('')
+      };
+    }, n);
+    assert.deepEqual(
+        midi, {size: bytes.length, digest: crypto.createHash('sha256').update(bytes).digest('hex')},
+        name);
+  }
+  fs.rmSync(listed);
 });
 
 // ---- what the page hands out, against the tools ---------------------------

@@ -70,10 +70,42 @@ function smallListing() {
   return {text, listed};
 }
 
+// The line index of a listing as the core hands it over: the text less the
+// event lines of the tracks (`begin` to `end`, null: to the end) as the
+// frame, each track's lines counted and made from the text when asked.
+function framed(text, listed) {
+  const asked = [];
+  let frame = '';
+  let from = 0;
+  const lines = [];
+  const tracks = listed.map((t) => {
+    const end = t.end === null ? text.length : t.end;
+    frame += text.slice(from, t.begin);
+    from = end;
+    const own = text.slice(t.begin, end).split('\n').slice(0, -1).map((line) => line + '\n');
+    lines.push(own);
+    return {
+      bseq: t.bseq,
+      track: t.track,
+      name: t.name,
+      offset: t.offset,
+      at: frame.length,
+      count: own.length
+    };
+  });
+  frame += text.slice(from);
+  const index = new ListingIndex(bytesOf(frame), tracks, (k, first, count) => {
+    asked.push([k, first, count]);
+    return bytesOf(lines[k].slice(first, first + count).join(''));
+  });
+  index.asked = asked;
+  return index;
+}
+
 test('the line index: each event line\'s event, and each event\'s line', () => {
   const {text, listed} = smallListing();
   const lines = text.split('\n').slice(0, -1);
-  const index = new ListingIndex(bytesOf(text), listed);
+  const index = framed(text, listed);
   assert.equal(index.lineCount, lines.length);
   for (let i = 0; i < lines.length; i++) {
     assert.equal(index.line(i), lines[i]);
@@ -100,14 +132,14 @@ test('the line index: each event line\'s event, and each event\'s line', () => {
 
 test('the line index of a listing cut short: its last track runs to the end', () => {
   const text = 'BSEQ 0  Track KBD TRACK\n0904:    1.00 C4   V072  0.48\n';
-  const index = new ListingIndex(
-      bytesOf(text), [{bseq: 0, track: 0, name: 'KBD TRACK', offset: 0x904, begin: 24, end: null}]);
+  const index =
+      framed(text, [{bseq: 0, track: 0, name: 'KBD TRACK', offset: 0x904, begin: 24, end: null}]);
   assert.equal(index.lineCount, 2);
   assert.equal(index.eventAt(1).offset, 0x904);
   assert.equal(index.lineOfEvent(0, 0x908), -1);
   // A track whose heading is the last thing listed has no event line.
-  const heading = new ListingIndex(
-      bytesOf('BSEQ 0  Track KBD TRACK\n'),
+  const heading = framed(
+      'BSEQ 0  Track KBD TRACK\n',
       [{bseq: 0, track: 0, name: 'KBD TRACK', offset: 0x904, begin: 24, end: null}]);
   assert.equal(heading.lineOfEvent(0, 0x904), -1);
   assert.equal(heading.eventAt(0), null);
@@ -116,7 +148,7 @@ test('the line index of a listing cut short: its last track runs to the end', ()
 test('find: any case, from the line after, round to the top; Latin-1 folds too', () => {
   const {text, listed} = smallListing();
   const lines = text.split('\n');
-  const index = new ListingIndex(bytesOf(text), listed);
+  const index = framed(text, listed);
   const kbd = lines.indexOf('BSEQ 0  Track KBD TRACK');
   assert.equal(index.find('track kbd', -1), kbd);
   assert.equal(index.find('TRACK KBD', kbd), lines.lastIndexOf('BSEQ 2  Track KBD TRACK'));
@@ -127,6 +159,54 @@ test('find: any case, from the line after, round to the top; Latin-1 folds too',
   assert.equal(index.find('', -1), -1);
   assert.equal(index.find('0.48\n0908', -1), -1);
 });
+
+test(
+    'find, a block of lines at a time: from the line after, each line once, round to the top',
+    () => {
+      const {text, listed} = smallListing();
+      const lines = text.split('\n').slice(0, -1);
+      const index = framed(text, listed);
+      // A word on each line but the blank ones: each found where it is, from
+      // each line before it, in blocks of one line and of three.
+      for (const block of [1, 3, 10000]) {
+        for (let after = -1; after < lines.length; after++) {
+          const from = (after + 1) % lines.length;
+          const steps = index.finding('0908', after, block);
+          let step = steps.next();
+          const searched = [];
+          while (!step.done) {
+            searched.push(step.value);
+            step = steps.next();
+          }
+          const expected = [...lines.keys()]
+                               .map((k) => (from + k) % lines.length)
+                               .find((i) => lines[i].includes('0908'));
+          assert.equal(step.value, expected, `block ${block}, after ${after}`);
+          // The progress only goes up, a block at a time, and never past the end.
+          assert.ok(searched.every((n, k) => n > (k ? searched[k - 1] : 0) && n <= lines.length));
+        }
+      }
+      // A word in no line: every line searched once, in all the blocks.
+      const steps = index.finding('nowhere', 4, 2);
+      let step = steps.next();
+      let last = 0;
+      while (!step.done) {
+        last = step.value;
+        step = steps.next();
+      }
+      assert.equal(step.value, -1);
+      assert.equal(last, lines.length);
+    });
+
+test(
+    'the listing\'s parts: the frame and the event lines in order, each event line made once',
+    () => {
+      const {text, listed} = smallListing();
+      const index = framed(text, listed);
+      const parts = [...index.parts()];
+      assert.equal(parts.map((p) => latin1(p)).join(''), text);
+      assert.deepEqual(index.asked, [[0, 0, 2], [1, 0, 2], [2, 0, 2]]);
+    });
 
 test('the tempo map: seconds by the tempos, the later of two at one tick, and back', () => {
   const division = 48;
@@ -1037,20 +1117,20 @@ test(
       };
       const opened = {
         stem: 'SET1',
-        listing: bytesOf('\nKORG\n'),
         midiFiles: [{bseq: 0, name: 'SET1-0.mid'}, {bseq: 5, name: 'SET1-5.mid'}],
       };
-      const out = takeOut(core, opened, zipSync);
+      const out = takeOut(core, opened, zipSync, framed('\nKORG\n', []));
       assert.deepEqual(out.midi(5), {name: 'SET1-5.mid', type: 'audio/midi', bytes: midi.get(5)});
       assert.equal(out.midi(1), null);
       assert.equal(out.json().name, 'SET1.json');
       assert.equal(out.listing().name, 'SET1.txt');
-      assert.equal(out.listing().bytes, opened.listing);
+      assert.deepEqual(
+          new Uint8Array(await out.listing().bytes.arrayBuffer()), bytesOf('\nKORG\n'));
       const zip = out.allMidi();
       assert.equal(zip.name, 'SET1-midi.zip');
       assert.deepEqual(
           {...unzipSync(zip.bytes)}, {'SET1-0.mid': midi.get(0), 'SET1-5.mid': midi.get(5)});
       // The same file gives the same zip.
       assert.deepEqual(out.allMidi().bytes, zip.bytes);
-      assert.equal(takeOut(core, {...opened, midiFiles: []}, zipSync).allMidi(), null);
+      assert.equal(takeOut(core, {...opened, midiFiles: []}, zipSync, null).allMidi(), null);
     });

@@ -201,12 +201,12 @@ function countingCore() {
 const bseqs = (used) => Array.from(
     {length: 10}, (_, number) => ({number, name: `B${number}`, used: used.includes(number)}));
 
-function opened(used = [0, 2], listing = Uint8Array.of(0x41, 0xC4, 10, 0x80, 10)) {
+function opened(used = [0, 2], frame = Uint8Array.of(0x41, 0xC4, 10, 0x80, 10)) {
   return {
     name: 'a.bsq',
     status: 0,
     message: '',
-    listing,
+    frame,
     listed: [],
     bseqs: bseqs(used),
     midiFiles: used.map((bseq) => ({bseq, name: `a-${bseq}.mid`})),
