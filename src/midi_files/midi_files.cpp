@@ -576,8 +576,13 @@ void keep_conversion_memory() {
 #ifdef __GLIBC__
     // The conversion of each BSEQ takes some megabytes and gives them back:
     // kept in the heap rather than returned to the system, they are not
-    // faulted in again for the next BSEQ of the same thread.
-    (void)mallopt(M_MMAP_THRESHOLD, 256 * 1024 * 1024);
+    // faulted in again for the next BSEQ of the same thread. Blocks of 1 MiB
+    // and more (the events and chunks of long tracks) come from the system
+    // and go back to it when freed: a thread's heap keeps what is freed at
+    // its top (up to 64 MiB each, which malloc_trim() does not give back),
+    // and ten large BSEQs converted on ten threads left that much on each,
+    // past the budget of the conversions side by side.
+    (void)mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
     (void)mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
     // A heap grows in steps of 16 MiB of address space, not of memory: pages
     // are only faulted in when first written. Each step changes the memory
