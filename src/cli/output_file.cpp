@@ -721,10 +721,14 @@ bool output_file_commit(OutputFile& out, bool replace) {
         error = last_error_number();
     }
     out.file = nullptr;
-    if (error == 0 && out.unnamed) {
-        error = name_unnamed(out, held, replace);
-    } else if (error == 0 && !out.in_place) {
-        error = rename_into_place(out, replace);
+    if (error == 0 && !out.in_place) {
+        if (out.turns != nullptr) {
+            out.turns->free.acquire();
+        }
+        error = out.unnamed ? name_unnamed(out, held, replace) : rename_into_place(out, replace);
+        if (out.turns != nullptr) {
+            out.turns->free.release();
+        }
     }
     // A temporary name left is the failure's; on success it has become the
     // file's name.

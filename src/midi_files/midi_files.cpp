@@ -380,10 +380,11 @@ struct Written {
 };
 
 Written convert_to_file(OpenedBsq& file, const MidiTarget& t, bool replace, const ProgramMap& map,
-                        MemoryBudget& budget, LeftTemporaries& left) {
+                        MemoryBudget& budget, LeftTemporaries& left, NamingTurns& turns) {
     Written w;
     w.out.through_dangling = replace;
     w.out.left = &left;
+    w.out.turns = &turns;
     std::optional<BudgetShare> share;
     Converted converted;
     convert(file, t.bseq, map, budget, share, converted);
@@ -477,10 +478,11 @@ int write_side_by_side(std::vector<Source>& sources, const MidiRequest& request,
     std::vector<Written> written(jobs.size());
     MemoryBudget budget;
     LeftTemporaries left_behind;
+    NamingTurns turns;
     for_each_parallel(jobs.size(), [&](std::size_t i) {
         Source& source = sources[jobs[i].source];
         written[i] = convert_to_file(*source.file, source.targets[jobs[i].target], request.replace,
-                                     map, budget, left_behind);
+                                     map, budget, left_behind, turns);
         if (left[jobs[i].source].fetch_sub(1) == 1) {
             source.file.reset();
             progress_file_done(progress);
