@@ -198,87 +198,98 @@ void check_length(Conversion& c, std::int16_t slot) {
     }
 }
 
-// One track's events, in file order: a note track's notes and channel
-// messages into its chunk; the tempos, settings and chords of any track
-// into `g`.
-[[gnu::flatten]] void pass_track(Conversion& c, Gathered& g, Workspace& w, TrackReader& events,
-                                 std::int16_t slot, const BseqParams& params, const ProgramMap& map,
-                                 Keep keep) {
-    const bool notes_here = is_note_track(slot);
-    TrackClock at{c.clock};
-    std::vector<SmfEvent>& midi = w.events;
-    midi.clear();
-    midi.push_back(track_name_event(0, add_text(c.texts, slot_name(slot))));
-    TrackSound sound{channel_of_slot(slot), false};
-    if (notes_here) {
-        sound = start_track(midi, params, slot, sound.own_channel, map);
+// A tempo, setting or chord event of any track, on the conductor track and
+// among the marks (a chord also among the chords that CHORDS sounds); false
+// for an event of another kind. BAR and END TRACK events make nothing.
+bool gather_conductor_event(Conversion& c, Gathered& g, Keep keep, const TrackEvent& e,
+                            const DecodedEvent& d, std::uint32_t tick, const TrackClock& at,
+                            std::int16_t slot) {
+    switch (d.kind) {
+    case EventKind::tempo:
+        g.conductor.push_back(
+            tempo(tick, microseconds_per_minute / static_cast<std::uint32_t>(d.bpm)));
+        add_mark(c, keep,
+                 {ConductorMark::Kind::tempo, tick, static_cast<std::uint32_t>(d.bpm), no_text,
+                  e.offset});
+        return true;
+    case EventKind::bar:
+    case EventKind::end_track: return true;
+    case EventKind::setting:
+    case EventKind::chord: {
+        const bool setting = d.kind == EventKind::setting;
+        const SmfText text = listing_text(g.line, c.texts, e.word, slot);
+        g.conductor.push_back(setting ? text_event(tick, text) : marker(tick, text));
+        add_mark(c, keep,
+                 {setting ? ConductorMark::Kind::setting : ConductorMark::Kind::chord, tick, 0,
+                  text, e.offset});
+        if (!setting) {
+            g.chords.push_back(
+                {tick, at.bar_end(), e.offset, d.chord_type, d.root, d.bass, d.tensions});
+        }
+        return true;
     }
-    const std::uint8_t start_channel = sound.channel();
-    Sustain sustain;
-    const std::size_t head = midi.size();
-    NotePlacer placer(w.notes, w.offs, w.events);
-    for (const TrackEvent& e : events) {
-        const DecodedEvent d = decode_event(e.word, slot);
-        const std::uint32_t tick = at.tick_of(d);
-        switch (d.kind) {
-        case EventKind::tempo:
-            g.conductor.push_back(
-                tempo(tick, microseconds_per_minute / static_cast<std::uint32_t>(d.bpm)));
-            add_mark(c, keep,
-                     {ConductorMark::Kind::tempo, tick, static_cast<std::uint32_t>(d.bpm), no_text,
-                      e.offset});
-            continue;
-        case EventKind::bar:
-        case EventKind::end_track: continue;
-        case EventKind::setting:
-        case EventKind::chord: {
-            const bool setting = d.kind == EventKind::setting;
-            const SmfText text = listing_text(g.line, c.texts, e.word, slot);
-            g.conductor.push_back(setting ? text_event(tick, text) : marker(tick, text));
-            add_mark(c, keep,
-                     {setting ? ConductorMark::Kind::setting : ConductorMark::Kind::chord, tick, 0,
-                      text, e.offset});
-            if (!setting) {
-                g.chords.push_back(
-                    {tick, at.bar_end(), e.offset, d.chord_type, d.root, d.bass, d.tensions});
-            }
-            continue;
+    default: return false;
+    }
+}
+
+// A note track's chunk while its events are read: its name and the
+// settings of its start, then its notes and channel messages in file order.
+struct NoteChunk {
+    std::vector<SmfEvent>& midi;
+    TrackSound sound;
+    std::uint8_t start_channel;
+    std::size_t head; // the first event made from the track's events
+    Sustain sustain{};
+    NotePlacer placer;
+
+    NoteChunk(Conversion& c, Workspace& w, std::int16_t slot, const BseqParams& params,
+              const ProgramMap& map, bool notes_here)
+        : midi(w.events), sound{channel_of_slot(slot), false}, start_channel(0), head(0),
+          placer(w.notes, w.offs, w.events) {
+        midi.clear();
+        midi.push_back(track_name_event(0, add_text(c.texts, slot_name(slot))));
+        if (notes_here) {
+            sound = start_track(midi, params, slot, sound.own_channel, map);
         }
-        default: break;
-        }
-        if (!notes_here) {
-            ++c.left_out;
-            continue;
-        }
+        start_channel = sound.channel();
+        head = midi.size();
+    }
+
+    // A note, program, bend, aftertouch or controller event; false for one
+    // that makes nothing (a controller past MIDI's, an unknown event).
+    bool add(const TrackEvent& e, const DecodedEvent& d, std::uint32_t tick, const TrackClock& at,
+             std::int16_t slot, const ProgramMap& map) {
         const std::uint8_t channel = sound.channel();
         switch (d.kind) {
         case EventKind::note:
             placer.place(d, at, tick,
                          {slot, channel, d.note,
                           static_cast<std::uint8_t>(std::max(1, int{d.velocity})), 0, 0, e.offset});
-            break;
-        case EventKind::program: change_program(sound, midi, tick, d.program, map); break;
+            return true;
+        case EventKind::program: change_program(sound, midi, tick, d.program, map); return true;
         case EventKind::bend:
             midi.push_back(pitch_bend(tick, channel, static_cast<std::uint16_t>(d.bend + 8192)));
-            break;
+            return true;
         case EventKind::aftertouch:
             midi.push_back(channel_pressure(
                 tick, channel, static_cast<std::uint8_t>(std::clamp<int>(d.aftertouch, 0, 127))));
-            break;
+            return true;
         case EventKind::controller:
-            if (writes_controller(d)) {
-                midi.push_back(control_change(tick, channel, d.controller, d.value));
-                if (d.controller == sustain_controller) {
-                    sustain.note(tick, channel, d.value);
-                }
-            } else {
-                ++c.left_out;
+            if (!writes_controller(d)) {
+                return false;
             }
-            break;
-        default: ++c.left_out; break; // unknown
+            midi.push_back(control_change(tick, channel, d.controller, d.value));
+            if (d.controller == sustain_controller) {
+                sustain.note(tick, channel, d.value);
+            }
+            return true;
+        default: return false; // unknown
         }
     }
-    if (notes_here) {
+
+    // The chunk, made: its notes separated where they overlap, its events
+    // in tick order, a pedal still down at its end let go.
+    void finish(Conversion& c, Workspace& w, std::int16_t slot, Keep keep) {
         const NoteOverlaps overlaps = separate_notes(w.notes, w.offs, midi, w.overlaps);
         c.shortened += overlaps.shortened;
         c.merged += overlaps.merged;
@@ -297,6 +308,30 @@ void check_length(Conversion& c, std::int16_t slot) {
             c.notes.insert(c.notes.end(), w.notes.begin(), w.notes.end());
             c.starts.push_back({slot, start_channel});
         }
+    }
+};
+
+// One track's events, in file order: a note track's notes and channel
+// messages into its chunk; the tempos, settings and chords of any track
+// into `g`.
+[[gnu::flatten]] void pass_track(Conversion& c, Gathered& g, Workspace& w, TrackReader& events,
+                                 std::int16_t slot, const BseqParams& params, const ProgramMap& map,
+                                 Keep keep) {
+    const bool notes_here = is_note_track(slot);
+    TrackClock at{c.clock};
+    NoteChunk chunk(c, w, slot, params, map, notes_here);
+    for (const TrackEvent& e : events) {
+        const DecodedEvent d = decode_event(e.word, slot);
+        const std::uint32_t tick = at.tick_of(d);
+        if (gather_conductor_event(c, g, keep, e, d, tick, at, slot)) {
+            continue;
+        }
+        if (!notes_here || !chunk.add(e, d, tick, at, slot, map)) {
+            ++c.left_out;
+        }
+    }
+    if (notes_here) {
+        chunk.finish(c, w, slot, keep);
     }
 }
 
