@@ -666,8 +666,10 @@ void put_unread(std::string& out, std::uint32_t from, std::uint32_t to, const ch
         if (const NamedPiece* piece = whole_at(at)) {
             const std::string name = enum_name_of(*piece);
             if (piece->size == 3) {
-                put_entry(out, piece->name, "size: 3", nullptr, {},
-                          piece_doc(*piece) + " Three bytes, a little-endian number.");
+                // Kaitai Struct has no 3-byte number: the bytes, and the
+                // number an instance of them (put_piece_instances).
+                put_entry(out, piece->name + "_bytes", "size: 3", nullptr, {},
+                          "The bytes of " + piece->name + ".");
             } else {
                 put_entry(out, piece->name, "type: u" + std::to_string(piece->size),
                           enum_of(*piece, name), {}, piece_doc(*piece));
@@ -737,10 +739,21 @@ std::string bits_value(const std::string& expression, int shift, unsigned mask) 
     return "(" + expression + " >> " + std::to_string(shift) + ") & " + std::to_string(mask);
 }
 
-// The instances of the named bits of a region.
-void put_bit_pieces(std::string& out, FieldRegion region,
-                    const std::vector<const NamedPiece*>& pieces) {
+// The instances of the named bits of a region, and of its 3-byte pieces.
+void put_piece_instances(std::string& out, FieldRegion region,
+                         const std::vector<const NamedPiece*>& pieces) {
     for (const NamedPiece* piece : pieces) {
+        if (piece->first_bit < 0 && piece->size == 3) {
+            const std::string bytes = piece->name + "_bytes";
+            put_line(out, 6, piece->name + ":");
+            put_line(out, 8,
+                     "value: " + bytes + "[0] | (" + bytes + "[1] << 8) | (" + bytes +
+                         "[2] << 16)");
+            if (!piece->values.empty()) {
+                put_line(out, 8, "enum: " + enum_name_of(*piece));
+            }
+            put_doc(out, 8, piece_doc(*piece) + " Three bytes, a little-endian number.");
+        }
         if (piece->first_bit < 0) {
             continue;
         }
@@ -757,9 +770,9 @@ void put_bit_pieces(std::string& out, FieldRegion region,
     }
 }
 
-bool has_bit_pieces(const std::vector<const NamedPiece*>& pieces) {
+bool has_piece_instances(const std::vector<const NamedPiece*>& pieces) {
     for (const NamedPiece* piece : pieces) {
-        if (piece->first_bit >= 0) {
+        if (piece->first_bit >= 0 || piece->size == 3) {
             return true;
         }
     }
@@ -774,9 +787,9 @@ void put_header(std::string& out, const std::vector<const NamedPiece*>& pieces) 
     put_line(out, 8, "doc: The four upper-case letters that make a file a BSQ file.");
     put_unread(out, magic_span.offset + magic_span.size, header_size, "not_examined", true,
                "Not examined; no length field or checksum is known.", pieces);
-    if (has_bit_pieces(pieces)) {
+    if (has_piece_instances(pieces)) {
         put_line(out, 4, "instances:");
-        put_bit_pieces(out, FieldRegion::header, pieces);
+        put_piece_instances(out, FieldRegion::header, pieces);
     }
 }
 
@@ -851,7 +864,7 @@ void put_params(std::string& out, const std::vector<const NamedPiece*>& pieces) 
             put_doc(out, 8, doc_of("params", name));
         }
     }
-    put_bit_pieces(out, FieldRegion::params, pieces);
+    put_piece_instances(out, FieldRegion::params, pieces);
 }
 
 void put_kbd_part(std::string& out) {
@@ -873,7 +886,7 @@ void put_track_control(std::string& out, const std::vector<const NamedPiece*>& p
     }
     out += filled_in(tctl_inst_text, {{"mute_bit", track_status_mute_bit},
                                       {"route_bits", track_status_route_bits}});
-    put_bit_pieces(out, FieldRegion::control, pieces);
+    put_piece_instances(out, FieldRegion::control, pieces);
 }
 
 // ---- the enums -------------------------------------------------------------

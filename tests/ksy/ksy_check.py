@@ -118,6 +118,12 @@ def named_pieces(names_file):
     return pieces
 
 
+def enum_id(text):
+    """The identifier that the description gives a value's name (docs/ksy.md)."""
+    words = re.sub(r"[^a-z0-9]+", "_", text.lower().replace("#", "_sharp")).strip("_")
+    return "v" + words if not words or words[0].isdigit() else words
+
+
 def piece_value(piece, data, base):
     value = int.from_bytes(data[base + piece["offset"]:base + piece["offset"] + piece["size"]],
                            "little")
@@ -135,7 +141,7 @@ def compare_named(bsq, path, pieces, seen):
         got = getattr(record, piece["name"])
         want = piece_value(piece, data, base)
         text = piece["values"].get(str(want))
-        if text is not None and (not isinstance(got, enum.Enum) or got.name != text.lower()):
+        if text is not None and (not isinstance(got, enum.Enum) or got.name != enum_id(text)):
             faults.append(f"{where} {piece['name']}: {got!r} is not named {text}")
         check(f"{where} {piece['name']}", got, want)
         seen.setdefault(piece["name"], set()).add(got.value if isinstance(got, enum.Enum) else got)

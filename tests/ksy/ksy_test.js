@@ -201,11 +201,14 @@ function checkCutFiles(Bsq, KaitaiStream) {
   assert.throws(() => read('not-korg.bsq'), KaitaiStream.ValidationNotEqualError);
 }
 
-// The names file of the test, and the description with its names that
-// bsq2json --ksy --names writes.
-const namesFile = path.join(source, 'examples', 'names.txt');
+// The names files of the tests: the example's, and one of pieces at the
+// edges of what a names file names. The description with a file's names is
+// what bsq2json --ksy --names writes.
+const namesFiles = [
+  path.join(source, 'examples', 'names.txt'), path.join(source, 'tests', 'ksy', 'names_edges.txt')
+];
 
-function namedDescription(folder) {
+function namedDescription(folder, namesFile) {
   const done = childProcess.spawnSync(bsq2json, ['--ksy', '--names', namesFile]);
   assert.equal(done.stderr.toString(), '');
   assert.equal(done.status, 0);
@@ -216,7 +219,7 @@ function namedDescription(folder) {
 
 // The pieces of the names file, read here on their own: region, the first
 // byte, the bytes or the bits, the name and the values' names.
-function namedPieces() {
+function namedPieces(namesFile) {
   const pieces = [];
   for (const line of fs.readFileSync(namesFile, 'utf8').split('\n')) {
     const words = line.trim().split(/\s+/);
@@ -235,6 +238,17 @@ function namedPieces() {
     pieces.push(piece);
   }
   return pieces;
+}
+
+// The identifier that the description gives a value's name (docs/ksy.md):
+// lower case, '#' as '_sharp', any other run of characters but letters and
+// digits one '_', none at either end, 'v' before a leading digit.
+function enumId(text) {
+  const words = text.toLowerCase()
+                    .replace(/#/g, '_sharp')
+                    .replace(/[^a-z0-9]+/g, '_')
+                    .replace(/^_+|_+$/g, '');
+  return /^[0-9]/.test(words) || words === '' ? `v${words}` : words;
 }
 
 // A piece's number in the bytes at `base`: its bytes as one little-endian
@@ -266,7 +280,7 @@ function compareNamed(Bsq, KaitaiStream, file, pieces, seen) {
     }
     const enumName = camel(`named_${piece.name}`).replace(/^./, (c) => c.toUpperCase());
     if (piece.values.has(String(want)) &&
-        Bsq[enumName][want] !== piece.values.get(String(want)).toUpperCase()) {
+        Bsq[enumName][want] !== enumId(piece.values.get(String(want))).toUpperCase()) {
       faults.push(`${path.basename(file)}: ${where} ${piece.name}: ${want} is named ${
           Bsq[enumName][want]}`);
     }
@@ -346,55 +360,60 @@ test(`docs/bsq.ksy compiled by ${version} to ${language} reads what bsq2json rea
   }
 });
 
-test(
-    `the description with names, compiled by ${version} to ${
-        language}, reads the named pieces as the bytes hold them`,
-    async (t) => {
-      const files = inputFiles();
-      const folder = fs.mkdtempSync(path.join(__dirname, `named-${version}-${language}-`));
-      let out = folder;
-      try {
-        const parser = await compiled(language, namedDescription(folder));
-        out = parser.out;
-        const names = parser.names;
-        if (language === 'javascript') {
-          const loaded = require(path.join(out, names[0]));
-          const Bsq = typeof loaded === 'function' ? loaded : loaded.Bsq;
-          const KaitaiStream =
-              require(path.join(out, 'node_modules', 'kaitai-struct', 'KaitaiStream'));
-          const pieces = namedPieces();
-          const seen = new Map(pieces.map((p) => [p.name, new Set()]));
-          const faults = [];
-          for (const file of files) {
-            const doc = documentOf(file);
-            if (doc !== null) {
-              faults.push(...compareJs(Bsq, KaitaiStream, file, doc));
-              faults.push(...compareNamed(Bsq, KaitaiStream, file, pieces, seen));
+for (const namesFile of namesFiles) {
+  test(
+      `the description with the names of ${path.basename(namesFile)}, compiled by ${version} to ${
+          language}, reads the named pieces as the bytes hold them`,
+      async (t) => {
+        const files = inputFiles();
+        const folder = fs.mkdtempSync(path.join(__dirname, `named-${version}-${language}-`));
+        let out = folder;
+        try {
+          const parser = await compiled(language, namedDescription(folder, namesFile));
+          out = parser.out;
+          const names = parser.names;
+          if (language === 'javascript') {
+            const loaded = require(path.join(out, names[0]));
+            const Bsq = typeof loaded === 'function' ? loaded : loaded.Bsq;
+            const KaitaiStream =
+                require(path.join(out, 'node_modules', 'kaitai-struct', 'KaitaiStream'));
+            const pieces = namedPieces(namesFile);
+            const seen = new Map(pieces.map((p) => [p.name, new Set()]));
+            const faults = [];
+            for (const file of files) {
+              const doc = documentOf(file);
+              if (doc !== null) {
+                faults.push(...compareJs(Bsq, KaitaiStream, file, doc));
+                faults.push(...compareNamed(Bsq, KaitaiStream, file, pieces, seen));
+              }
             }
+            assert.deepEqual(faults.slice(0, 20), []);
+            // Every piece read, and with more than one value over the files: a
+            // piece read from the wrong place or with the wrong bits differs.
+            for (const [name, values] of seen) {
+              assert.ok(values.size > 1, `${name}: read as ${[...values].join(', ')} only`);
+            }
+          } else {
+            const [runtime, api] = pythonRuntime();
+            const wanted = pythonApiWanted(path.join(out, names[0]));
+            if (api[0] < wanted[0] || (api[0] === wanted[0] && api[1] < wanted[1])) {
+              t.skip(`${python}'s kaitaistruct ${runtime} is older than the ${
+                  wanted.join('.')} that ${version}'s parser wants`);
+              return;
+            }
+            const done = childProcess.spawnSync(
+                python, [path.join(__dirname, 'ksy_check.py'), out, bsq2json, ...files], {
+                  encoding: 'utf8',
+                  maxBuffer: 1 << 26,
+                  env: {...process.env, KSY_NAMES: namesFile}
+                });
+            assert.equal(done.stderr, '');
+            assert.equal(done.stdout, `ok: ${files.length} files\n`);
+            assert.equal(done.status, 0);
           }
-          assert.deepEqual(faults.slice(0, 20), []);
-          // Every piece read, and with more than one value over the files: a
-          // piece read from the wrong place or with the wrong bits differs.
-          for (const [name, values] of seen) {
-            assert.ok(values.size > 1, `${name}: read as ${[...values].join(', ')} only`);
-          }
-        } else {
-          const [runtime, api] = pythonRuntime();
-          const wanted = pythonApiWanted(path.join(out, names[0]));
-          if (api[0] < wanted[0] || (api[0] === wanted[0] && api[1] < wanted[1])) {
-            t.skip(`${python}'s kaitaistruct ${runtime} is older than the ${
-                wanted.join('.')} that ${version}'s parser wants`);
-            return;
-          }
-          const done = childProcess.spawnSync(
-              python, [path.join(__dirname, 'ksy_check.py'), out, bsq2json, ...files],
-              {encoding: 'utf8', maxBuffer: 1 << 26, env: {...process.env, KSY_NAMES: namesFile}});
-          assert.equal(done.stderr, '');
-          assert.equal(done.stdout, `ok: ${files.length} files\n`);
-          assert.equal(done.status, 0);
+        } finally {
+          fs.rmSync(out, {recursive: true, force: true});
+          fs.rmSync(folder, {recursive: true, force: true});
         }
-      } finally {
-        fs.rmSync(out, {recursive: true, force: true});
-        fs.rmSync(folder, {recursive: true, force: true});
-      }
-    });
+      });
+}
