@@ -1095,7 +1095,10 @@ int ksy_command(int argc, char** argv) {
         if (arg == "--ksy") {
             continue;
         }
-        if (arg == "--names" && i + 1 < argc && names_path == nullptr) {
+        if (arg == "--names" && i + 1 == argc) {
+            return usage_error(ksy_program, "--names wants an argument");
+        }
+        if (arg == "--names" && names_path == nullptr) {
             names_path = argv[++i];
         } else if (arg.starts_with("--names=") && names_path == nullptr) {
             names_path = argv[i] + 8;
