@@ -8,6 +8,7 @@
 #include "model/records.h"
 #include "names/names.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
@@ -424,12 +425,9 @@ void put_doc(std::string& out, int indent, std::string_view doc) {
 bool needs_quotes(std::string_view id) {
     constexpr std::string_view words[] = {"off", "on",   "yes",   "no",  "y",
                                           "n",   "true", "false", "null"};
-    for (const std::string_view word : words) {
-        if (id == word) {
-            return true;
-        }
-    }
-    return false;
+    // Not std::ranges::any_of, which the page's standard library lacks.
+    return std::any_of(std::begin(words), std::end(words),
+                       [id](std::string_view word) { return id == word; });
 }
 
 std::string quoted_if_needed(const std::string& id) {
@@ -646,12 +644,9 @@ void put_unread(std::string& out, std::uint32_t from, std::uint32_t to, const ch
         return nullptr;
     };
     const auto bits_at = [&](std::uint32_t byte) {
-        for (const NamedPiece* piece : pieces) {
-            if (piece->first_bit >= 0 && piece->offset == byte) {
-                return true;
-            }
-        }
-        return false;
+        return std::any_of(pieces.begin(), pieces.end(), [byte](const NamedPiece* piece) {
+            return piece->first_bit >= 0 && piece->offset == byte;
+        });
     };
     const auto split = [&](std::uint32_t byte) {
         return whole_at(byte) != nullptr || bits_at(byte);
@@ -746,9 +741,14 @@ void put_piece_instances(std::string& out, FieldRegion region,
         if (piece->first_bit < 0 && piece->size == 3) {
             const std::string bytes = piece->name + "_bytes";
             put_line(out, 6, piece->name + ":");
-            put_line(out, 8,
-                     "value: " + bytes + "[0] | (" + bytes + "[1] << 8) | (" + bytes +
-                         "[2] << 16)");
+            std::string value = "value: ";
+            value += bytes;
+            value += "[0] | (";
+            value += bytes;
+            value += "[1] << 8) | (";
+            value += bytes;
+            value += "[2] << 16)";
+            put_line(out, 8, value);
             if (!piece->values.empty()) {
                 put_line(out, 8, "enum: " + enum_name_of(*piece));
             }
@@ -771,12 +771,9 @@ void put_piece_instances(std::string& out, FieldRegion region,
 }
 
 bool has_piece_instances(const std::vector<const NamedPiece*>& pieces) {
-    for (const NamedPiece* piece : pieces) {
-        if (piece->first_bit >= 0 || piece->size == 3) {
-            return true;
-        }
-    }
-    return false;
+    return std::any_of(pieces.begin(), pieces.end(), [](const NamedPiece* piece) {
+        return piece->first_bit >= 0 || piece->size == 3;
+    });
 }
 
 void put_header(std::string& out, const std::vector<const NamedPiece*>& pieces) {
