@@ -225,8 +225,8 @@ types:
       - id: track_status
         type: u1
         doc: |
-          Bit 2 set shows MUTE; otherwise bits 1-0 name the routing; bits 3
-          to 7 are ignored.
+          Bit 2 set shows MUTE; otherwise bits 1-0 name the routing;
+          bits 3 to 7 are not interpreted.
       - id: bendrange
         type: u1
       - id: transpose

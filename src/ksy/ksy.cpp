@@ -9,6 +9,7 @@
 #include "names/names.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
@@ -526,7 +527,7 @@ constexpr FieldDoc field_docs[] = {
     {"params", "tempo", "The tempo less 30 BPM (see tempo_bpm)."},
     {"params", "chord_flags",
      "The chord switches, one bit each: see chord_scan_low to\n"
-     "chord_latch. Bits 5 to 7 are not interpreted."},
+     "chord_latch. {Unread} not interpreted."},
     {"params", "keyboard_track_on",
      "The keyboard track's switch, shown \"OFF\" for 0, \"ON \" otherwise."},
     {"params", "control_track_on", "The control track's switch, likewise."},
@@ -537,7 +538,7 @@ constexpr FieldDoc field_docs[] = {
      "the meter of bar 0 when no BAR event names one (4/4 when it names\n"
      "none)."},
     {"params", "splitpoint", "A note number, shown with octave offset +2 (36 is C5)."},
-    {"params", "dynamic_velocity", "Bit 0 is the switch; bits 1 to 7 are not interpreted."},
+    {"params", "dynamic_velocity", "Bit 0 is the switch; {unread} not interpreted."},
     {"params", "next_bsq", "Unsigned, shown as it is, also above 9."},
     {"params", "auto_start", "Shown \"OFF\" for 0, \"ON \" otherwise."},
     {"params", "tempo_bpm", "The tempo in BPM, 30 to 285 (bsq2json's tempo.bpm)."},
@@ -549,8 +550,8 @@ constexpr FieldDoc field_docs[] = {
     {"track_control", "send_levels",
      "Two levels of 0 to 15, C in the high nibble, D in the low one."},
     {"track_control", "track_status",
-     "Bit 2 set shows MUTE; otherwise bits 1-0 name the routing; bits 3\n"
-     "to 7 are ignored."},
+     "Bit 2 set shows MUTE; otherwise bits 1-0 name the routing;\n"
+     "{unread} not interpreted."},
     {"track_control", "protect", "Shown \"OFF\" for 0, \"ON \" otherwise."},
     {"track_control", "channel", "Shown as stored."},
     {"track_control", "key_low", "A note number, shown with octave offset -1 (60 is C4)."},
@@ -598,9 +599,37 @@ void put_entry(std::string& out, const std::string& id, const std::string& kind,
     put_doc(out, 8, doc);
 }
 
-void put_field(std::string& out, const char* record, const Field& field) {
+// "bits 5 to 7 are" of the bits that no field reads (fields/ownership.h), or
+// "bit 5 is"; "Bits"/"Bit" for "{Unread}".
+std::string unread_bits_text(std::uint8_t mask, bool capital) {
+    const int low = std::countr_zero(mask);
+    const int high = 7 - std::countl_zero(mask);
+    std::string text = capital ? "Bit" : "bit";
+    if (low == high) {
+        return text + " " + std::to_string(low) + " is";
+    }
+    return text + "s " + std::to_string(low) + " to " + std::to_string(high) + " are";
+}
+
+// A field's doc, "{unread}" in it filled in with the bits of its byte that
+// no field reads; the record lies at `base` in `region`.
+std::string field_doc(const char* record, const Field& field, FieldRegion region,
+                      std::uint32_t base) {
+    std::string doc(doc_of(record, field.json_name));
+    const std::uint8_t mask = unread_mask(region, base + field.offset);
+    for (const bool capital : {false, true}) {
+        const std::string token = capital ? "{Unread}" : "{unread}";
+        if (const std::size_t at = doc.find(token); at != std::string::npos) {
+            doc.replace(at, token.size(), unread_bits_text(mask, capital));
+        }
+    }
+    return doc;
+}
+
+void put_field(std::string& out, const char* record, const Field& field, FieldRegion region,
+               std::uint32_t base = 0) {
     put_entry(out, field.json_name, "type: " + type_of(field), enum_of(field), {},
-              doc_of(record, field.json_name));
+              field_doc(record, field, region, base));
 }
 
 // The named pieces of a region, in the names file's order.
@@ -823,7 +852,7 @@ void put_params(std::string& out, const std::vector<const NamedPiece*>& pieces) 
                       "Eight records, record i shown as TRACK i + 1 CONTROL DATA.");
             at += track_control_count * sizeof(TrackControl);
         } else if (field != nullptr) {
-            put_field(out, "params", *field);
+            put_field(out, "params", *field, FieldRegion::params);
             at += field->width;
         } else {
             std::uint32_t end = at + 1;
@@ -869,7 +898,7 @@ void put_kbd_part(std::string& out) {
     put_line(out, 4, "doc: A keyboard part, " + std::to_string(sizeof(KbdPart)) + " bytes.");
     put_line(out, 4, "seq:");
     for (const Field& field : kbd_part_fields) {
-        put_field(out, "kbd_part", field);
+        put_field(out, "kbd_part", field, FieldRegion::params, offsetof(BseqParams, kbd1));
     }
 }
 
@@ -879,7 +908,7 @@ void put_track_control(std::string& out, const std::vector<const NamedPiece*>& p
              "doc: A track control record, " + std::to_string(sizeof(TrackControl)) + " bytes.");
     put_line(out, 4, "seq:");
     for (const Field& field : track_control_fields) {
-        put_field(out, "track_control", field);
+        put_field(out, "track_control", field, FieldRegion::control);
     }
     out += filled_in(tctl_inst_text, {{"mute_bit", track_status_mute_bit},
                                       {"route_bits", track_status_route_bits}});
