@@ -19,6 +19,7 @@
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace bsq {
@@ -1102,6 +1103,25 @@ std::string ksy_text(const NamesFile* names) {
 
 namespace {
 
+// Why a piece's name cannot be an identifier of the description: Kaitai
+// Struct takes lower-case letters, digits and _, first a letter, and the
+// blobs' names are the description's own. Empty when it can.
+std::string ksy_name_reason(const std::string& name) {
+    const bool is_identifier =
+        !name.empty() && name[0] >= 'a' && name[0] <= 'z' &&
+        std::all_of(name.begin(), name.end(), [](char c) {
+            return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+        });
+    if (!is_identifier) {
+        return name + " is no name of the Kaitai Struct description (lower-case letters, "
+                      "digits and _, first a letter)";
+    }
+    if (name.starts_with("not_interpreted") || name.starts_with("not_examined")) {
+        return name + " is a name of the description's bytes not interpreted";
+    }
+    return {};
+}
+
 constexpr ProgramTexts ksy_program = {
     .name = "bsq2json", .usage = "usage: bsq2json --ksy [--names FILE]\n", .help = ""};
 
@@ -1134,7 +1154,12 @@ int ksy_command(int argc, char** argv) {
     }
     NamesFile names;
     if (names_path != nullptr) {
-        const std::vector<NamesError> errors = load_names_file(names_path, names);
+        std::vector<NamesError> errors = load_names_file(names_path, names);
+        for (const NamedPiece& piece : names.pieces) {
+            if (std::string reason = ksy_name_reason(piece.name); !reason.empty()) {
+                errors.push_back({piece.line, std::move(reason)});
+            }
+        }
         for (const NamesError& error : errors) {
             (void)std::fprintf(stderr, "%s\n", names_message(names_path, error).c_str());
         }
