@@ -30,7 +30,8 @@ TEST_F(Cli, Bsq2jsonKsyCommandLine) {
         // A name that the names file takes and Kaitai Struct does not, and
         // one of the description's own blobs.
         {"printf 'params 33 Fill\\nparams 34 fill_in\\nparams 35 _x\\nparams 36 "
-         "not_interpreted_36\\nheader 4 not_examined\\n' >case.txt && "
+         "not_interpreted_36\\nheader 4 not_examined\\nparams 37 class\\nparams 38 "
+         "classes\\n' >case.txt && "
          "\"$J\" --ksy --names case.txt",
          "case.txt:1: Fill is no name of the Kaitai Struct description (lower-case letters, "
          "digits and _, first a letter)\n"
@@ -38,7 +39,8 @@ TEST_F(Cli, Bsq2jsonKsyCommandLine) {
          "digits and _, first a letter)\n"
          "case.txt:4: not_interpreted_36 is a name of the description's bytes not "
          "interpreted\n"
-         "case.txt:5: not_examined is a name of the description's bytes not interpreted\n",
+         "case.txt:5: not_examined is a name of the description's bytes not interpreted\n"
+         "case.txt:6: class is a keyword of Python, which its parser could not name a field\n",
          2},
         {"\"$J\" --ksy --names missing.txt", "missing.txt: No such file or directory\n", 2},
         {"\"$J\" --ksy --names", "bsq2json: --names wants an argument\n" + usage, 2},

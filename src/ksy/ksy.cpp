@@ -1116,6 +1116,17 @@ std::string ksy_name_reason(const std::string& name) {
         return name + " is no name of the Kaitai Struct description (lower-case letters, "
                       "digits and _, first a letter)";
     }
+    // A Python parser names its fields as Python's attributes: a keyword
+    // of Python's would not compile.
+    constexpr std::string_view python_keywords[] = {
+        "and",    "as",   "assert", "async",  "await",  "break",   "class",    "continue",
+        "def",    "del",  "elif",   "else",   "except", "finally", "for",      "from",
+        "global", "if",   "import", "in",     "is",     "lambda",  "nonlocal", "not",
+        "or",     "pass", "raise",  "return", "try",    "while",   "with",     "yield"};
+    if (std::find(std::begin(python_keywords), std::end(python_keywords), name) !=
+        std::end(python_keywords)) {
+        return name + " is a keyword of Python, which its parser could not name a field";
+    }
     if (name.starts_with("not_interpreted") || name.starts_with("not_examined")) {
         return name + " is a name of the description's bytes not interpreted";
     }
