@@ -30,8 +30,9 @@ namespace {
 //
 // The meta section, the root and its instances, a BSEQ, the instances of a
 // track control record, a track and the event's reading by its class and
-// track: text, with the event's selectors and the tempo's offset filled in
-// from model/event.h and model/records.h ("{bend}" and the like).
+// track: text, with the layout's sizes and places, the event's selectors
+// and the tempo's offset filled in from model/layout.h, model/event.h and
+// model/records.h ("{event_area_start}", "{bend}" and the like).
 
 constexpr std::string_view head_text = R"ksy(meta:
   id: bsq
@@ -78,7 +79,7 @@ seq:
   - id: directory
     type: u2
     repeat: expr
-    repeat-expr: 171
+    repeat-expr: {directory_words}
     if: has_directory
     doc: |
       The track directory at 1966 (0x7AE): word bseq * 17 + slot is the
@@ -88,10 +89,10 @@ seq:
       file ends before the directory's end.
 instances:
   block_count:
-    value: '_io.size >= 1966 ? 10 : (_io.size - 16) / 195'
+    value: '_io.size >= {directory_start} ? {bseq_count} : (_io.size - {params_start}) / {params_size}'
     doc: How many parameter blocks the file holds whole.
   has_directory:
-    value: '_io.size >= 2308'
+    value: '_io.size >= {event_area_start}'
     doc: True when the file holds the whole directory.
 )ksy";
 
@@ -107,7 +108,7 @@ constexpr std::string_view bseq_text = R"ksy(  bseq:
       tracks:
         type: track(number, _index)
         repeat: expr
-        repeat-expr: 17
+        repeat-expr: {tracks_per_bseq}
         if: _root.has_directory
         doc: |
           The BSEQ's 17 tracks, by slot: 0 the keyboard track, 1 the control
@@ -159,18 +160,18 @@ constexpr std::string_view track_event_text = R"ksy(  track:
         enum: track_role
         doc: The slot's name; slots 3 to 7 have none ("??? TRACK").
       index:
-        value: bseq * 17 + slot
+        value: bseq * {tracks_per_bseq} + slot
         doc: The track's word in the directory.
       entry:
         value: _root.directory[index]
       is_empty:
-        value: index == 169 or entry >= _root.directory[index + 1]
+        value: index == {last_track_word} or entry >= _root.directory[index + 1]
         doc: |
           True when the entry is not below the entry of the slot after it
           (compared unsigned); BSEQ 9's tempo track, which has no slot after
           it, is always empty.
       start:
-        value: 2308 + 16 * ((entry - _root.directory[0]) & 0xffff)
+        value: {event_area_start} + {paragraph_size} * ((entry - _root.directory[0]) & 0xffff)
         if: not is_empty
         doc: |
           The file offset of the track's first event, none for an empty
@@ -1081,22 +1082,33 @@ void put_enums(std::string& out, const NamesFile* names) {
 
 std::string ksy_text(const NamesFile* names) {
     std::string out;
-    out += head_text;
+    const std::initializer_list<Key> layout = {
+        {"directory_words", directory_words},
+        {"directory_start", static_cast<int>(directory_start)},
+        {"bseq_count", bseq_count},
+        {"params_start", static_cast<int>(params_start)},
+        {"params_size", static_cast<int>(params_size)},
+        {"event_area_start", static_cast<int>(event_area_start)},
+        {"paragraph_size", static_cast<int>(paragraph_size)},
+        {"tracks_per_bseq", tracks_per_bseq},
+        {"last_track_word", bseq_count * tracks_per_bseq - 1},
+    };
+    out += filled_in(head_text, layout);
     put_line(out, 0, "types:");
     put_header(out, pieces_of(names, FieldRegion::header));
-    out += bseq_text;
+    out += filled_in(bseq_text, layout);
     put_params(out, pieces_of(names, FieldRegion::params));
     put_kbd_part(out);
     put_track_control(out, pieces_of(names, FieldRegion::control));
-    out += filled_in(track_event_text, {{"bend", bend_selector},
-                                        {"aftertouch", aftertouch_selector},
-                                        {"program", program_selector},
-                                        {"controller", controller_selector},
-                                        {"tempo_controller", tempo_controller},
-                                        {"bar", bar_selector},
-                                        {"end_track", end_track_selector},
-                                        {"setting_kinds", setting_kinds},
-                                        {"tempo_offset", tempo_offset}});
+    out += filled_in(filled_in(track_event_text, layout), {{"bend", bend_selector},
+                                                           {"aftertouch", aftertouch_selector},
+                                                           {"program", program_selector},
+                                                           {"controller", controller_selector},
+                                                           {"tempo_controller", tempo_controller},
+                                                           {"bar", bar_selector},
+                                                           {"end_track", end_track_selector},
+                                                           {"setting_kinds", setting_kinds},
+                                                           {"tempo_offset", tempo_offset}});
     put_enums(out, names);
     return out;
 }
