@@ -286,9 +286,20 @@ TEST(WebEntry, ANamesFileNamesBytesAndABadOneLeavesTheNamesInUse) {
     EXPECT_EQ(class_of(3), 1);
     EXPECT_EQ(class_of(4), 4);
     EXPECT_EQ(class_of(8), 3);
-    EXPECT_EQ(names("params 38.6 fill_in\nparams 16 speed\n", "bad.txt"),
+    EXPECT_EQ(names("params 39 other\nparams 16 speed\n", "bad.txt"),
               "1 bad.txt:2: params 16 is the tempo\n");
     EXPECT_EQ(class_of(16 + 38), 4);
+    EXPECT_EQ(class_of(16 + 39), 3);
+    // Bits 3 and 4 of a track status, beside the bits 0 to 2 it reads: the
+    // byte is the field's, and says the piece and the bits neither reads.
+    EXPECT_EQ(names("control 5.3-4 status_extra\n", "n.txt"), "0 ");
+    const std::string status = bsqview_owner(16 + 195 + 46 + 15 * 7 + 5);
+    EXPECT_NE(status.find("\"field\": \"track_status\", \"offset\": 367, \"size\": 1, \"mask\": 7"),
+              std::string::npos)
+        << status;
+    EXPECT_NE(status.find("\"named_piece\": \"status_extra\", \"unread_mask\": 224}"),
+              std::string::npos)
+        << status;
     EXPECT_EQ(names("", "NAMES"), "0 ");
     EXPECT_EQ(class_of(16 + 38), 3);
 }

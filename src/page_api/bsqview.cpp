@@ -653,7 +653,15 @@ void write_owner(std::string& text, std::uint32_t at) {
             const bsq::ShortText shown = bsq::shown_text(*field, block + record);
             t.string("text", shown.chars, shown.length);
         }
-        const std::uint8_t unread = bsq::unread_mask(o.region, at - o.base);
+        // The bits of the byte that the field does not read: a names file's
+        // piece, or bits no one reads.
+        auto unread = static_cast<std::uint32_t>(bsq::unread_mask(o.region, at - o.base));
+        std::uint32_t within = 0;
+        const bsq::NamedPiece* named = named_at(o.region, at - o.base, within);
+        if (named != nullptr) {
+            t.word("named_piece", named->name.c_str());
+            unread &= ~std::uint32_t{bsq::piece_mask(*named)};
+        }
         if (unread != 0) {
             t.number("unread_mask", unread);
         }
