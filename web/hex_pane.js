@@ -2,9 +2,9 @@
 // their offsets, each byte tinted by what owns it (the core's classes), only
 // the rows in view drawn. Hovering a byte names its owner, its value and its
 // text; a click selects the owner's bytes and goes to its listing line (an
-// event's, or its BSEQ's); a click on an event's listing line selects its
-// bytes. With the focus on it, the arrow keys, Page Up/Down, Home and End
-// move the selected byte and Enter goes to its line.
+// event's, a field's, a directory row's); a click on an event's listing
+// line selects its bytes. With the focus on it, the arrow keys, Page
+// Up/Down, Home and End move the selected byte and Enter goes to its line.
 
 const hex = (n, width) => n.toString(16).toUpperCase().padStart(width, '0');
 
@@ -24,6 +24,45 @@ export function ownerText(o) {
   const value = o.value === undefined ? '' : ` = ${o.value}${o.text ? ` (${o.text})` : ''}`;
   return `${hex(o.offset, 6)} ${o.region}${where.length ? ' ' + where.join(' ') : ''}: ${what}` +
       `${o.named ? ' (named)' : ''}${value}`;
+}
+
+// The listing's line that lists what `o` (core.owner()) owns, in `index`
+// (a ListingIndex): an event's line; a field's line in its BSEQ's block, in
+// its record's lines, found by its label; the BSEQ's row of the directory;
+// the title for the header; -1 for none.
+export function lineOfOwner(index, o) {
+  const count = index ? index.lineCount : 0;
+  const find = (from, test, before = count) => {
+    for (let i = Math.max(0, from); i < Math.min(count, before); i++) {
+      if (test(index.line(i))) {
+        return i;
+      }
+    }
+    return -1;
+  };
+  if (!o || o.region === 'after') {
+    return -1;
+  }
+  if (o.region === 'event') {
+    return index.lineOfEvent(o.bseq, o.offset);
+  }
+  if (o.region === 'header') {
+    return find(0, (l) => l !== '');
+  }
+  const heading = `BSEQ${o.bseq} `;
+  if (o.region === 'directory') {
+    const row = /^BSEQ\d( +([0-9A-F]{4}|-)){17} *$/;
+    return find(0, (l) => l.startsWith(heading) && row.test(l));
+  }
+  const block = find(0, (l) => l.startsWith(heading));
+  const record = !o.record ?
+      block :
+      o.index === undefined ?
+      find(block, (l) => l.startsWith(o.record.toUpperCase()), block + 60) :
+      find(block, (l) => l === `TRACK ${o.index + 1} CONTROL DATA`, block + 60);
+  const at =
+      o.label && o.label.length > 1 ? find(record, (l) => l.includes(o.label), record + 12) : -1;
+  return at >= 0 ? at : record;
 }
 
 export function wireHex(page) {
@@ -84,13 +123,9 @@ export function wireHex(page) {
     }
     select(o.offset, o.size || 1);
     selected.at = at;
-    if (o.region === 'event') {
-      const i = state.index.lineOfEvent(o.bseq, o.offset);
-      if (i >= 0) {
-        page.listing.highlight(i);
-      }
-    } else if (o.bseq !== undefined && o.region !== 'directory') {
-      page.listing.reveal(o.bseq);
+    const i = lineOfOwner(state.index, o);
+    if (i >= 0) {
+      page.listing.highlight(i);
     }
   }
 

@@ -653,6 +653,9 @@ void write_owner(std::string& text, std::uint32_t at) {
             const bsq::ShortText shown = bsq::shown_text(*field, block + record);
             t.string("text", shown.chars, shown.length);
         }
+        if (field != nullptr && field->label[0] != '\0') {
+            t.word("label", field->label);
+        }
         // The bits of the byte that the field does not read: a names file's
         // piece, or bits no one reads.
         auto unread = static_cast<std::uint32_t>(bsq::unread_mask(o.region, at - o.base));

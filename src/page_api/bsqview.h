@@ -113,7 +113,8 @@ int bsqview_names(const char* text, std::size_t size, const char* name);
 // or "null" past its end. A byte of the header or of a parameter block:
 //   {"region": "header"|"params", "bseq" (of a block), "record", "index"
 //    (a keyboard part's key, or "track_control" and its record 0..7),
-//    "field", "offset", "size", "mask", "value", "text", "named_piece" (the
+//    "field", "offset", "size", "mask", "value", "text", "label" (what the
+//    listing prints before its value, where it prints it), "named_piece" (the
 //    names file's piece of the byte's other bits, if any), "unread_mask"
 //    (the bits of the byte that neither reads, when there are any)}
 // with the document's names, the offset the field's first byte's in the

@@ -73,7 +73,8 @@ const cases = [
       size: 1,
       mask: 255,
       value: demo[32],
-      text: '120'
+      text: '120',
+      label: 'Tempo',
     }
   ],
   // The arrangement word, block bytes 10 and 11, asked by its second byte.
@@ -86,7 +87,8 @@ const cases = [
       size: 2,
       mask: 255,
       value: word(26),
-      text: 'A16'
+      text: 'A16',
+      label: 'Arrangement',
     }
   ],
   // Block byte 32: dynamic_velocity reads bit 0 alone.
@@ -100,6 +102,7 @@ const cases = [
       mask: 1,
       value: demo[48],
       text: 'ON ',
+      label: 'DynamicVelocity:',
       unread_mask: 254
     }
   ],
@@ -117,7 +120,8 @@ const cases = [
       size: 1,
       mask: 255,
       value: 70,
-      text: '70'
+      text: '70',
+      label: 'Volume:',
     }
   ],
   // Block byte 194, BSEQ 9's last: not interpreted; the next byte is the directory's.
@@ -248,12 +252,29 @@ test('a click on a byte goes to its line; a click on a line selects its bytes', 
       await page.$eval('#hex-owner', (e) => e.textContent),
       /^000910 event BSEQ 0 track 0: event 3: note$/);
 
-  // A click on byte 0x92A (the CTRL event's third byte) highlights its line, 0928.
+  // A click on byte 0x92A (a controller event's third byte) highlights its line, 0928.
   await page.click('#hex-rows span[data-at="2346"]');
   const hit = await page.$eval('#listing-lines div.hit', (e) => e.textContent);
   assert.match(hit, /^0928: /);
   const again = await page.$$eval('#hex-rows span.sel', (s) => s.map((e) => Number(e.dataset.at)));
   assert.deepEqual(again, [0x928, 0x929, 0x92a, 0x92b]);
+  // A field's byte goes to its line in its BSEQ's block, a record's to its
+  // record's lines, a directory word to its BSEQ's row, the magic to the title.
+  const line_of = async (at) => {
+    await page.$eval('#hex', async (e, row) => {
+      e.scrollTop = row * 16;
+      await new Promise((drawn) => requestAnimationFrame(() => requestAnimationFrame(drawn)));
+    }, Math.floor(at / 16));
+    await page.waitForSelector(`#hex-rows span[data-at="${at}"]`);
+    await page.click(`#hex-rows span[data-at="${at}"]`);
+    return page.$eval('#listing-lines div.hit', (e) => e.textContent);
+  };
+  assert.match(await line_of(32), /^Tempo 120 /);
+  assert.match(await line_of(16 + 46 + 15 + 2), /^Program:A21  Volume:90 /);
+  assert.match(await line_of(16 + 195 + 22), /^KBD2   Program: A11  Octave: -127/);
+  assert.match(await line_of(16 + 46 + 15 * 7 + 13), /^Channel:7 Velocity:1-127 Keys:C5-C3$/);
+  assert.match(await line_of(1966 + 2 * 34 + 1), /^BSEQ2( +-){17} *$/);
+  assert.match(await line_of(2), /^KORG BACKINGSEQUENCE file /);
   // Hovering names the owner, its value and its text.
   await page.$eval('#hex', (e) => {
     e.scrollTop = 0;
@@ -263,6 +284,7 @@ test('a click on a byte goes to its line; a click on a line selects its bytes', 
   assert.equal(
       await page.$eval('#hex-owner', (e) => e.textContent),
       `000020 params BSEQ 0: tempo = ${demo[32]} (120)`);
+  assert.deepEqual(page_errors, []);
 });
 
 test(
