@@ -890,6 +890,7 @@ test('mute and solo: what the player schedules, and the tracks drawn faint', asy
 const tab_order = [
   'open',
   'load-map',
+  'load-names',
   'save-midi',
   'save-all-midi',
   'save-json',
@@ -913,6 +914,7 @@ const tab_order = [
   'divider',
   'search',
   'listing',
+  'hex',
 ];
 
 test('Tab goes through every control in reading order, and shows where the focus is', async () => {
@@ -1491,7 +1493,7 @@ async function boxes() {
   return page.evaluate(() => {
     const picked = document.querySelectorAll(
         'header > *:not([hidden]), .take-out > *, .toolbar > *, #legend, #roll-scroll, #mixer, ' +
-        '#divider, #listing');
+        '#divider, #listing, #hex-pane');
     return [...picked]
         .map((e) => {
           const r = e.getBoundingClientRect();
