@@ -228,10 +228,14 @@ std::vector<Prediction> predictions(const SurveyPlan& plan, const Survey& survey
         p.determinism = static_cast<double>(right) / static_cast<double>(judged);
         p.gain = std::max(0.0, (p.determinism - baseline) / (1.0 - baseline));
         p.exact = pure && groups.size() == values.size() && own.others == 0;
+        p.values = groups.size();
         found.push_back(p);
     }
     std::stable_sort(found.begin(), found.end(), [](const Prediction& a, const Prediction& b) {
-        return a.gain != b.gain ? a.gain > b.gain : a.determinism > b.determinism;
+        if (a.gain != b.gain) {
+            return a.gain > b.gain;
+        }
+        return a.determinism != b.determinism ? a.determinism > b.determinism : a.values < b.values;
     });
     return found;
 }

@@ -17,7 +17,8 @@ struct Prediction {
     double determinism = 0; // 0..1
     double gain = 0;        // over the piece's own most frequent value, 0..1
     std::uint64_t judged = 0;
-    bool exact = false; // one value of each comes with one of the other
+    std::size_t values = 0; // of the field
+    bool exact = false;     // one value of each comes with one of the other
 };
 
 // The predictors of subject `i`, the best first; empty when none can be

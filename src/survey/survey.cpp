@@ -310,7 +310,11 @@ void SurveyVisitor::directory(const TrackDirectory& directory) {
 
 void SurveyVisitor::track(std::int16_t, std::int16_t, std::uint32_t start) {
     ++s_.tracks;
-    start_ = start;
+    // The next track's start in the file, or the file's end.
+    const std::uint32_t* first = starts_.data();
+    const std::uint32_t* last = first + start_count_;
+    const std::uint32_t* next = std::upper_bound(first, last, start);
+    limit_ = next != last ? std::uint64_t{*next} : size_;
     end_ = start;
     ended_ = false;
 }
@@ -325,26 +329,23 @@ void SurveyVisitor::event(std::uint64_t offset, const EventWord& e, std::int16_t
         tally.fields[f].add(values[f]);
     }
     end_ = offset + sizeof e;
-    ended_ = ended_ || is_end_track(e);
+    ended_ = is_end_track(e);
 }
 
 void SurveyVisitor::events_end(bool read_ok) {
     if (!read_ok) {
         return;
     }
-    // The next track's start in the file, or the file's end.
-    const auto* first = starts_.begin();
-    const auto* last = starts_.begin() + static_cast<std::ptrdiff_t>(start_count_);
-    const auto* next = std::upper_bound(first, last, start_);
-    const std::uint64_t limit = next != last ? std::uint64_t{*next} : size_;
-    if (!ended_) {
+    // A track whose END TRACK lies past the next track's start ran into
+    // it, and has none of its own.
+    if (!ended_ || end_ > limit_) {
         ++s_.tracks_without_end;
     }
-    if (end_ > limit) {
+    if (end_ > limit_) {
         ++s_.tracks_into_next;
-    } else if (ended_ && limit > end_) {
+    } else if (ended_ && limit_ > end_) {
         ++s_.tracks_with_bytes_after;
-        s_.bytes_after_tracks += limit - end_;
+        s_.bytes_after_tracks += limit_ - end_;
     }
 }
 

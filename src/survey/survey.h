@@ -230,7 +230,7 @@ class SurveyVisitor {
     std::uint64_t size_ = 0;
     std::array<std::uint32_t, static_cast<std::size_t>(bseq_count) * tracks_per_bseq> starts_{};
     std::size_t start_count_ = 0;
-    std::uint32_t start_ = 0;
+    std::uint64_t limit_ = 0; // the next track's start, or the file's end
     std::uint64_t end_ = 0;
     bool ended_ = false;
 };
