@@ -483,7 +483,10 @@ void follows_text(std::string& to, const SurveyPlan& plan, const Survey& survey)
             }
         } else {
             add(to, "  %-28s follows nothing%s%s%s\n", place.c_str(),
-                best.empty() ? "" : " (best: ", best.c_str(), best.empty() ? "" : ")");
+                best.empty() ? " (no field judged: too many pairs of values, or too few of "
+                               "each value)"
+                             : " (best: ",
+                best.c_str(), best.empty() ? "" : ")");
         }
     }
     if (!any) {
