@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstdarg>
 #include <cstdio>
 #include <map>
 
@@ -13,20 +12,18 @@ namespace {
 // ---- words -----------------------------------------------------------------
 
 // Appends printf's text of `format`, of any length.
-[[gnu::format(printf, 2, 3)]] void add(std::string& to, const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    va_list again;
-    va_copy(again, args);
-    const int n = std::vsnprintf(nullptr, 0, format, args);
-    va_end(args);
-    if (n > 0) {
-        const std::size_t at = to.size();
-        to.resize(at + static_cast<std::size_t>(n) + 1);
-        (void)std::vsnprintf(to.data() + at, static_cast<std::size_t>(n) + 1, format, again);
-        to.resize(at + static_cast<std::size_t>(n));
+template <typename... Args> void add(std::string& to, const char* format, Args... args) {
+    if constexpr (sizeof...(Args) == 0) {
+        to += format;
+    } else {
+        const int n = std::snprintf(nullptr, 0, format, args...);
+        if (n > 0) {
+            const std::size_t at = to.size();
+            to.resize(at + static_cast<std::size_t>(n) + 1);
+            (void)std::snprintf(to.data() + at, static_cast<std::size_t>(n) + 1, format, args...);
+            to.resize(at + static_cast<std::size_t>(n));
+        }
     }
-    va_end(again);
 }
 
 unsigned long long ull(std::uint64_t n) {

@@ -319,17 +319,25 @@ void SurveyVisitor::track(std::int16_t, std::int16_t, std::uint32_t start) {
     ended_ = false;
 }
 
-void SurveyVisitor::event(std::uint64_t offset, const EventWord& e, std::int16_t track) {
-    const DecodedEvent d = decode_event(e, track);
-    EventTally& tally =
-        s_.events[static_cast<std::size_t>(track_kind(track))][static_cast<std::size_t>(d.kind)];
-    ++tally.count;
-    const auto values = event_field_values(d, e);
-    for (std::size_t f = 0; f < most_event_fields && event_field_name(d.kind, f) != nullptr; ++f) {
-        tally.fields[f].add(values[f]);
+std::uint32_t SurveyVisitor::events(const TrackEvents& block, std::int16_t track) {
+    EventTally* const tallies = s_.events[static_cast<std::size_t>(track_kind(track))].data();
+    std::uint32_t taken = 0;
+    ended_ = false;
+    while (taken < block.count && !ended_) {
+        const TrackEvent event = block.at(taken++);
+        const EventWord& e = event.word;
+        const DecodedEvent d = decode_event(e, track);
+        EventTally& tally = tallies[static_cast<std::size_t>(d.kind)];
+        ++tally.count;
+        const auto values = event_field_values(d, e);
+        for (std::size_t f = 0; f < most_event_fields && event_field_name(d.kind, f) != nullptr;
+             ++f) {
+            tally.fields[f].add(values[f]);
+        }
+        end_ = event.offset + sizeof e;
+        ended_ = is_end_track(e);
     }
-    end_ = offset + sizeof e;
-    ended_ = is_end_track(e);
+    return taken;
 }
 
 void SurveyVisitor::events_end(bool read_ok) {

@@ -11,6 +11,7 @@
 #include "fields/ownership.h"
 #include "io/input.h"
 #include "io/reading.h"
+#include "io/track_reader.h"
 #include "model/event.h"
 #include "model/layout.h"
 #include "model/records.h"
@@ -215,7 +216,9 @@ class SurveyVisitor {
     void directory(const TrackDirectory& directory);
     void bseq(std::int16_t bseq, const BseqParams& params, BseqUse use);
     void track(std::int16_t bseq, std::int16_t track, std::uint32_t start);
-    void event(std::uint64_t offset, const EventWord& e, std::int16_t track);
+    // The events as the reader holds them, up to and with END TRACK: how
+    // many of them belong to the track.
+    std::uint32_t events(const TrackEvents& block, std::int16_t track);
     void events_end(bool read_ok);
 
     std::uint64_t file_size() const {
