@@ -162,6 +162,35 @@ TEST_F(Survey, TheCountsOfPartsAddUpToThoseOfTheWhole) {
     EXPECT_EQ(r.status, 0);
 }
 
+TEST_F(Survey, WritesToPathWholeAndNeverOverAFileItReads) {
+    write_known();
+    const test::Outcome to_stdout = run(survey("corpus"));
+    const test::Outcome to_file = run(survey("-o report.txt corpus"));
+    EXPECT_EQ(to_file.out, "");
+    EXPECT_EQ(to_file.err, "");
+    EXPECT_EQ(to_file.status, 0);
+    EXPECT_EQ(test::read_file(dir + "/report.txt"), to_stdout.out);
+    EXPECT_FALSE(to_stdout.out.empty());
+    const std::string before = test::read_file(dir + "/corpus/f0.bsq");
+    const test::Outcome over_input = run(survey("-o corpus/f0.bsq corpus"));
+    EXPECT_EQ(over_input.out, "");
+    EXPECT_EQ(over_input.err, "corpus/f0.bsq: is the input file\n");
+    EXPECT_EQ(over_input.status, 1);
+    EXPECT_EQ(test::read_file(dir + "/corpus/f0.bsq"), before);
+}
+
+TEST_F(Survey, RefusesANamesFileThatNamesAReadField) {
+    write_known();
+    // Byte 16 is the tempo: a names file may name only bits that no field reads.
+    EXPECT_TRUE(bsqb::write_file(dir + "/names.txt",
+                                 bsqb::Bytes{'p', 'a', 'r', 'a', 'm', 's', ' ', '1', '6', ' ', 't',
+                                             'e', 'm', 'p', 'o', '2', '\n'}));
+    const test::Outcome r = run(survey("--names names.txt corpus"));
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "names.txt:1: params 16 is the tempo\n");
+    EXPECT_EQ(r.status, 1);
+}
+
 TEST_F(Survey, TellsTheTracksWithoutEndTrackThatRunIntoTheNext) {
     bsqb::Image image;
     // KBD's notes run on into CTRL's, whose END TRACK ends both.

@@ -122,8 +122,7 @@ int main(int argc, char** argv) {
     if (names_path != nullptr) {
         const std::vector<bsq::NamesError> errors = bsq::load_names_file(names_path, names);
         for (const bsq::NamesError& error : errors) {
-            (void)std::fprintf(stderr, "bsqsurvey: %s\n",
-                               bsq::names_message(names_path, error).c_str());
+            (void)std::fprintf(stderr, "%s\n", bsq::names_message(names_path, error).c_str());
         }
         if (!errors.empty()) {
             return 1;
