@@ -150,6 +150,9 @@ std::string field_values_text(const ValueCounts<N>& c, const Field& field, std::
     std::stable_sort(named.begin(), named.end(),
                      [](const auto& a, const auto& b) { return a.second > b.second; });
     std::string text;
+    if (named.empty() && c.others == 0) {
+        return "none";
+    }
     for (std::size_t i = 0; i < named.size() && i < most; ++i) {
         add(text, "%s%s x%llu", i == 0 ? "" : ", ", named[i].first.c_str(), ull(named[i].second));
     }
@@ -542,13 +545,21 @@ std::string survey_text(const SurveyPlan& plan, const Survey& survey) {
         add(to, "; sizes %llu to %llu bytes, %llu in all", ull(survey.size_min),
             ull(survey.size_max), ull(survey.size_total));
     }
-    add(to, "\n\nheader: %llu files\n", ull(survey.headers));
+    to += "\n";
+    // Nothing is told of a region that no file holds.
+    if (survey.headers == 0) {
+        return to;
+    }
+    add(to, "\nheader: %llu files\n", ull(survey.headers));
     region_text(to, plan, survey, FieldRegion::header);
-    add(to, "\nparameter blocks: %llu BSEQs, %llu used (after |: the used BSEQs)\n",
-        ull(survey.blocks), ull(survey.used_blocks));
-    region_text(to, plan, survey, FieldRegion::params);
-    add(to, "\ntrack control records: %llu records, all eight of each BSEQ\n", ull(survey.records));
-    region_text(to, plan, survey, FieldRegion::control);
+    if (survey.blocks != 0) {
+        add(to, "\nparameter blocks: %llu BSEQs, %llu used (after |: the used BSEQs)\n",
+            ull(survey.blocks), ull(survey.used_blocks));
+        region_text(to, plan, survey, FieldRegion::params);
+        add(to, "\ntrack control records: %llu records, all eight of each BSEQ\n",
+            ull(survey.records));
+        region_text(to, plan, survey, FieldRegion::control);
+    }
     add(to, "\ndirectory, last word: %llu directories\n", ull(survey.directories));
     const auto word = [](std::uint64_t v) {
         std::string t;
@@ -557,8 +568,9 @@ std::string survey_text(const SurveyPlan& plan, const Survey& survey) {
     };
     const std::vector<ValueCount> words = sorted_counts(survey.directory_last_word);
     add_row(to, "340-341", "not read",
-            words.size() == 1 ? "constant " + word(words.front().value)
-                              : top_values(survey.directory_last_word, word));
+            words.empty()       ? std::string("none")
+            : words.size() == 1 ? "constant " + word(words.front().value)
+                                : top_values(survey.directory_last_word, word));
     follows_text(to, plan, survey);
     events_text(to, survey);
     return to;
