@@ -191,6 +191,27 @@ TEST_F(Survey, RefusesANamesFileThatNamesAReadField) {
     EXPECT_EQ(r.status, 1);
 }
 
+// On a terminal (script(1)'s), a progress line past 100 files, none at 100.
+TEST_F(Survey, CountsTheFilesDoneOnATerminalPastAHundred) {
+    const bsqb::Bytes file = bsqb::build(bsqb::Image{});
+    for (int f = 0; f < 101; ++f) {
+        write("f" + std::to_string(f) + ".bsq", file);
+    }
+    const std::string line =
+        "script -qec " + test::shell_quoted(survey("-o /dev/null .")) + " /dev/null";
+    const test::Outcome many = run(line);
+    EXPECT_EQ(many.status, 0);
+    EXPECT_TRUE(holds(many.out, "\rbsqsurvey: 101 of 101 files\r\n")) << many.out;
+    EXPECT_TRUE(holds(many.out, "\rbsqsurvey: 1 of 101 files")) << many.out;
+    EXPECT_EQ(std::system(("rm " + test::shell_quoted(dir + "/f100.bsq")).c_str()), 0);
+    const test::Outcome hundred = run(line);
+    EXPECT_EQ(hundred.status, 0);
+    EXPECT_EQ(hundred.out, "");
+    // Not on a terminal: nothing.
+    const test::Outcome piped = run(survey("-o /dev/null ."));
+    EXPECT_EQ(piped.err, "");
+}
+
 TEST_F(Survey, TellsTheTracksWithoutEndTrackThatRunIntoTheNext) {
     bsqb::Image image;
     // KBD's notes run on into CTRL's, whose END TRACK ends both.

@@ -12,6 +12,7 @@
 #include "cli/output_file.h"
 #include "cli/parallel.h"
 #include "cli/program_output.h"
+#include "cli/signals.h"
 #include "io/input.h"
 #include "names_file/names_file.h"
 #include "output/output.h"
@@ -150,7 +151,7 @@ int main(int argc, char** argv) {
         1, std::min<std::size_t>(files.size(), std::max(1U, std::thread::hardware_concurrency())));
     std::vector<std::unique_ptr<bsq::Survey>> surveys(workers);
     std::atomic<std::size_t> next{0};
-    std::atomic<std::size_t> done{0};
+    std::size_t done = 0; // files, under progress_lock
     std::mutex progress_lock;
     const bool progress = files.size() > progress_from && isatty(STDERR_FILENO) == 1;
     bsq::for_each_parallel(workers, [&](std::size_t worker) {
@@ -166,10 +167,10 @@ int main(int argc, char** argv) {
                 (void)bsq::survey_file(*input, plan, survey);
                 (void)std::fclose(file); // only read
             }
-            const std::size_t count = ++done;
             if (progress) {
+                // Counted under the lock, so that the line only goes up.
                 const std::lock_guard<std::mutex> hold(progress_lock);
-                (void)std::fprintf(stderr, "\rbsqsurvey: %zu of %zu files", count, files.size());
+                (void)std::fprintf(stderr, "\rbsqsurvey: %zu of %zu files", ++done, files.size());
             }
         }
     });
@@ -183,10 +184,19 @@ int main(int argc, char** argv) {
     total.files_not_read += unreadable_folders;
 
     const std::string report = json ? bsq::survey_json(plan, total) : bsq::survey_text(plan, total);
+    // The report's one output, as program_output_open() opens it, without
+    // its check against one input: the inputs were checked above.
     bsq::ProgramOutput output;
-    if (!bsq::program_output_open(output, out_path, stdin)) {
-        return 1;
+    output.to_stdout = out_path == "-";
+    if (!output.to_stdout) {
+        bsq::remove_temporary_on_signals();
+        output.file.through_dangling = true; // the report replaces what PATH names, as > does
+        if (!bsq::output_file_create(output.file, out_path)) {
+            bsq::report_output_error(output.file);
+            return 1;
+        }
     }
+    bsq::output_open(output.out, output.buffer, output.to_stdout ? stdout : output.file.file);
     bsq::OutputCursor cursor = bsq::output_cursor(output.out);
     std::string_view rest = report;
     while (!rest.empty()) {
