@@ -49,22 +49,27 @@ auto& extra(bsqb::Image& image) {
     return image.tracks[0][bsqb::extra_track_1];
 }
 
+// The summary's lines of the sizes of two files of the base's size.
+const std::string same_size = "OLD old.bsq: 2356 bytes\nNEW new.bsq: 2356 bytes\n";
+
 // A pair of files: the base and the base with one thing changed.
 struct Pair {
     const char* name;
     bsqb::Bytes changed;
-    std::string expected; // the text after the "---" and "+++" lines
+    std::string summary;  // the lines before the "---" and "+++" lines
+    std::string expected; // the text after them
 };
 
 std::vector<Pair> pairs() {
     std::vector<Pair> list;
-    const auto add = [&list](const char* name, bsqb::Bytes changed, std::string expected) {
-        list.push_back({name, std::move(changed), std::move(expected)});
+    const auto add = [&list](const char* name, bsqb::Bytes changed, std::string summary,
+                             std::string expected) {
+        list.push_back({name, std::move(changed), std::move(summary), std::move(expected)});
     };
     {
         bsqb::Image image = base_image();
         image.params[0].byte(field::tempo, 66);
-        add("tempo", bsqb::build(image),
+        add("tempo", bsqb::build(image), same_size + "BSEQ 0: fields 1 changed\n",
             "@@ -0020 +0020 @@ BSEQ0       Song\n"
             "-0020 0020: Tempo 120\n"
             "+0020 0020: Tempo 96  (tempo 90 → 66)\n");
@@ -72,7 +77,7 @@ std::vector<Pair> pairs() {
     {
         bsqb::Image image = base_image();
         image.params[0].byte(field::track_control(2) + field::tc_volume, 96);
-        add("volume", bsqb::build(image),
+        add("volume", bsqb::build(image), same_size + "BSEQ 0: fields 1 changed\n",
             "@@ -005E +005E @@ BSEQ0       Song\n"
             "-005E 005E: TRACK 3 CONTROL DATA Volume: 100\n"
             "+005E 005E: TRACK 3 CONTROL DATA Volume: 96  (volume 100 → 96)\n");
@@ -88,7 +93,7 @@ std::vector<Pair> pairs() {
         image.params[0].byte(field::track_control(0) + field::tc_velocity_high, 100);
         image.params[0].byte(field::track_control(1) + field::tc_key_low, 36);
         image.params[0].byte(field::track_control(1) + field::tc_key_high, 96);
-        add("block", bsqb::build(image),
+        add("block", bsqb::build(image), same_size + "BSEQ 0: fields 6 changed; bytes 2 runs\n",
             "@@ -0010 +0010 @@ BSEQ0       Song\n"
             "-0010 0010: BSEQ0       Song\n"
             "+0010 0010: BSEQ0       Tune\n"
@@ -109,7 +114,7 @@ std::vector<Pair> pairs() {
         // Alike up to the zero byte that ends them.
         bsqb::Image image = base_image();
         image.params[0].byte(field::name + 9, 'X');
-        add("name bytes", bsqb::build(image),
+        add("name bytes", bsqb::build(image), same_size + "BSEQ 0: fields 1 changed\n",
             "@@ -0010 +0010 @@ BSEQ0       Song\n"
             "-0010 0010: BSEQ0       Song\n"
             "+0010 0010: BSEQ0       Song  (name_bytes 53 6F 6E 67 00 00 00 00 00 00 → 53 6F 6E "
@@ -122,6 +127,10 @@ std::vector<Pair> pairs() {
         bsqb::Image image = base_image();
         kbd(image).insert(kbd(image).begin() + 2, note(72, 62, 80, 24));
         add("inserted note", bsqb::build(image),
+            "OLD old.bsq: 2356 bytes, 16 shorter: it ends at 0x0934, inside BSEQ 0's EXTRA "
+            "TRACK 1\n"
+            "NEW new.bsq: 2372 bytes\n"
+            "BSEQ 0: events 1 inserted\n",
             "@@ -0904 +0904 @@ BSEQ 0  Track KBD TRACK\n"
             " 0904 0904:    1.00 C4   V072  0.48\n"
             " 0908 0908:    1.48 E4   V064  0.48\n"
@@ -132,7 +141,7 @@ std::vector<Pair> pairs() {
     {
         bsqb::Image image = base_image();
         kbd(image).erase(kbd(image).begin() + 1);
-        add("removed event", bsqb::build(image),
+        add("removed event", bsqb::build(image), same_size + "BSEQ 0: events 1 removed\n",
             "@@ -0904 +0904 @@ BSEQ 0  Track KBD TRACK\n"
             " 0904 0904:    1.00 C4   V072  0.48\n"
             "-0908     :    1.48 E4   V064  0.48\n"
@@ -142,7 +151,7 @@ std::vector<Pair> pairs() {
     {
         bsqb::Image image = base_image();
         kbd(image)[2] = note(96, 67, 96, 96);
-        add("changed velocity", bsqb::build(image),
+        add("changed velocity", bsqb::build(image), same_size + "BSEQ 0: events 1 changed\n",
             "@@ -0904 +0904 @@ BSEQ 0  Track KBD TRACK\n"
             " 0904 0904:    1.00 C4   V072  0.48\n"
             " 0908 0908:    1.48 E4   V064  0.48\n"
@@ -154,7 +163,7 @@ std::vector<Pair> pairs() {
         // A BAR's bar number is its time field.
         bsqb::Image image = base_image();
         extra(image)[0] = bsqb::bar(1, 0x22);
-        add("changed bar", bsqb::build(image),
+        add("changed bar", bsqb::build(image), same_size + "BSEQ 0: events 1 changed\n",
             "@@ -0914 +0914 @@ BSEQ 0  Track EXTRA TRACK 1\n"
             "-0914 0914: BAR 1 4/4\n"
             "+0914 0914: BAR 2 3/8  (bar 0 → 1, meter 19 → 34)\n"
@@ -166,7 +175,11 @@ std::vector<Pair> pairs() {
         bsqb::Image image = base_image();
         extra(image).clear();
         add("emptied track", bsqb::build(image),
-            "@@ -0914 +0914 @@ BSEQ 0  Track EXTRA TRACK 1\n"
+            "OLD old.bsq: 2356 bytes\n"
+            "NEW new.bsq: 2324 bytes, 32 shorter: it ends at 0x0914, at the start of BSEQ 0's "
+            "EXTRA TRACK 1\n"
+            "BSEQ 0: events 6 removed\n",
+            "@@ -0914 +none @@ BSEQ 0  Track EXTRA TRACK 1\n"
             "-0914     : BAR 1 4/4\n"
             "-0918     :    1.00 C2   V100  0.90\n"
             "-091C     :    2.00 C2   V090  0.90\n"
@@ -178,6 +191,10 @@ std::vector<Pair> pairs() {
         bsqb::Bytes bytes = bsqb::build(base_image());
         bytes.insert(bytes.end(), {0x01, 0x02, 0x03});
         add("trailing bytes", bytes,
+            "OLD old.bsq: 2356 bytes, 3 shorter: it ends at 0x0934, in the bytes after BSEQ "
+            "0's EXTRA TRACK 1\n"
+            "NEW new.bsq: 2359 bytes\n"
+            "BSEQ 0: bytes 1 run\n",
             "@@ -0934 +0934 @@ bytes after BSEQ 0  Track EXTRA TRACK 1\n"
             "+     0934: 01 02 03\n");
     }
@@ -185,7 +202,7 @@ std::vector<Pair> pairs() {
         bsqb::Bytes bytes = bsqb::build(base_image());
         bytes[4] = 0x01;
         bytes[5] = 0x02;
-        add("header", bytes,
+        add("header", bytes, same_size + "header: bytes 1 run\n",
             "@@ -0004 +0004 @@ header\n"
             "-0004 0004: 00 00\n"
             "+0004 0004: 01 02\n");
@@ -195,7 +212,7 @@ std::vector<Pair> pairs() {
         // offsets are the same.
         bsqb::Image image = base_image();
         image.first_entry = 0x0101;
-        add("first entry", bsqb::build(image),
+        add("first entry", bsqb::build(image), same_size + "directory: words 1 changed\n",
             "@@ -07AE +07AE @@ directory\n"
             "-07AE 07AE: E(0, 0) 0100\n"
             "+07AE 07AE: E(0, 0) 0101  (directory 256 → 257)\n");
@@ -203,7 +220,7 @@ std::vector<Pair> pairs() {
     {
         bsqb::Bytes bytes = bsqb::build(base_image());
         bsqb::set_directory_word(bytes, 170, 0x0104);
-        add("last word", bytes,
+        add("last word", bytes, same_size + "directory: words 1 changed\n",
             "@@ -0902 +0902 @@ directory\n"
             "-0902 0902: word 170 0103\n"
             "+0902 0902: word 170 0104  (directory 259 → 260)\n");
@@ -211,8 +228,9 @@ std::vector<Pair> pairs() {
     return list;
 }
 
-std::string headed(const std::string& text) {
-    return "--- old.bsq\n+++ new.bsq\n" + text;
+// bsqdiff's text of old.bsq and new.bsq: the summary, then the differences.
+std::string headed(const std::string& summary, const std::string& text) {
+    return summary + "--- old.bsq\n+++ new.bsq\n" + text;
 }
 
 // Each event line of a diff, held against the listings of the two files:
@@ -259,7 +277,7 @@ TEST_F(Cli, DiffShowsEachChangeAsThatOneChange) {
         }
         write("new.bsq", pair.changed);
         const Outcome r = run("\"$D\" old.bsq new.bsq");
-        EXPECT_EQ(r.out, headed(pair.expected)) << pair.name;
+        EXPECT_EQ(r.out, headed(pair.summary, pair.expected)) << pair.name;
         EXPECT_EQ(r.err, "") << pair.name;
         EXPECT_EQ(r.status, 1) << pair.name;
         expect_listing_lines(r.out, run("\"$P\" old.bsq").out, run("\"$P\" new.bsq").out);
@@ -276,7 +294,9 @@ TEST_F(Cli, DiffShowsBytesOfAnEventThatDifferInNoField) {
     // Bit 7 of a chord's b3 is none of its tensions. The chord track,
     // without END TRACK, runs on through its padding.
     const Outcome r = run("\"$D\" -U 1 old.bsq new.bsq");
-    EXPECT_EQ(r.out, headed("@@ -0914 +0914 @@ BSEQ 0  Track CHORD TRACK\n"
+    EXPECT_EQ(r.out, headed("OLD old.bsq: 2372 bytes\nNEW new.bsq: 2372 bytes\n"
+                            "BSEQ 0: events 1 changed\n",
+                            "@@ -0914 +0914 @@ BSEQ 0  Track CHORD TRACK\n"
                             "-0914 0914:    1.00 C Maj  /G\n"
                             "+0914 0914:    1.00 C Maj  /G  (bytes 00 C2 70 00 → 00 C2 70 80)\n"
                             " 0918 0918: unknown event: 00 00 00 00\n"));
@@ -294,16 +314,17 @@ TEST_F(Cli, DiffContextIsDashU) {
     const std::string second = "-0924 0924:    4.00 C2   V090  0.90\n"
                                "+0924 0924:    4.00 C2   V080  0.90  (velocity 90 → 80)\n";
     // Two changes two events apart: one hunk from one event of context on.
-    const std::string merged = headed("@@ -0914 +0914 @@ BSEQ 0  Track EXTRA TRACK 1\n"
-                                      " 0914 0914: BAR 1 4/4\n" +
-                                      first +
-                                      " 091C 091C:    2.00 C2   V090  0.90\n"
-                                      " 0920 0920:    3.00 D2   V100  0.90\n" +
-                                      second + " 0928 0928: END TRACK 0\n");
+    const std::string two_changed = same_size + "BSEQ 0: events 2 changed\n";
+    const std::string merged = headed(two_changed, "@@ -0914 +0914 @@ BSEQ 0  Track EXTRA TRACK 1\n"
+                                                   " 0914 0914: BAR 1 4/4\n" +
+                                                       first +
+                                                       " 091C 091C:    2.00 C2   V090  0.90\n"
+                                                       " 0920 0920:    3.00 D2   V100  0.90\n" +
+                                                       second + " 0928 0928: END TRACK 0\n");
     expect_cases({
         {"\"$D\" -U 0 old.bsq new.bsq",
-         headed("@@ -0918 +0918 @@ BSEQ 0  Track EXTRA TRACK 1\n" + first +
-                "@@ -0924 +0924 @@ BSEQ 0  Track EXTRA TRACK 1\n" + second)
+         headed(two_changed, "@@ -0918 +0918 @@ BSEQ 0  Track EXTRA TRACK 1\n" + first +
+                                 "@@ -0924 +0924 @@ BSEQ 0  Track EXTRA TRACK 1\n" + second)
              .c_str(),
          "", 1},
         {"\"$D\" -U 1 old.bsq new.bsq", merged.c_str(), "", 1},
@@ -322,7 +343,8 @@ TEST_F(Cli, DiffShowsTheChangesOfTwoTracksFoundInOneComparison) {
     write("new.bsq", bsqb::build(image));
     expect_cases({
         {"\"$D\" -U 0 old.bsq new.bsq",
-         headed("@@ -090C +090C @@ BSEQ 0  Track KBD TRACK\n"
+         headed(same_size + "BSEQ 0: events 2 changed\n",
+                "@@ -090C +090C @@ BSEQ 0  Track KBD TRACK\n"
                 "-090C 090C:    2.00 G4   V126  1.00\n"
                 "+090C 090C:    2.00 G4   V096  1.00  (velocity 126 → 96)\n"
                 "@@ -0920 +0920 @@ BSEQ 0  Track EXTRA TRACK 1\n"
@@ -335,14 +357,20 @@ TEST_F(Cli, DiffShowsTheChangesOfTwoTracksFoundInOneComparison) {
 
 // The lines of a diff as GNU diff -u writes them of two listings, less its
 // "---" and "+++" lines and with each hunk's head as "@@": of bsqdiff's
-// (`ours`), the event line "C OLD NEW: TEXT" is "C OLD: TEXT" (' ' and '-')
-// or "+NEW: TEXT", less the changes that end a '+' line.
+// (`ours`), less the summary before them, the event line "C OLD NEW: TEXT"
+// is "C OLD: TEXT" (' ' and '-') or "+NEW: TEXT", less the changes that
+// end a '+' line.
 std::vector<std::string> as_listing_diff(const std::string& diff, bool ours) {
     const std::regex event_line("([ +-])([0-9A-F]{4}|    ) ([0-9A-F]{4}|    ): (.*)");
     std::vector<std::string> lines;
+    bool in_hunks = !ours;
     for (const std::string& line : test::lines_of(diff)) {
         std::smatch m;
         if (line.rfind("---", 0) == 0 || line.rfind("+++", 0) == 0) {
+            in_hunks = true;
+            continue;
+        }
+        if (!in_hunks) {
             continue;
         }
         if (line.rfind("@@", 0) == 0) {
@@ -512,9 +540,13 @@ TEST_F(Cli, DiffJsonIsReadByJsonToolAndJq) {
          R"([{"name":"velocity","old":126,"new":96}]])"
          "\n",
          "", 0},
+        {R"("$D" --json old.bsq new.bsq | jq -c '.summary.parts[] | [.part, .bseq, .fields, .events]')",
+         R"(["bseq",0,{"changed":1,"inserted":0,"removed":0},{"changed":1,"inserted":0,"removed":0}])"
+         "\n",
+         "", 0},
         {R"("$D" --json old.bsq old.bsq | jq -c .)",
          R"({"old":{"file":"old.bsq","size":2356},"new":{"file":"old.bsq","size":2356},)"
-         R"("differences":[]})"
+         R"("summary":{"end":null,"moves":[],"parts":[]},"differences":[]})"
          "\n",
          "", 0},
     });
@@ -527,9 +559,10 @@ TEST_F(Cli, DiffInputErrorsAreTheListingsMessagesWithStatus2) {
     write("lower.bsq", lower);
     write("short.bsq", {'K', 'O'});
     ASSERT_EQ(std::system(("mkdir " + test::shell_quoted(dir + "/songs")).c_str()), 0);
-    const std::string usage = "usage: bsqdiff [-U N] [--json] OLD NEW\n";
+    const std::string usage =
+        "usage: bsqdiff [-q] [-U N] [--json] [--names NAMES] OLD NEW [NEWER...]\n";
     // Each usage error names what is wrong on the line before the usage.
-    const std::string two_files = "bsqdiff: two files to compare: OLD and NEW\n";
+    const std::string two_files = "bsqdiff: two files to compare, or more: OLD NEW [NEWER...]\n";
     const auto context = [](const std::string& given) {
         return "bsqdiff: -U wants a number of events of context from 0 to 1073741824, not '" +
                given + "'\n";
@@ -547,7 +580,6 @@ TEST_F(Cli, DiffInputErrorsAreTheListingsMessagesWithStatus2) {
         {"\"$D\" --json old.bsq short.bsq", "", "short.bsq is not a KORG bsq file\n", 2},
         {"\"$D\"", "", two_files + usage, 2},
         {"\"$D\" old.bsq", "", two_files + usage, 2},
-        {"\"$D\" old.bsq old.bsq old.bsq", "", two_files + usage, 2},
         {"\"$D\" -U x old.bsq old.bsq", "", context("x") + usage, 2},
         {"\"$D\" -U -1 old.bsq old.bsq", "", context("-1") + usage, 2},
         {"\"$D\" -U 3x old.bsq old.bsq", "", context("3x") + usage, 2},
@@ -570,7 +602,9 @@ TEST_F(Cli, DiffWriteErrorHelpAndVersion) {
     EXPECT_EQ(full.err, "write error: No space left on device\n");
     EXPECT_EQ(full.status, 2);
     const Outcome help = run("\"$D\" --help");
-    EXPECT_EQ(help.out.rfind("usage: bsqdiff [-U N] [--json] OLD NEW\n", 0), 0U);
+    EXPECT_EQ(help.out.rfind(
+                  "usage: bsqdiff [-q] [-U N] [--json] [--names NAMES] OLD NEW [NEWER...]\n", 0),
+              0U);
     EXPECT_EQ(help.status, 0);
     const Outcome version = run("\"$D\" --version");
     EXPECT_TRUE(std::regex_match(version.out, std::regex("bsqdiff [0-9]+\\.[0-9]+\\.[0-9]+\n")))

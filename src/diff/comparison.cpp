@@ -3,6 +3,7 @@
 #include "diff/alignment.h"
 #include "diff/regions.h"
 #include "fields/fields.h"
+#include "fields/ownership.h"
 #include "model/event.h"
 #include "model/layout.h"
 #include "model/records.h"
@@ -12,6 +13,7 @@
 #include <array>
 #include <cstddef>
 #include <cstring>
+#include <memory>
 #include <span>
 
 namespace bsq {
@@ -44,36 +46,15 @@ constexpr std::uint32_t record_start(FieldRecord record, std::int16_t index) {
 }
 static_assert(record_start(FieldRecord::kbd_part, 1) == offsetof(BseqParams, kbd2));
 
-// The bits of each byte of a parameter block that a shown field or the name
-// holds; a byte whose other bits differ is shown as bytes.
+// The bits of each byte of a parameter block that a field or the name reads
+// (fields/ownership.h); a byte whose other bits differ is shown as bytes, not
+// interpreted, as a byte that no field reads.
 using BlockMask = std::array<std::uint8_t, params_size>;
-
-consteval void add_fields(BlockMask& mask, std::span<const Field> fields, std::uint32_t start) {
-    for (const Field& field : fields) {
-        if (field.shown == Shown::raw) {
-            continue;
-        }
-        if (field.bit != whole) {
-            mask[start + field.offset] |= static_cast<std::uint8_t>(1U << field.bit);
-            continue;
-        }
-        for (std::uint32_t i = 0; i < field.width; ++i) {
-            mask[start + field.offset + i] = 0xFF;
-        }
-    }
-}
 
 consteval BlockMask make_block_mask() {
     BlockMask mask{};
-    for (std::size_t i = 0; i < sizeof(BseqParams::name); ++i) {
-        mask[offsetof(BseqParams, name) + i] = 0xFF;
-    }
-    add_fields(mask, params_fields, record_start(FieldRecord::params, 0));
-    for (std::int16_t i = 0; i < 2; ++i) {
-        add_fields(mask, kbd_part_fields, record_start(FieldRecord::kbd_part, i));
-    }
-    for (std::int16_t i = 0; i < track_control_count; ++i) {
-        add_fields(mask, track_control_fields, record_start(FieldRecord::track_control, i));
+    for (std::uint32_t i = 0; i < params_size; ++i) {
+        mask[i] = read_mask(FieldRegion::params, i);
     }
     return mask;
 }
@@ -84,6 +65,8 @@ constexpr BlockMask block_mask = make_block_mask();
 static_assert(block_mask[33] == 0 && block_mask[43] == 0 && block_mask[44] == 0xFF);
 static_assert(block_mask[165] == 0xFF && block_mask[166] == 0 && block_mask[194] == 0);
 static_assert(block_mask[offsetof(BseqParams, chord_flags)] == 0x1F);
+static_assert(block_mask[offsetof(BseqParams, name)] == 0xFF);
+static_assert(block_mask[offsetof(BseqParams, dynamic_velocity)] == 0x01);
 
 // A difference of a parameter block, and its offset in the block, by which
 // the block's differences are put in order.
@@ -131,6 +114,15 @@ void add_name(const Blocks& b, std::vector<BlockItem>& items) {
     items.push_back({at, block_difference(b, DifferenceKind::name, at, size)});
 }
 
+// The bits of a field that it reads: a byte's other bits are its own only
+// in the file, and are told as not interpreted when they differ.
+std::int32_t read_bits(const Field& field, const std::uint8_t* record) {
+    if (field.bit == whole && field.width == 1 && field_mask(field) != 0xFF) {
+        return record[field.offset] & field_mask(field);
+    }
+    return stored_value(field, record);
+}
+
 void add_record_fields(const Blocks& b, FieldRecord record, std::int16_t index,
                        std::vector<BlockItem>& items) {
     const std::uint32_t start = record_start(record, index);
@@ -141,8 +133,8 @@ void add_record_fields(const Blocks& b, FieldRecord record, std::int16_t index,
             continue;
         }
         if (b.in_old && b.in_new &&
-            stored_value(field, block_bytes(b.old_file, b.bseq) + start) ==
-                stored_value(field, block_bytes(b.new_file, b.bseq) + start)) {
+            read_bits(field, block_bytes(b.old_file, b.bseq) + start) ==
+                read_bits(field, block_bytes(b.new_file, b.bseq) + start)) {
             continue;
         }
         const std::uint32_t at = start + field.offset;
@@ -209,9 +201,10 @@ void compare_block(const BsqFile& old_file, const BsqFile& new_file, std::int16_
 // ---- bytes -------------------------------------------------------------------
 
 // The runs of differing bytes of a region that both files hold alike, from
-// `offset` on.
+// `offset` on, or (`outside`) of the bytes after it.
 void compare_fixed_bytes(const BsqFile& old_file, const BsqFile& new_file, RegionKey region,
-                         std::uint32_t offset, std::uint32_t size, Comparison& result) {
+                         bool outside, std::uint32_t offset, std::uint32_t size,
+                         Comparison& result) {
     const std::uint8_t* const a = old_file.image.get() + offset;
     const std::uint8_t* const b = new_file.image.get() + offset;
     for (std::uint32_t i = 0; i < size;) {
@@ -226,6 +219,7 @@ void compare_fixed_bytes(const BsqFile& old_file, const BsqFile& new_file, Regio
         Difference d;
         d.kind = DifferenceKind::bytes;
         d.region = region;
+        d.outside = outside;
         d.old_side = {true, offset + first, i - first};
         d.new_side = d.old_side;
         result.differences.push_back(d);
@@ -233,8 +227,9 @@ void compare_fixed_bytes(const BsqFile& old_file, const BsqFile& new_file, Regio
 }
 
 // The run of bytes after `key` in a file: empty when there is none; without
-// the zero bytes that pad a track to its paragraph.
-Side gap_after(const BsqFile& file, const std::vector<Gap>& gaps, const RegionKey& key) {
+// the zero bytes that pad a track to its paragraph, unless `whole`.
+Side gap_after(const BsqFile& file, const std::vector<Gap>& gaps, const RegionKey& key,
+               bool whole) {
     std::uint32_t end = 0;
     if (!region_end(file, key, end)) {
         return {};
@@ -246,7 +241,7 @@ Side gap_after(const BsqFile& file, const std::vector<Gap>& gaps, const RegionKe
         return side;
     }
     side = {true, gap->offset, gap->size};
-    if (key.region == Region::track) {
+    if (key.region == Region::track && !whole) {
         const std::uint32_t padding = std::min(
             side.size,
             (paragraph_size - (side.offset - event_area_start) % paragraph_size) % paragraph_size);
@@ -259,13 +254,31 @@ Side gap_after(const BsqFile& file, const std::vector<Gap>& gaps, const RegionKe
     return side;
 }
 
-// The bytes after `key` in each file, less those that both begin and end
-// with.
+// The bytes after `key` in each file. Where they start at one offset in
+// both, each byte against the byte at its offset, and what one file holds
+// past the other's end of them; else, less the padding, less those that
+// both begin and end with.
 void compare_gaps(const BsqFile& old_file, const std::vector<Gap>& old_gaps,
                   const BsqFile& new_file, const std::vector<Gap>& new_gaps, const RegionKey& key,
                   Comparison& result) {
-    Side a = gap_after(old_file, old_gaps, key);
-    Side b = gap_after(new_file, new_gaps, key);
+    const Side whole_a = gap_after(old_file, old_gaps, key, true);
+    const Side whole_b = gap_after(new_file, new_gaps, key, true);
+    if (whole_a.present && whole_b.present && whole_a.offset == whole_b.offset) {
+        const std::uint32_t common = std::min(whole_a.size, whole_b.size);
+        compare_fixed_bytes(old_file, new_file, key, true, whole_a.offset, common, result);
+        if (whole_a.size != whole_b.size) {
+            Difference d;
+            d.kind = DifferenceKind::bytes;
+            d.region = key;
+            d.outside = true;
+            d.old_side = {true, whole_a.offset + common, whole_a.size - common};
+            d.new_side = {true, whole_b.offset + common, whole_b.size - common};
+            result.differences.push_back(d);
+        }
+        return;
+    }
+    Side a = gap_after(old_file, old_gaps, key, false);
+    Side b = gap_after(new_file, new_gaps, key, false);
     if (a.size == 0 && b.size == 0) {
         return;
     }
@@ -379,7 +392,141 @@ std::uint32_t record_offset(std::int16_t bseq, FieldRecord record, std::int16_t 
 
 namespace {
 
-// Each region of the two files in turn, and the bytes after it.
+// ---- moves and copies --------------------------------------------------------
+
+// A hash of bytes, eight at a time: equal bytes, equal hashes; the bytes of
+// two BSEQs or tracks whose hashes are equal are then compared.
+std::uint64_t hash_bytes(const std::uint8_t* bytes, std::size_t size, std::uint64_t hash) {
+    constexpr std::uint64_t multiplier = 0x9E3779B97F4A7C15ULL;
+    for (; size >= 8; bytes += 8, size -= 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, bytes, sizeof word);
+        hash = (hash ^ word) * multiplier;
+        hash ^= hash >> 29U;
+    }
+    for (; size > 0; ++bytes, --size) {
+        hash = (hash ^ *bytes) * multiplier;
+    }
+    return hash ^ (hash >> 32U);
+}
+
+// Of each BSEQ that a file holds whole (its parameter block and the
+// directory) and has events in, the hash of its block and its tracks, and
+// of each of its tracks.
+struct FileHashes {
+    bool held[bseq_count] = {};
+    std::uint64_t bseq[bseq_count] = {};
+    std::uint64_t track[bseq_count][tracks_per_bseq] = {};
+};
+
+std::size_t track_bytes(const TrackEvents& events) {
+    return std::size_t{events.count} * sizeof(EventWord);
+}
+
+void hash_file(const BsqFile& file, FileHashes& hashes) {
+    if (!file.has_directory) {
+        return;
+    }
+    for (std::int16_t b = 0; b < file.blocks; ++b) {
+        std::uint64_t hash = hash_bytes(block_bytes(file, b), params_size, 0);
+        bool any_events = false;
+        for (std::int16_t slot = 0; slot < tracks_per_bseq; ++slot) {
+            const TrackEvents& events = file.tracks[b][slot];
+            hashes.track[b][slot] = hash_bytes(events.first, track_bytes(events), events.count);
+            hash = hash_bytes(reinterpret_cast<const std::uint8_t*>(&hashes.track[b][slot]),
+                              sizeof(std::uint64_t), hash);
+            any_events = any_events || events.count > 0;
+        }
+        hashes.bseq[b] = hash;
+        hashes.held[b] = any_events;
+    }
+}
+
+bool same_track(const TrackEvents& a, const TrackEvents& b) {
+    return a.count == b.count && std::memcmp(a.first, b.first, track_bytes(a)) == 0;
+}
+
+struct MoveSearch {
+    const BsqFile& old_file;
+    const BsqFile& new_file;
+    FileHashes old_hashes;
+    FileHashes new_hashes;
+
+    bool same_bseq(std::int16_t old_bseq, std::int16_t new_bseq) const {
+        if (!old_hashes.held[old_bseq] || !new_hashes.held[new_bseq] ||
+            old_hashes.bseq[old_bseq] != new_hashes.bseq[new_bseq] ||
+            std::memcmp(block_bytes(old_file, old_bseq), block_bytes(new_file, new_bseq),
+                        params_size) != 0) {
+            return false;
+        }
+        for (std::int16_t slot = 0; slot < tracks_per_bseq; ++slot) {
+            if (!same_track(old_file.tracks[old_bseq][slot], new_file.tracks[new_bseq][slot])) {
+                return false;
+            }
+        }
+        return true;
+    }
+    bool same_slot(std::int16_t bseq, std::int16_t old_slot, std::int16_t new_slot) const {
+        const TrackEvents& a = old_file.tracks[bseq][old_slot];
+        const TrackEvents& b = new_file.tracks[bseq][new_slot];
+        return a.count > 0 &&
+               old_hashes.track[bseq][old_slot] == new_hashes.track[bseq][new_slot] &&
+               same_track(a, b);
+    }
+};
+
+void find_track_moves(const MoveSearch& m, std::int16_t bseq, std::vector<Move>& moves) {
+    for (std::int16_t slot = 0; slot < tracks_per_bseq; ++slot) {
+        if (m.new_file.tracks[bseq][slot].count == 0 || m.same_slot(bseq, slot, slot)) {
+            continue;
+        }
+        for (std::int16_t from = 0; from < tracks_per_bseq; ++from) {
+            if (from != slot && m.same_slot(bseq, from, slot)) {
+                moves.push_back({bseq, bseq, from, slot, m.same_slot(bseq, from, from)});
+                break;
+            }
+        }
+    }
+}
+
+// The BSEQs of NEW that are another BSEQ of OLD, then, in the BSEQs that
+// both files hold and that are not moved, the tracks that are another
+// track of OLD's BSEQ.
+std::vector<Move> find_moves(const BsqFile& old_file, const BsqFile& new_file) {
+    const auto m = std::make_unique<MoveSearch>(MoveSearch{old_file, new_file, {}, {}});
+    hash_file(old_file, m->old_hashes);
+    hash_file(new_file, m->new_hashes);
+    std::vector<Move> moves;
+    for (std::int16_t b = 0; b < bseq_count; ++b) {
+        if (!m->new_hashes.held[b] || m->same_bseq(b, b)) {
+            continue;
+        }
+        for (std::int16_t from = 0; from < bseq_count; ++from) {
+            if (from != b && m->same_bseq(from, b)) {
+                moves.push_back({from, b, -1, -1, m->same_bseq(from, from)});
+                break;
+            }
+        }
+    }
+    for (std::int16_t b = 0; b < bseq_count; ++b) {
+        const bool moved = std::any_of(moves.begin(), moves.end(),
+                                       [b](const Move& move) { return move.new_bseq == b; });
+        if (!moved && m->old_hashes.held[b] && m->new_hashes.held[b]) {
+            find_track_moves(*m, b, moves);
+        }
+    }
+    return moves;
+}
+
+// Whether a BSEQ of NEW, or a track of it (slot >= 0), is moved or copied.
+bool is_moved(const std::vector<Move>& moves, std::int16_t bseq, std::int16_t slot) {
+    return std::any_of(moves.begin(), moves.end(), [bseq, slot](const Move& move) {
+        return move.new_bseq == bseq && (move.new_slot < 0 || move.new_slot == slot);
+    });
+}
+
+// Each region of the two files in turn, and the bytes after it, but for
+// the BSEQs and tracks moved or copied.
 struct CompareRegions {
     const BsqFile& old_file;
     const BsqFile& new_file;
@@ -392,10 +539,13 @@ struct CompareRegions {
     }
     void header() {
         const RegionKey header{Region::header, -1, -1};
-        compare_fixed_bytes(old_file, new_file, header, 0, header_size, result);
+        compare_fixed_bytes(old_file, new_file, header, false, 0, header_size, result);
         gaps_after(header);
     }
     void params(std::int16_t bseq) {
+        if (is_moved(result.moves, bseq, -1)) {
+            return;
+        }
         compare_block(old_file, new_file, bseq, result);
         gaps_after({Region::params, bseq, -1});
     }
@@ -404,6 +554,9 @@ struct CompareRegions {
         gaps_after({Region::directory, -1, -1});
     }
     void track(std::int16_t bseq, std::int16_t slot) {
+        if (is_moved(result.moves, bseq, slot)) {
+            return;
+        }
         compare_track(old_file, new_file, bseq, slot, result);
         gaps_after({Region::track, bseq, slot});
     }
@@ -412,6 +565,7 @@ struct CompareRegions {
 } // namespace
 
 void compare_files(const BsqFile& old_file, const BsqFile& new_file, Comparison& result) {
+    result.moves = find_moves(old_file, new_file);
     CompareRegions regions{old_file, new_file, file_gaps(old_file), file_gaps(new_file), result};
     walk_layout(regions);
 }

@@ -100,10 +100,29 @@ constexpr std::uint32_t new_end(const Edit& e) {
     return e.new_index + (e.kind == EditKind::removed ? 0U : e.count);
 }
 
+// A BSEQ of NEW (`new_slot` -1) or a track of a BSEQ of NEW whose bytes are
+// those of another BSEQ of OLD, or of another track of the same BSEQ: moved
+// there from `old_bseq` (`old_slot`), or copied where OLD's is still there
+// in NEW. It is compared no further.
+struct Move {
+    std::int16_t old_bseq = 0;
+    std::int16_t new_bseq = 0;
+    std::int16_t old_slot = -1;
+    std::int16_t new_slot = -1;
+    bool copy = false;
+};
+
 struct Comparison {
+    std::vector<Move> moves;
     std::vector<Difference> differences;
     std::vector<Edit> edits;
 };
+
+// Whether the files differ: in a difference or in a BSEQ or track moved or
+// copied.
+inline bool files_differ(const Comparison& c) {
+    return !c.moves.empty() || !c.differences.empty();
+}
 
 // The two files being compared, with their names as given.
 struct DiffFiles {

@@ -1,6 +1,7 @@
 #include "diff/json_diff.h"
 
 #include "diff/shown.h"
+#include "diff/summary.h"
 #include "document/document_paths.h"
 #include "events/events.h"
 #include "fields/event_fields.h"
@@ -9,6 +10,7 @@
 #include "names/names.h"
 #include "output/format.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace bsq {
@@ -178,10 +180,14 @@ void put_event_side(JsonWriter& w, const Difference& d, const BsqFile& file, con
     const EventWord e = event_at(file, side, index);
     const DecodedEvent decoded = decode_event(e, d.region.slot);
     JsonObject<json_inline> object(w.out);
-    object.members<"offset", "%u", "path", event_path_format, "bytes",
-                   json_array_of<json_inline, "%u", "%u", "%u", "%u">, "kind", "\"%s\"">(
-        event_offset(side, index), d.region.bseq, track_index, index, e.b0, e.b1, e.b2, e.b3,
-        kind_fields(decoded.kind).word);
+    // "slot_path": the same path with the track's slot in place of its
+    // index among the document's listed tracks, as the file's directory
+    // and the Kaitai description's tracks[SLOT] count them.
+    object.members<"offset", "%u", "path", event_path_format, "slot_path", event_path_format>(
+        event_offset(side, index), d.region.bseq, track_index, index, d.region.bseq,
+        d.region.slot, index);
+    object.members<"bytes", json_array_of<json_inline, "%u", "%u", "%u", "%u">, "kind",
+                   "\"%s\"">(e.b0, e.b1, e.b2, e.b3, kind_fields(decoded.kind).word);
     (void)object.written_last<"text">([&e, &d](Output& out) {
         (void)write_event_text(out, e, d.region.slot);
         return true;
@@ -262,6 +268,53 @@ void put_edit(JsonWriter& w, DifferenceObject& object, const Difference& d, cons
     }
 }
 
+// ---- the summary ---------------------------------------------------------------
+
+void put_counts(Output& out, const Counts& c) {
+    JsonObject<json_inline> counts(out);
+    counts.members<"changed", "%u", "inserted", "%u", "removed", "%u">(c.changed, c.inserted,
+                                                                       c.removed);
+}
+
+// "summary": {"end": null or {"offset", "region", "outside", "bseq", "slot"},
+// "moves": [{"bseq", "slot", "from_bseq", "from_slot", "copy"}], "parts":
+// [{"part", "bseq", "fields", "events", "byte_runs"}]}
+void put_summary(Output& out, const DiffFiles& files, const Comparison& comparison) {
+    const Summary s = summarize(files, comparison);
+    JsonObject<json_inline> summary(out);
+    if (s.old_size == s.new_size) {
+        summary.null<"end">();
+    } else {
+        JsonObject<json_inline> end = summary.object<"end", json_inline>();
+        end.number<"offset">(static_cast<std::uint32_t>(std::min(s.old_size, s.new_size)));
+        end.word<"shorter">(s.new_size < s.old_size ? "new" : "old");
+        end.word<"region">(region_word(s.end.key.region));
+        end.boolean<"outside">(s.end.outside);
+        end.number_or_null<"bseq">(s.end.key.bseq);
+        end.number_or_null<"slot">(s.end.key.slot);
+    }
+    {
+        JsonArray<json_inline> moves = summary.array<"moves", json_inline>();
+        for (const Move& m : comparison.moves) {
+            JsonObject<json_inline> move = moves.object<json_inline>();
+            move.number<"bseq">(m.new_bseq);
+            move.number_or_null<"slot">(m.new_slot);
+            move.number<"from_bseq">(m.old_bseq);
+            move.number_or_null<"from_slot">(m.old_slot);
+            move.boolean<"copy">(m.copy);
+        }
+    }
+    JsonArray<json_inline> parts = summary.array<"parts", json_inline>();
+    for (const PartCounts& p : s.parts) {
+        JsonObject<json_inline> part = parts.object<json_inline>();
+        part.word<"part">(p.directory ? "directory" : p.bseq < 0 ? "header" : "bseq");
+        part.number_or_null<"bseq">(p.bseq);
+        put_counts(part.value<"fields">(), p.fields);
+        put_counts(part.value<"events">(), p.events);
+        part.number<"byte_runs">(p.byte_runs);
+    }
+}
+
 } // namespace
 
 void write_json_diff(Output& out, const DiffFiles& files, const Comparison& comparison) {
@@ -270,6 +323,7 @@ void write_json_diff(Output& out, const DiffFiles& files, const Comparison& comp
         JsonObject<json_rows> document(out);
         put_file(document.value<"old">(), files.old_name, files.old_file.image_size);
         put_file(document.value<"new">(), files.new_name, files.new_file.image_size);
+        put_summary(document.value<"summary">(), files, comparison);
         JsonArray<json_lines> differences = document.array<"differences", json_lines>();
         for (const Difference& d : comparison.differences) {
             if (d.kind == DifferenceKind::events) {
@@ -277,7 +331,7 @@ void write_json_diff(Output& out, const DiffFiles& files, const Comparison& comp
                 w.part = text_of(part_word(d.kind));
                 w.region = text_of(region_word(d.region.region));
                 w.outside = text_of(d.outside ? "true" : "false");
-                w.track = text_of<24>(track_name(d.region.slot));
+                w.track = text_of<24>(slot_name(d.region.slot).view());
                 w.aligned = text_of(d.by_place ? "false" : "true");
                 w.old_track_index =
                     document_track_index(files.old_file.directory, d.region.bseq, d.region.slot);

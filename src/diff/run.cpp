@@ -137,9 +137,9 @@ int diff_inputs(Input& old_in, Input& new_in, Output& out, const DiffOptions& op
         if (options.json) {
             write_json_diff(out, files, comparison);
         } else {
-            write_text_diff(out, files, comparison, options.context);
+            write_text_diff(out, files, comparison, options.context, options.summary_only);
         }
-        return comparison.differences.empty() ? 0 : 1;
+        return files_differ(comparison) ? 1 : 0;
     } catch (const std::bad_alloc&) {
         return out_of_memory(at_hand);
     }

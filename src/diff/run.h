@@ -12,6 +12,7 @@ namespace bsq {
 struct DiffOptions {
     std::uint32_t context = 3; // events of context around changed ones
     bool json = false;         // the JSON document rather than the text
+    bool summary_only = false; // the summary without the differences
 };
 
 // Reads the files of both inputs, compares them and writes their

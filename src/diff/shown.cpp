@@ -92,6 +92,9 @@ EventChanges event_changes(const EventWord& old_event, const EventWord& new_even
     const DecodedEvent a = decode_event(old_event, track);
     const DecodedEvent b = decode_event(new_event, track);
     EventChanges changes;
+    if (a.kind != b.kind) {
+        return changes; // a kind changed: its bytes tell
+    }
     const EventKindFields& kind = kind_fields(a.kind);
     if (!kind_shows_time(kind)) {
         add_change(changes, time_event_field, a, b);

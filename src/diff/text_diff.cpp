@@ -1,6 +1,7 @@
 #include "diff/text_diff.h"
 
 #include "diff/shown.h"
+#include "diff/summary.h"
 #include "events/events.h"
 #include "names/names.h"
 #include "output/format.h"
@@ -101,7 +102,7 @@ void put_region_heading(TextWriter& w, const RegionKey& key) {
     case Region::header: put<"header">(w.out); break;
     case Region::params: put_block_heading(w, key.bseq); break;
     case Region::directory: put<"directory">(w.out); break;
-    case Region::track: put<"BSEQ %d  Track %s">(w.out, key.bseq, track_name(key.slot)); break;
+    case Region::track: put<"BSEQ %d  Track %s">(w.out, key.bseq, slot_name(key.slot)); break;
     }
 }
 
@@ -394,10 +395,10 @@ void put_track(TextWriter& w, const Comparison& c, const Difference& d, std::uin
         const std::uint32_t after = std::min(context, old_count - old_end(edits[last]));
         const std::uint32_t old_first = edits[i].old_index - before;
         const std::uint32_t new_first = edits[i].new_index - before;
-        put_hunk_start(w, d.old_side.present || w.files.old_file.has_directory,
-                       event_offset(d.old_side, old_first),
-                       d.new_side.present || w.files.new_file.has_directory,
-                       event_offset(d.new_side, new_first));
+        // A track on one side only is that side's: the other's offset
+        // would be another track's.
+        put_hunk_start(w, d.old_side.present, event_offset(d.old_side, old_first),
+                       d.new_side.present, event_offset(d.new_side, new_first));
         put_region_heading(w, d.region);
         put<"%s\n">(w.out, d.by_place ? " (too different to align: compared by place)" : "");
         put_context(w, t, old_first, new_first, before);
@@ -413,11 +414,105 @@ void put_track(TextWriter& w, const Comparison& c, const Difference& d, std::uin
     }
 }
 
+// ---- the summary ---------------------------------------------------------------
+
+// "BSEQ 3's EXTRA TRACK 2", "the header", "BSEQ 0's parameter block".
+void put_part_words(Output& out, const RegionKey& key) {
+    switch (key.region) {
+    case Region::header: put<"the header">(out); break;
+    case Region::params: put<"BSEQ %d's parameter block">(out, key.bseq); break;
+    case Region::directory: put<"the directory">(out); break;
+    case Region::track: put<"BSEQ %d's %s">(out, key.bseq, slot_name(key.slot)); break;
+    }
+}
+
+// "OLD a.bsq: 8194 bytes", "NEW b.bsq: 4096 bytes, 4098 shorter: it ends at
+// 0x1000, inside BSEQ 3's EXTRA TRACK 2".
+void put_size_line(Output& out, const char* which, const char* name, std::uint64_t size,
+                   std::uint64_t other_size, const Place& end) {
+    put<"%s %s: %lu bytes">(out, which, name, size);
+    if (size < other_size) {
+        put<", %lu shorter: it ends at 0x%04lX, ">(out, other_size - size, size);
+        if (end.outside) {
+            put<"in the bytes after ">(out);
+        } else {
+            put<"%s">(out, end.begin == size ? "at the start of " : "inside ");
+        }
+        put_part_words(out, end.key);
+    }
+    put<"\n">(out);
+}
+
+// "BSEQ 0 of NEW is BSEQ 1 of OLD, moved", "BSEQ 3 of NEW is a copy of BSEQ 1
+// of OLD", "BSEQ 2's EXTRA TRACK 2 of NEW is its EXTRA TRACK 1 of OLD, moved".
+void put_move_line(Output& out, const Move& m) {
+    if (m.new_slot < 0) {
+        put<"BSEQ %d of NEW is %sBSEQ %d of OLD%s\n">(out, m.new_bseq, m.copy ? "a copy of " : "",
+                                                      m.old_bseq, m.copy ? "" : ", moved");
+        return;
+    }
+    put<"BSEQ %d's %s of NEW is %sits %s of OLD%s\n">(
+        out, m.new_bseq, slot_name(m.new_slot), m.copy ? "a copy of " : "", slot_name(m.old_slot),
+        m.copy ? "" : ", moved");
+}
+
+// "; events 1 changed, 2 inserted", the counts that are not 0; yields
+// whether it wrote any.
+bool put_counts(Output& out, bool first, const char* what, const Counts& c) {
+    if (c.changed == 0 && c.inserted == 0 && c.removed == 0) {
+        return false;
+    }
+    put<"%s%s">(out, first ? ": " : "; ", what);
+    const char* between = " ";
+    for (const auto& [count, word] :
+         {std::pair{c.changed, "changed"}, std::pair{c.inserted, "inserted"},
+          std::pair{c.removed, "removed"}}) {
+        if (count > 0) {
+            put<"%s%u %s">(out, between, count, word);
+            between = ", ";
+        }
+    }
+    return true;
+}
+
+void put_part_line(Output& out, const PartCounts& p) {
+    if (p.directory) {
+        put<"directory">(out);
+    } else if (p.bseq < 0) {
+        put<"header">(out);
+    } else {
+        put<"BSEQ %d">(out, p.bseq);
+    }
+    bool first = !put_counts(out, true, p.directory ? "words" : "fields", p.fields);
+    first = !put_counts(out, first, "events", p.events) && first;
+    if (p.byte_runs > 0) {
+        put<"%sbytes %u %s">(out, first ? ": " : "; ", p.byte_runs,
+                             p.byte_runs == 1 ? "run" : "runs");
+    }
+    put<"\n">(out);
+}
+
+void put_summary(Output& out, const DiffFiles& files, const Comparison& comparison) {
+    const Summary s = summarize(files, comparison);
+    put_size_line(out, "OLD", files.old_name, s.old_size, s.new_size, s.end);
+    put_size_line(out, "NEW", files.new_name, s.new_size, s.old_size, s.end);
+    for (const Move& m : comparison.moves) {
+        put_move_line(out, m);
+    }
+    for (const PartCounts& p : s.parts) {
+        put_part_line(out, p);
+    }
+}
+
 } // namespace
 
 void write_text_diff(Output& out, const DiffFiles& files, const Comparison& comparison,
-                     std::uint32_t context) {
-    if (comparison.differences.empty()) {
+                     std::uint32_t context, bool summary_only) {
+    if (!files_differ(comparison)) {
+        return;
+    }
+    put_summary(out, files, comparison);
+    if (summary_only || comparison.differences.empty()) {
         return;
     }
     TextWriter w{out, files, offset_width(files)};
