@@ -430,6 +430,215 @@ TEST_F(Cli, DiffContextJoinsHunksAsGnuDiffDoesOfTheListings) {
     }
 }
 
+// The base with a second BSEQ "Two" of one note.
+bsqb::Image two_bseqs() {
+    bsqb::Image image = base_image();
+    image.params[1].name("Two").byte(field::tempo, 80);
+    image.tracks[1][bsqb::kbd_track] = {note(0, 62, 80, 48), bsqb::end_track()};
+    return image;
+}
+
+// A pair of files of a larger change and bsqdiff's whole text of it.
+struct LargePair {
+    const char* name;
+    bsqb::Bytes old_bytes;
+    bsqb::Bytes new_bytes;
+    std::string summary;
+    std::string hunks; // after "---" and "+++"; none when empty
+};
+
+std::vector<LargePair> large_pairs() {
+    std::vector<LargePair> list;
+    {
+        // 0x934: BSEQ 1's keyboard track, one paragraph; the file ends at
+        // 0x944 in both.
+        bsqb::Image swapped = two_bseqs();
+        std::swap(swapped.params[0], swapped.params[1]);
+        std::swap(swapped.tracks[0], swapped.tracks[1]);
+        list.push_back({"BSEQ 0 and 1 swapped", bsqb::build(two_bseqs()), bsqb::build(swapped),
+                        "OLD old.bsq: 2372 bytes\n"
+                        "NEW new.bsq: 2372 bytes\n"
+                        "BSEQ 0 of NEW is BSEQ 1 of OLD, moved\n"
+                        "BSEQ 1 of NEW is BSEQ 0 of OLD, moved\n",
+                        ""});
+    }
+    {
+        // BSEQ 3's keyboard track follows BSEQ 1's, at 0x944, where OLD ends.
+        bsqb::Image copied = two_bseqs();
+        copied.params[3] = copied.params[1];
+        copied.tracks[3] = copied.tracks[1];
+        list.push_back({"BSEQ 1 copied into 3", bsqb::build(two_bseqs()), bsqb::build(copied),
+                        "OLD old.bsq: 2372 bytes, 16 shorter: it ends at 0x0944, at the start of "
+                        "BSEQ 3's KBD TRACK\n"
+                        "NEW new.bsq: 2388 bytes\n"
+                        "BSEQ 3 of NEW is a copy of BSEQ 1 of OLD\n",
+                        ""});
+    }
+    {
+        // Cut inside the note at 0x918: the BAR is left, then two bytes of
+        // the note, 00 E4 (time 0, bit 7 and velocity 100).
+        const bsqb::Bytes whole = bsqb::build(base_image());
+        list.push_back({"file cut inside its event area", whole,
+                        bsqb::Bytes(whole.begin(), whole.begin() + 0x91A),
+                        "OLD old.bsq: 2356 bytes\n"
+                        "NEW new.bsq: 2330 bytes, 26 shorter: it ends at 0x091A, inside BSEQ 0's "
+                        "EXTRA TRACK 1\n"
+                        "BSEQ 0: events 5 removed; bytes 1 run\n",
+                        "@@ -0914 +0914 @@ BSEQ 0  Track EXTRA TRACK 1\n"
+                        " 0914 0914: BAR 1 4/4\n"
+                        "-0918     :    1.00 C2   V100  0.90\n"
+                        "-091C     :    2.00 C2   V090  0.90\n"
+                        "-0920     :    3.00 D2   V100  0.90\n"
+                        "-0924     :    4.00 C2   V090  0.90\n"
+                        "-0928     : END TRACK 0\n"
+                        "@@ -0934 +0918 @@ bytes after BSEQ 0  Track EXTRA TRACK 1\n"
+                        "+     0918: 00 E4\n"});
+    }
+    {
+        // CTRL 60 48 at 2.00 (60 40 3C 30) with bit 7 of its second byte
+        // set: a note, C1 at velocity 64, 60 ticks long.
+        bsqb::Image with_ctrl = base_image();
+        extra(with_ctrl)[2] = bsqb::controller(96, 60, 48);
+        bsqb::Image with_note = base_image();
+        extra(with_note)[2] = note(96, 24, 64, 60);
+        list.push_back({"a class bit flipped", bsqb::build(with_ctrl), bsqb::build(with_note),
+                        same_size + "BSEQ 0: events 1 changed\n",
+                        "@@ -0914 +0914 @@ BSEQ 0  Track EXTRA TRACK 1\n"
+                        " 0914 0914: BAR 1 4/4\n"
+                        " 0918 0918:    1.00 C2   V100  0.90\n"
+                        "-091C 091C:    2.00 CTRL 060 048\n"
+                        "+091C 091C:    2.00 C1   V064  0.60  (bytes 60 40 3C 30 → 60 C0 3C 30)\n"
+                        " 0920 0920:    3.00 D2   V100  0.90\n"
+                        " 0924 0924:    4.00 C2   V090  0.90\n"
+                        " 0928 0928: END TRACK 0\n"});
+    }
+    {
+        // EXTRA TRACK 1 ends at 0x92C; its padding runs to 0x934.
+        bsqb::Bytes padded = bsqb::build(base_image());
+        padded[0x92F] = 0x20;
+        list.push_back({"a padding byte set", bsqb::build(base_image()), padded,
+                        same_size + "BSEQ 0: bytes 1 run\n",
+                        "@@ -092F +092F @@ bytes after BSEQ 0  Track EXTRA TRACK 1\n"
+                        "-092F 092F: 00\n"
+                        "+092F 092F: 20\n"});
+    }
+    {
+        // Block byte 32 at 0x30: bit 0 is the switch, bit 3 is read by no
+        // field.
+        bsqb::Image on = base_image();
+        on.params[0].byte(field::dynamic_velocity, 1);
+        bsqb::Image bit_3 = base_image();
+        bit_3.params[0].byte(field::dynamic_velocity, 9);
+        list.push_back({"dynamic_velocity bit 3 set", bsqb::build(on), bsqb::build(bit_3),
+                        same_size + "BSEQ 0: bytes 1 run\n",
+                        "@@ -0030 +0030 @@ BSEQ0       Song\n"
+                        "-0030 0030: not interpreted 01\n"
+                        "+0030 0030: not interpreted 09\n"});
+    }
+    {
+        // Slot 4, between the keyboard track and EXTRA TRACK 1, at 0x914.
+        bsqb::Image slot_4 = base_image();
+        slot_4.tracks[0][4] = {note(0, 60, 72, 48), bsqb::end_track()};
+        bsqb::Image louder = slot_4;
+        louder.tracks[0][4][0] = note(0, 60, 96, 48);
+        list.push_back({"a change in slot 4", bsqb::build(slot_4), bsqb::build(louder),
+                        "OLD old.bsq: 2372 bytes\nNEW new.bsq: 2372 bytes\n"
+                        "BSEQ 0: events 1 changed\n",
+                        "@@ -0914 +0914 @@ BSEQ 0  Track ??? TRACK 4\n"
+                        "-0914 0914:    1.00 C4   V072  0.48\n"
+                        "+0914 0914:    1.00 C4   V096  0.48  (velocity 72 → 96)\n"
+                        " 0918 0918: END TRACK 0\n"});
+    }
+    {
+        // EXTRA TRACK 1's events in EXTRA TRACK 2, at the same offset: the
+        // emptied slot is OLD's alone.
+        bsqb::Image moved = base_image();
+        moved.tracks[0][bsqb::extra_track_1 + 1] = extra(moved);
+        extra(moved).clear();
+        list.push_back(
+            {"a track moved to another slot", bsqb::build(base_image()), bsqb::build(moved),
+             same_size + "BSEQ 0's EXTRA TRACK 2 of NEW is its EXTRA TRACK 1 of OLD, moved\n"
+                         "BSEQ 0: events 6 removed\n",
+             "@@ -0914 +none @@ BSEQ 0  Track EXTRA TRACK 1\n"
+             "-0914     : BAR 1 4/4\n"
+             "-0918     :    1.00 C2   V100  0.90\n"
+             "-091C     :    2.00 C2   V090  0.90\n"
+             "-0920     :    3.00 D2   V100  0.90\n"
+             "-0924     :    4.00 C2   V090  0.90\n"
+             "-0928     : END TRACK 0\n"});
+    }
+    return list;
+}
+
+TEST_F(Cli, DiffTellsLargeChangesAsWhatChanged) {
+    for (const LargePair& pair : large_pairs()) {
+        write("old.bsq", pair.old_bytes);
+        write("new.bsq", pair.new_bytes);
+        const std::string text =
+            pair.hunks.empty() ? pair.summary : headed(pair.summary, pair.hunks);
+        const Outcome r = run("\"$D\" old.bsq new.bsq");
+        EXPECT_EQ(r.out, text) << pair.name;
+        EXPECT_EQ(r.err, "") << pair.name;
+        EXPECT_EQ(r.status, 1) << pair.name;
+        expect_listing_lines(r.out, run("\"$P\" old.bsq").out, run("\"$P\" new.bsq").out);
+        const Outcome q = run("\"$D\" -q old.bsq new.bsq");
+        EXPECT_EQ(q.out, pair.summary) << pair.name;
+        EXPECT_EQ(q.status, 1) << pair.name;
+        // The same, read back in the JSON document, against the schema and
+        // bsq2json's documents.
+        const Outcome checked = run(R"("$PY" "$SRC/tests/diff_check.py" "$D" "$J" )"
+                                    R"("$SRC/docs/bsqdiff.schema.json" old.bsq new.bsq)");
+        EXPECT_EQ(checked.out, "ok\n") << pair.name;
+    }
+}
+
+TEST_F(Cli, DiffJsonTellsMovesCopiesAndTheEnd) {
+    bsqb::Image swapped = two_bseqs();
+    std::swap(swapped.params[0], swapped.params[1]);
+    std::swap(swapped.tracks[0], swapped.tracks[1]);
+    bsqb::Image copied = two_bseqs();
+    copied.params[3] = copied.params[1];
+    copied.tracks[3] = copied.tracks[1];
+    bsqb::Image kind = base_image();
+    extra(kind)[2] = bsqb::controller(96, 60, 48);
+    bsqb::Image note_kind = base_image();
+    extra(note_kind)[2] = note(96, 24, 64, 60);
+    write("two.bsq", bsqb::build(two_bseqs()));
+    write("swapped.bsq", bsqb::build(swapped));
+    write("copied.bsq", bsqb::build(copied));
+    write("ctrl.bsq", bsqb::build(kind));
+    write("note.bsq", bsqb::build(note_kind));
+    const bsqb::Bytes whole = bsqb::build(base_image());
+    write("old.bsq", whole);
+    write("cut.bsq", bsqb::Bytes(whole.begin(), whole.begin() + 0x91A));
+    expect_cases({
+        {R"("$D" --json two.bsq swapped.bsq | jq -c '[.summary.moves, .differences]')",
+         R"([[{"bseq":0,"slot":null,"from_bseq":1,"from_slot":null,"copy":false},)"
+         R"({"bseq":1,"slot":null,"from_bseq":0,"from_slot":null,"copy":false}],[]])"
+         "\n",
+         "", 0},
+        {R"("$D" --json two.bsq copied.bsq | jq -c '.summary')",
+         R"({"end":{"offset":2372,"shorter":"old","region":"track","outside":false,"bseq":3,)"
+         R"("slot":0},"moves":[{"bseq":3,"slot":null,"from_bseq":1,"from_slot":null,"copy":true}],)"
+         R"("parts":[]})"
+         "\n",
+         "", 0},
+        {R"("$D" --json old.bsq cut.bsq | jq -c '.summary.end, .summary.parts')",
+         R"({"offset":2330,"shorter":"new","region":"track","outside":false,"bseq":0,"slot":8})"
+         "\n"
+         R"([{"part":"bseq","bseq":0,"fields":{"changed":0,"inserted":0,"removed":0},)"
+         R"("events":{"changed":0,"inserted":0,"removed":5},"byte_runs":1}])"
+         "\n",
+         "", 0},
+        {R"("$D" --json ctrl.bsq note.bsq | jq -c '.differences[] | )"
+         R"([.change, .old.kind, .old.bytes, .new.kind, .new.bytes, .new.slot_path, .fields]')",
+         R"(["changed","controller",[96,64,60,48],"note",[96,192,60,48],)"
+         R"(["bseqs",0,"tracks",8,"events",2],[]])"
+         "\n",
+         "", 0},
+    });
+}
+
 TEST_F(Cli, DiffOfAFileAndItselfOrACopyIsSilent) {
     write("old.bsq", bsqb::build(base_image()));
     write("copy.bsq", bsqb::build(base_image()));
