@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <regex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -636,6 +637,99 @@ TEST_F(Cli, DiffJsonTellsMovesCopiesAndTheEnd) {
          R"(["bseqs",0,"tracks",8,"events",2],[]])"
          "\n",
          "", 0},
+    });
+}
+
+TEST_F(Cli, DiffNamesTheNamesFilesPiecesByTheirNames) {
+    // Block byte 38 at 0x36, bit 6; track control record 2's byte 5 at 0x61,
+    // bits 3 and 4 (0x10: 2); header bytes 4 to 7, 01 02 00 00: 513.
+    const auto text = [](std::string_view lines) {
+        return bsqb::Bytes(lines.begin(), lines.end());
+    };
+    write("names.txt", text("# a researcher's guesses\n"
+                            "params    38.6   fill_in        0=OFF 1=ON\n"
+                            "control   5.3-4  status_extra\n"
+                            "header    4-7    file_stamp\n"));
+    write("bad.txt", text("params 38.6 fill_in\nparams 16 tempo_again\n"));
+    bsqb::Image image = base_image();
+    image.params[0].byte(38, 0x40);
+    image.params[0].byte(field::track_control(2) + field::tc_track_status, 0x10);
+    bsqb::Bytes changed = bsqb::build(image);
+    changed[4] = 0x01;
+    changed[5] = 0x02;
+    write("old.bsq", bsqb::build(base_image()));
+    write("new.bsq", changed);
+    const std::string named =
+        headed(same_size + "header: fields 1 changed\nBSEQ 0: fields 2 changed\n",
+               "@@ -0004 +0004 @@ header\n"
+               "-0004 0004: file_stamp 0\n"
+               "+0004 0004: file_stamp 513  (file_stamp 0 → 513)\n"
+               "@@ -0036 +0036 @@ BSEQ0       Song\n"
+               "-0036 0036: fill_in OFF\n"
+               "+0036 0036: fill_in ON  (fill_in OFF → ON)\n"
+               "-0061 0061: TRACK 3 CONTROL DATA status_extra 0\n"
+               "+0061 0061: TRACK 3 CONTROL DATA status_extra 2  (status_extra 0 → 2)\n");
+    const std::string unnamed = headed(same_size + "header: bytes 1 run\nBSEQ 0: bytes 2 runs\n",
+                                       "@@ -0004 +0004 @@ header\n"
+                                       "-0004 0004: 00 00\n"
+                                       "+0004 0004: 01 02\n"
+                                       "@@ -0036 +0036 @@ BSEQ0       Song\n"
+                                       "-0036 0036: not interpreted 00\n"
+                                       "+0036 0036: not interpreted 40\n"
+                                       "-0061 0061: not interpreted 00\n"
+                                       "+0061 0061: not interpreted 10\n");
+    expect_cases({
+        {"\"$D\" --names names.txt old.bsq new.bsq", named.c_str(), "", 1},
+        {"\"$D\" old.bsq new.bsq --names=names.txt", named.c_str(), "", 1},
+        {"\"$D\" old.bsq new.bsq", unnamed.c_str(), "", 1},
+        {"\"$D\" --names bad.txt old.bsq new.bsq", "", "bad.txt:2: params 16 is the tempo\n", 2},
+        {"\"$D\" --names no-such.txt old.bsq new.bsq", "",
+         "no-such.txt: No such file or directory\n", 2},
+        {R"("$D" --json --names names.txt old.bsq new.bsq | jq -c '.differences[] | )"
+         R"([.region, .record, .name, .path, .old, .new]')",
+         R"(["header",null,"file_stamp",null,{"offset":4,"value":0,"text":null},)"
+         R"({"offset":4,"value":513,"text":null}])"
+         "\n"
+         R"(["params",null,"fill_in",["bseqs",0,"params","fill_in"],)"
+         R"({"offset":54,"value":0,"text":"OFF"},{"offset":54,"value":1,"text":"ON"}])"
+         "\n"
+         R"(["params","TRACK 3 CONTROL DATA","status_extra",)"
+         R"(["bseqs",0,"params","track_control",2,"status_extra"],)"
+         R"({"offset":97,"value":0,"text":null},{"offset":97,"value":2,"text":null}])"
+         "\n",
+         "", 0},
+    });
+}
+
+TEST_F(Cli, DiffOfASeriesComparesEachFileWithTheOneBefore) {
+    bsqb::Image image = base_image();
+    image.params[0].byte(field::tempo, 66);
+    write("a.bsq", bsqb::build(base_image()));
+    write("b.bsq", bsqb::build(image));
+    write("c.bsq", bsqb::build(image));
+    const auto section = [](const char* old_name, const char* new_name, const char* from,
+                            const char* to) {
+        return std::string("OLD ") + old_name + ": 2356 bytes\nNEW " + new_name +
+               ": 2356 bytes\nBSEQ 0: fields 1 changed\n--- " + old_name + "\n+++ " + new_name +
+               "\n@@ -0020 +0020 @@ BSEQ0       Song\n-0020 0020: Tempo " + from +
+               "\n+0020 0020: Tempo " + to + "  (tempo " +
+               (from[0] == '1' ? "90 → 66" : "66 → 90") + ")\n";
+    };
+    const std::string a_b = section("a.bsq", "b.bsq", "120", "96");
+    const std::string b_a = section("b.bsq", "a.bsq", "96", "120");
+    expect_cases({
+        // b and c are alike: their section is empty.
+        {"\"$D\" a.bsq b.bsq c.bsq", a_b.c_str(), "", 1},
+        {"\"$D\" a.bsq b.bsq a.bsq", (a_b + b_a).c_str(), "", 1},
+        {"\"$D\" b.bsq c.bsq c.bsq", "", "", 0},
+        {"\"$D\" -q a.bsq b.bsq c.bsq",
+         "OLD a.bsq: 2356 bytes\nNEW b.bsq: 2356 bytes\nBSEQ 0: fields 1 changed\n", "", 1},
+        // Trouble with a pair outweighs a difference, and the pairs after
+        // it are compared.
+        {"\"$D\" a.bsq no-such.bsq b.bsq a.bsq", b_a.c_str(),
+         "no-such.bsq: No such file or directory\nno-such.bsq: No such file or directory\n", 2},
+        {R"("$D" --json a.bsq b.bsq c.bsq | jq -c '[.old.file, .new.file, (.differences | length)]')",
+         "[\"a.bsq\",\"b.bsq\",1]\n[\"b.bsq\",\"c.bsq\",0]\n", "", 0},
     });
 }
 

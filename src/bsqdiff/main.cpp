@@ -11,6 +11,7 @@
 #include "cli/open_input.h"
 #include "diff/run.h"
 #include "io/input.h"
+#include "names_file/names_file.h"
 #include "output/output.h"
 
 #include <algorithm>
@@ -18,6 +19,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <getopt.h>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -60,6 +63,46 @@ bool read_context(const char* text, std::uint32_t& context) {
     return true;
 }
 
+// --names NAMES or --names=NAMES, taken out of the arguments before the
+// options are read (the shared reader's long options take no argument):
+// yields the arguments left, and the names file's path, or nullptr. A
+// "--names" without its path leaves `missing` set.
+std::vector<char*> take_names_option(int argc, char** argv, const char*& path, bool& missing) {
+    std::vector<char*> left;
+    constexpr std::string_view option = "--names";
+    for (int i = 0; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (i == 0 || arg.substr(0, option.size()) != option) {
+            left.push_back(argv[i]);
+            if (arg == "--") {
+                left.insert(left.end(), argv + i + 1, argv + argc);
+                break;
+            }
+            continue;
+        }
+        if (arg == option) {
+            missing = i + 1 == argc;
+            path = missing ? nullptr : argv[++i];
+        } else if (arg[option.size()] == '=') {
+            path = argv[i] + option.size() + 1;
+        } else {
+            left.push_back(argv[i]); // --namesake: unknown
+        }
+    }
+    left.push_back(nullptr);
+    return left;
+}
+
+// The names file read, or each of its faults told as "NAMES:LINE: REASON";
+// false then.
+bool read_names(const char* path, bsq::NamesFile& names) {
+    const std::vector<bsq::NamesError> errors = bsq::load_names_file(path, names);
+    for (const bsq::NamesError& error : errors) {
+        (void)std::fprintf(stderr, "%s\n", bsq::names_message(path, error).c_str());
+    }
+    return errors.empty();
+}
+
 void close_input(std::FILE* file) {
     if (file != nullptr) {
         (void)std::fclose(file); // only read: a failure to close it changes nothing
@@ -88,7 +131,13 @@ int diff_pair(const char* old_name, const char* new_name, bsq::Output& out,
 } // namespace
 
 int main(int argc, char** argv) {
-    bsq::CommandLine line{program, argc, argv};
+    const char* names_path = nullptr;
+    bool names_missing = false;
+    std::vector<char*> args = take_names_option(argc, argv, names_path, names_missing);
+    if (names_missing) {
+        return bsq::usage_error(program, "--names wants an argument");
+    }
+    bsq::CommandLine line{program, static_cast<int>(args.size() - 1), args.data()};
     line.long_options = long_options;
     bsq::DiffOptions options;
     while (const int option = bsq::next_option(line, "qU:")) {
@@ -111,6 +160,13 @@ int main(int argc, char** argv) {
     }
     if (line.argc - optind < 2) {
         return bsq::usage_error(program, "two files to compare, or more: OLD NEW [NEWER...]");
+    }
+    bsq::NamesFile names;
+    if (names_path != nullptr) {
+        if (!read_names(names_path, names)) {
+            return 2;
+        }
+        options.names = &names;
     }
     char buffer[bsq::output_buffer_size];
     bsq::Output out;

@@ -83,6 +83,7 @@ struct Blocks {
     bool in_old;
     bool in_new;
     std::uint32_t start;
+    const NamesFile* names;
 };
 
 Side block_side(bool present, std::uint32_t offset, std::uint32_t size) {
@@ -146,16 +147,60 @@ void add_record_fields(const Blocks& b, FieldRecord record, std::int16_t index,
     }
 }
 
-// The runs of bytes whose bits outside the shown fields differ; of a block
-// that one file lacks, every byte that a field does not wholly show.
+// The named pieces of a block that differ: a piece of a parameter block, and
+// a piece of a track control record in each of the block's eight.
+void add_named(const Blocks& b, std::vector<BlockItem>& items) {
+    if (b.names == nullptr) {
+        return;
+    }
+    const auto add = [&b, &items](const NamedPiece& piece, std::int16_t index, FieldRecord record,
+                                  std::int16_t record_index) {
+        const std::uint32_t start = record_start(record, record_index);
+        if (b.in_old && b.in_new &&
+            piece_value(piece, block_bytes(b.old_file, b.bseq) + start) ==
+                piece_value(piece, block_bytes(b.new_file, b.bseq) + start)) {
+            return;
+        }
+        const std::uint32_t at = start + piece.offset;
+        Difference d = block_difference(b, DifferenceKind::named, at, piece.size);
+        d.record = record;
+        d.record_index = record_index;
+        d.word = index;
+        items.push_back({at, d});
+    };
+    const std::vector<NamedPiece>& pieces = b.names->pieces;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        const auto index = static_cast<std::int16_t>(i);
+        if (pieces[i].region == FieldRegion::params) {
+            add(pieces[i], index, FieldRecord::params, 0);
+        } else if (pieces[i].region == FieldRegion::control) {
+            for (std::int16_t r = 0; r < track_control_count; ++r) {
+                add(pieces[i], index, FieldRecord::track_control, r);
+            }
+        }
+    }
+}
+
+// The bits of byte `i` of a block that a field, the name or a named piece
+// holds.
+std::uint8_t held_bits(const Blocks& b, std::uint32_t i) {
+    return b.names == nullptr ? block_mask[i]
+                              : static_cast<std::uint8_t>(
+                                    block_mask[i] | named_bits(*b.names, FieldRegion::params, i));
+}
+
+// The runs of bytes whose bits outside the shown fields and named pieces
+// differ; of a block that one file lacks, every byte that they do not
+// wholly hold.
 void add_unshown_bytes(const Blocks& b, std::vector<BlockItem>& items) {
     const auto differs = [&b](std::uint32_t i) {
+        const std::uint8_t held = held_bits(b, i);
         if (!b.in_old || !b.in_new) {
-            return block_mask[i] != 0xFF;
+            return held != 0xFF;
         }
         const auto bits = static_cast<std::uint8_t>(block_bytes(b.old_file, b.bseq)[i] ^
                                                     block_bytes(b.new_file, b.bseq)[i]);
-        return (bits & static_cast<std::uint8_t>(~block_mask[i])) != 0;
+        return (bits & static_cast<std::uint8_t>(~held)) != 0;
     };
     for (std::uint32_t i = 0; i < params_size;) {
         if (!differs(i)) {
@@ -170,14 +215,15 @@ void add_unshown_bytes(const Blocks& b, std::vector<BlockItem>& items) {
     }
 }
 
-void compare_block(const BsqFile& old_file, const BsqFile& new_file, std::int16_t bseq,
-                   Comparison& result) {
+void compare_block(const BsqFile& old_file, const BsqFile& new_file, const NamesFile* names,
+                   std::int16_t bseq, Comparison& result) {
     const Blocks b{old_file,
                    new_file,
                    bseq,
                    bseq < old_file.blocks,
                    bseq < new_file.blocks,
-                   params_start + params_size * static_cast<std::uint32_t>(bseq)};
+                   params_start + params_size * static_cast<std::uint32_t>(bseq),
+                   names};
     if (!b.in_old && !b.in_new) {
         return;
     }
@@ -190,6 +236,7 @@ void compare_block(const BsqFile& old_file, const BsqFile& new_file, std::int16_
     for (std::int16_t i = 0; i < track_control_count; ++i) {
         add_record_fields(b, FieldRecord::track_control, i, items);
     }
+    add_named(b, items);
     add_unshown_bytes(b, items);
     std::stable_sort(items.begin(), items.end(),
                      [](const BlockItem& x, const BlockItem& y) { return x.offset < y.offset; });
@@ -221,6 +268,52 @@ void compare_fixed_bytes(const BsqFile& old_file, const BsqFile& new_file, Regio
         d.region = region;
         d.outside = outside;
         d.old_side = {true, offset + first, i - first};
+        d.new_side = d.old_side;
+        result.differences.push_back(d);
+    }
+}
+
+// The header's named pieces that differ, then its runs of bytes whose bits
+// outside them differ.
+void compare_header(const BsqFile& old_file, const BsqFile& new_file, const NamesFile* names,
+                    Comparison& result) {
+    const RegionKey header{Region::header, -1, -1};
+    if (names == nullptr) {
+        compare_fixed_bytes(old_file, new_file, header, false, 0, header_size, result);
+        return;
+    }
+    const std::uint8_t* const a = old_file.image.get();
+    const std::uint8_t* const b = new_file.image.get();
+    for (std::size_t i = 0; i < names->pieces.size(); ++i) {
+        const NamedPiece& piece = names->pieces[i];
+        if (piece.region != FieldRegion::header || piece_value(piece, a) == piece_value(piece, b)) {
+            continue;
+        }
+        Difference d;
+        d.kind = DifferenceKind::named;
+        d.region = header;
+        d.word = static_cast<std::int16_t>(i);
+        d.old_side = {true, piece.offset, piece.size};
+        d.new_side = d.old_side;
+        result.differences.push_back(d);
+    }
+    const auto differs = [&](std::uint32_t i) {
+        const auto bits = static_cast<std::uint8_t>(a[i] ^ b[i]);
+        return (bits & static_cast<std::uint8_t>(~named_bits(*names, FieldRegion::header, i))) != 0;
+    };
+    for (std::uint32_t i = 0; i < header_size;) {
+        if (!differs(i)) {
+            ++i;
+            continue;
+        }
+        const std::uint32_t first = i;
+        while (i < header_size && differs(i)) {
+            ++i;
+        }
+        Difference d;
+        d.kind = DifferenceKind::bytes;
+        d.region = header;
+        d.old_side = {true, first, i - first};
         d.new_side = d.old_side;
         result.differences.push_back(d);
     }
@@ -532,21 +625,21 @@ struct CompareRegions {
     const BsqFile& new_file;
     const std::vector<Gap> old_gaps;
     const std::vector<Gap> new_gaps;
+    const NamesFile* names;
     Comparison& result;
 
     void gaps_after(const RegionKey& key) {
         compare_gaps(old_file, old_gaps, new_file, new_gaps, key, result);
     }
     void header() {
-        const RegionKey header{Region::header, -1, -1};
-        compare_fixed_bytes(old_file, new_file, header, false, 0, header_size, result);
-        gaps_after(header);
+        compare_header(old_file, new_file, names, result);
+        gaps_after({Region::header, -1, -1});
     }
     void params(std::int16_t bseq) {
         if (is_moved(result.moves, bseq, -1)) {
             return;
         }
-        compare_block(old_file, new_file, bseq, result);
+        compare_block(old_file, new_file, names, bseq, result);
         gaps_after({Region::params, bseq, -1});
     }
     void directory() {
@@ -564,9 +657,11 @@ struct CompareRegions {
 
 } // namespace
 
-void compare_files(const BsqFile& old_file, const BsqFile& new_file, Comparison& result) {
+void compare_files(const BsqFile& old_file, const BsqFile& new_file, const NamesFile* names,
+                   Comparison& result) {
     result.moves = find_moves(old_file, new_file);
-    CompareRegions regions{old_file, new_file, file_gaps(old_file), file_gaps(new_file), result};
+    CompareRegions regions{old_file, new_file, file_gaps(old_file), file_gaps(new_file),
+                           names,    result};
     walk_layout(regions);
 }
 

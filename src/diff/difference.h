@@ -6,6 +6,7 @@
 #pragma once
 
 #include "io/bsq_file.h"
+#include "names_file/names_file.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -43,6 +44,7 @@ enum class DifferenceKind : std::uint8_t {
     field,  // a field of a parameter block or of a record inside it
     word,   // a directory word that no track's start explains
     events, // a track's events
+    named,  // a piece that the names file names (names_file/names_file.h)
 };
 
 // The record of a parameter block that a field lies in.
@@ -67,7 +69,8 @@ struct Difference {
     FieldRecord record = FieldRecord::params;
     std::int16_t record_index = 0;
     std::uint8_t field = 0;
-    // word: its number, 0..170
+    // word: its number, 0..170; named: the piece's index in the names file
+    // (its record as a field's)
     std::int16_t word = 0;
     Side old_side;
     Side new_side;
@@ -124,12 +127,14 @@ inline bool files_differ(const Comparison& c) {
     return !c.moves.empty() || !c.differences.empty();
 }
 
-// The two files being compared, with their names as given.
+// The two files being compared, with their names as given, and the names
+// file's pieces, if any.
 struct DiffFiles {
     const char* old_name;
     const BsqFile& old_file;
     const char* new_name;
     const BsqFile& new_file;
+    const NamesFile* names = nullptr;
 };
 
 } // namespace bsq

@@ -52,6 +52,7 @@ const char* part_word(DifferenceKind kind) {
     case DifferenceKind::field: return "field";
     case DifferenceKind::word: return "word";
     case DifferenceKind::events: return "event";
+    case DifferenceKind::named: return "named";
     }
     return "";
 }
@@ -173,6 +174,46 @@ void put_word(JsonWriter& w, DifferenceObject& object, const Difference& d) {
     put_sides(w, object, d, put_word_side);
 }
 
+// ---- named pieces ------------------------------------------------------------
+
+void put_named_side(JsonWriter& w, const Difference& d, const Side& side, const BsqFile& file) {
+    const std::uint32_t value = named_value(w.files, file, d);
+    const ValueName* const name = value_name(piece_of(w.files, d), value);
+    JsonObject<json_inline> object(w.out);
+    object.number<"offset">(side.offset);
+    object.number<"value">(value);
+    if (name != nullptr) {
+        object.string<"text">(name->text.data(), name->text.size(), false);
+    } else {
+        object.null<"text">();
+    }
+}
+
+// A piece of the names file: "name", its record (as a field's) and its
+// "path" where bsq2json's document with the same names file holds it; the
+// header's pieces have none.
+void put_named(JsonWriter& w, DifferenceObject& object, const Difference& d) {
+    put_place(object, d);
+    const NamedPiece& piece = piece_of(w.files, d);
+    const bool in_block = d.region.region == Region::params;
+    const RecordName record = in_block ? record_name(d) : RecordName{};
+    if (record.length > 0) {
+        object.word<"record">(record);
+    } else {
+        object.null<"record">();
+    }
+    object.string<"name">(piece.name.data(), piece.name.size(), false);
+    if (!in_block) {
+        object.null<"path">();
+    } else if (d.record == FieldRecord::track_control) {
+        put_params_path(object.value<"path">(), d.region.bseq, document_key::track_control.text,
+                        d.record_index, piece.name.c_str());
+    } else {
+        put_params_path(object.value<"path">(), d.region.bseq, nullptr, -1, piece.name.c_str());
+    }
+    put_sides(w, object, d, put_named_side);
+}
+
 // ---- events ----------------------------------------------------------------
 
 void put_event_side(JsonWriter& w, const Difference& d, const BsqFile& file, const Side& side,
@@ -184,10 +225,10 @@ void put_event_side(JsonWriter& w, const Difference& d, const BsqFile& file, con
     // index among the document's listed tracks, as the file's directory
     // and the Kaitai description's tracks[SLOT] count them.
     object.members<"offset", "%u", "path", event_path_format, "slot_path", event_path_format>(
-        event_offset(side, index), d.region.bseq, track_index, index, d.region.bseq,
-        d.region.slot, index);
-    object.members<"bytes", json_array_of<json_inline, "%u", "%u", "%u", "%u">, "kind",
-                   "\"%s\"">(e.b0, e.b1, e.b2, e.b3, kind_fields(decoded.kind).word);
+        event_offset(side, index), d.region.bseq, track_index, index, d.region.bseq, d.region.slot,
+        index);
+    object.members<"bytes", json_array_of<json_inline, "%u", "%u", "%u", "%u">, "kind", "\"%s\"">(
+        e.b0, e.b1, e.b2, e.b3, kind_fields(decoded.kind).word);
     (void)object.written_last<"text">([&e, &d](Output& out) {
         (void)write_event_text(out, e, d.region.slot);
         return true;
@@ -352,6 +393,7 @@ void write_json_diff(Output& out, const DiffFiles& files, const Comparison& comp
             case DifferenceKind::name: put_name(w, object, d); break;
             case DifferenceKind::field: put_field(w, object, d); break;
             case DifferenceKind::word: put_word(w, object, d); break;
+            case DifferenceKind::named: put_named(w, object, d); break;
             case DifferenceKind::events: break;
             }
         }

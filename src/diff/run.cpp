@@ -132,8 +132,8 @@ int diff_inputs(Input& old_in, Input& new_in, Output& out, const DiffOptions& op
         // The comparison's and the writing's memory is told of OLD.
         at_hand = old_in.name;
         Comparison comparison;
-        compare_files(*old_file, *new_file, comparison);
-        const DiffFiles files{old_in.name, *old_file, new_in.name, *new_file};
+        compare_files(*old_file, *new_file, options.names, comparison);
+        const DiffFiles files{old_in.name, *old_file, new_in.name, *new_file, options.names};
         if (options.json) {
             write_json_diff(out, files, comparison);
         } else {

@@ -73,6 +73,16 @@ RecordName record_name(const Difference& d) {
     return {};
 }
 
+const NamedPiece& piece_of(const DiffFiles& files, const Difference& d) {
+    return files.names->pieces[static_cast<std::size_t>(d.word)];
+}
+
+std::uint32_t named_value(const DiffFiles& files, const BsqFile& file, const Difference& d) {
+    const std::uint8_t* const region =
+        d.region.region == Region::header ? file.image.get() : record_in(file, d);
+    return piece_value(piece_of(files, d), region);
+}
+
 std::uint16_t directory_word(const BsqFile& file, std::int16_t word) {
     return word_le(file.directory.words[word]);
 }

@@ -70,7 +70,8 @@ Summary summarize(const DiffFiles& files, const Comparison& comparison) {
         switch (d.kind) {
         case DifferenceKind::name:
         case DifferenceKind::field:
-        case DifferenceKind::word: count_side(part.fields, d, 1); break;
+        case DifferenceKind::word:
+        case DifferenceKind::named: count_side(part.fields, d, 1); break;
         case DifferenceKind::events: count_edits(part.events, comparison, d); break;
         case DifferenceKind::bytes: ++part.byte_runs; break;
         }

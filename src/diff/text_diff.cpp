@@ -239,6 +239,49 @@ void put_name_lines(TextWriter& w, const Difference& d) {
     }
 }
 
+// A named piece's value: the name of it, or the number.
+void put_named_value(Output& out, const NamedPiece& piece, std::uint32_t value) {
+    const ValueName* const name = value_name(piece, value);
+    if (name != nullptr) {
+        put<"%s">(out, name->text.c_str());
+    } else {
+        put<"%u">(out, value);
+    }
+}
+
+// "fill_in OFF", "TRACK 3 CONTROL DATA status_extra 2"; on NEW's line, the
+// change by the values' names: "(fill_in OFF → ON)".
+void put_named_lines(TextWriter& w, const Difference& d) {
+    const Side& a = d.old_side;
+    const Side& b = d.new_side;
+    const NamedPiece& piece = piece_of(w.files, d);
+    const RecordName record = d.region.region == Region::header ? RecordName{} : record_name(d);
+    const auto words = [&](const BsqFile& file) {
+        if (record.length > 0) {
+            put<"%s ">(w.out, record);
+        }
+        put<"%s ">(w.out, piece.name.c_str());
+        put_named_value(w.out, piece, named_value(w.files, file, d));
+    };
+    if (a.present) {
+        put_line_start(w, '-', true, a.offset, b.present, b.offset);
+        words(w.files.old_file);
+        put<"\n">(w.out);
+    }
+    if (b.present) {
+        put_line_start(w, '+', a.present, a.offset, true, b.offset);
+        words(w.files.new_file);
+        if (a.present) {
+            put<"  (%s ">(w.out, piece.name.c_str());
+            put_named_value(w.out, piece, named_value(w.files, w.files.old_file, d));
+            put<" → ">(w.out);
+            put_named_value(w.out, piece, named_value(w.files, w.files.new_file, d));
+            put<")">(w.out);
+        }
+        put<"\n">(w.out);
+    }
+}
+
 // Whether `e` is the high end of the range whose low end is `d`, in the
 // same record.
 bool is_high_end_of(const Difference& d, const Difference& e) {
@@ -255,6 +298,7 @@ std::size_t put_block(TextWriter& w, const Difference* first, const Difference* 
     for (; d < end && d->region == first->region && !d->outside; ++d) {
         switch (d->kind) {
         case DifferenceKind::name: put_name_lines(w, *d); break;
+        case DifferenceKind::named: put_named_lines(w, *d); break;
         case DifferenceKind::field: {
             const Difference* also = d + 1 < end && is_high_end_of(*d, d[1]) ? d + 1 : nullptr;
             put_field_lines(w, *d, also);
@@ -526,6 +570,10 @@ void write_text_diff(Output& out, const DiffFiles& files, const Comparison& comp
         }
         switch (d->kind) {
         case DifferenceKind::events: put_track(w, comparison, *d, context); break;
+        case DifferenceKind::named:
+            put_difference_heading(w, *d);
+            put_named_lines(w, *d);
+            break;
         case DifferenceKind::word:
             put_difference_heading(w, *d);
             for (; d + 1 < end && d[1].kind == DifferenceKind::word; ++d) {
