@@ -3,6 +3,7 @@
 // Python's json module against its schema and against bsq2json's documents
 // of the two files, and its messages and exit statuses.
 #include "cli_support.h"
+#include "demo_image.h"
 #include "support.h"
 
 #include <gtest/gtest.h>
@@ -731,6 +732,33 @@ TEST_F(Cli, DiffOfASeriesComparesEachFileWithTheOneBefore) {
         {R"("$D" --json a.bsq b.bsq c.bsq | jq -c '[.old.file, .new.file, (.differences | length)]')",
          "[\"a.bsq\",\"b.bsq\",1]\n[\"b.bsq\",\"c.bsq\",0]\n", "", 0},
     });
+}
+
+TEST_F(Cli, TheExamplePairIsTheBuildersAndDiffsAsTheDocsShow) {
+    const std::string source = BSQLIST_SOURCE_DIR;
+    const auto as_text = [](const bsqb::Image& image) {
+        const bsqb::Bytes bytes = bsqb::build(image);
+        return std::string(bytes.begin(), bytes.end());
+    };
+    EXPECT_EQ(test::read_file(source + "/examples/set1.bsq"), as_text(bsqb::set1_image()))
+        << "run make_examples examples to write it again";
+    EXPECT_EQ(test::read_file(source + "/examples/set1-tempo.bsq"),
+              as_text(bsqb::set1_tempo_image()))
+        << "run make_examples examples to write it again";
+    // The README's example, from its command line to the end of its block,
+    // run as written from the source tree; docs/tools.md shows the same.
+    const std::string command = "bsqdiff examples/set1.bsq examples/set1-tempo.bsq\n";
+    const std::string readme = test::read_file(source + "/README.md");
+    const std::size_t at = readme.find("$ " + command);
+    ASSERT_NE(at, std::string::npos);
+    const std::size_t from = at + 2 + command.size();
+    const std::string shown = readme.substr(from, readme.find("```", from) - from);
+    const Outcome r = run("cd \"$SRC\" && \"$D\" examples/set1.bsq examples/set1-tempo.bsq");
+    EXPECT_EQ(r.out, shown);
+    EXPECT_EQ(r.status, 1);
+    const std::string tools = test::read_file(source + "/docs/tools.md");
+    EXPECT_NE(tools.find("```sh\n" + command + "```\n\n```\n" + shown + "```\n"),
+              std::string::npos);
 }
 
 TEST_F(Cli, DiffOfAFileAndItselfOrACopyIsSilent) {
