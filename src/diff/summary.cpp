@@ -12,7 +12,8 @@ namespace {
 // the directory and the bytes after it, or a BSEQ.
 PartCounts& part_of(std::vector<PartCounts>& parts, const Difference& d) {
     const bool directory = d.region.region == Region::directory;
-    const std::int16_t bseq = d.region.region == Region::header || directory ? -1 : d.region.bseq;
+    const std::int16_t bseq =
+        d.region.region == Region::header || directory ? std::int16_t{-1} : d.region.bseq;
     const auto found = std::find_if(parts.begin(), parts.end(), [&](const PartCounts& p) {
         return p.bseq == bseq && p.directory == directory;
     });

@@ -1,7 +1,5 @@
 #include "midi_run/midi_run.h"
 
-#include "names/names.h"
-
 #include "cli/open_input.h"
 #include "cli/output_file.h"
 #include "cli/parallel.h"
