@@ -536,7 +536,9 @@ void hash_file(const BsqFile& file, FileHashes& hashes) {
 }
 
 bool same_track(const TrackEvents& a, const TrackEvents& b) {
-    return a.count == b.count && std::memcmp(a.first, b.first, track_bytes(a)) == 0;
+    // An empty track has no bytes to compare, and may have no pointer.
+    return a.count == b.count &&
+           (a.count == 0 || std::memcmp(a.first, b.first, track_bytes(a)) == 0);
 }
 
 struct MoveSearch {
