@@ -247,7 +247,7 @@ struct NoteChunk {
         : midi(w.events), sound{channel_of_slot(slot), false}, start_channel(0), head(0),
           placer(w.notes, w.offs, w.events) {
         midi.clear();
-        midi.push_back(track_name_event(0, add_text(c.texts, slot_name(slot))));
+        midi.push_back(track_name_event(0, add_text(c.texts, std::string(slot_name(slot).view()))));
         if (notes_here) {
             sound = start_track(midi, params, slot, sound.own_channel, map);
         }
@@ -356,11 +356,6 @@ struct TrackPass {
 };
 
 } // namespace
-
-std::string slot_name(std::int16_t slot) {
-    const std::string name = track_name(slot);
-    return slot >= 3 && slot <= 7 ? name + " " + std::to_string(slot) : name;
-}
 
 std::uint8_t channel_of_slot(std::int16_t slot) {
     // KBD TRACK 1; slots 3..7 2..6; EXTRA TRACK 1..8 7, 8, 9, 11..15 (10 is

@@ -10,6 +10,7 @@
 #include "io/input.h"
 #include "midi_run/map_file.h"
 #include "midi_run/progress.h"
+#include "names/names.h"
 #include "output/output.h"
 #include "smf/smf.h"
 
@@ -247,7 +248,7 @@ void report_failure(const char* name, std::int16_t bseq, Failure failure, int er
         const std::string chunk = slot == conductor_slot ? std::string("the conductor track")
                                   : slot == chords_slot
                                       ? "the track " + std::string(chords_track_name)
-                                      : "the track " + slot_name(slot);
+                                      : "the track " + std::string(slot_name(slot).view());
         (void)std::fprintf(stderr,
                            "%s: BSEQ %d: %s would be longer than a MIDI track chunk can be "
                            "(4 GiB)\n",

@@ -262,7 +262,7 @@ void write_bseq(bsq::Output& out, const bsq::Conversion& c, bool with_notes) {
                     track.number<"slot">(note.slot);
                     put_text<"name">(track, note.slot == bsq::chords_slot
                                                 ? std::string(bsq::chords_track_name)
-                                                : bsq::slot_name(note.slot));
+                                                : std::string(bsq::slot_name(note.slot).view()));
                     track.number<"channel">(static_cast<std::uint32_t>(note.channel + 1U));
                 }
             }
@@ -355,7 +355,7 @@ void write_mixer(bsq::Output& out, const bsq::Conversion& c, const bsq::BseqPara
             Row row = rows.object<bsq::json_inline>();
             row.number<"slot">(start.slot);
             put_text<"name">(row, chords ? std::string(bsq::chords_track_name)
-                                         : bsq::slot_name(start.slot));
+                                         : std::string(bsq::slot_name(start.slot).view()));
             row.number<"channel">(start.channel + 1U);
             write_program(row, chords ? -1 : bsq::start_program(params, start.slot));
             write_record(row, chords ? nullptr : bsq::track_record(params, start.slot));

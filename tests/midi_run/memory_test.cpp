@@ -169,21 +169,36 @@ TEST_F(Memory, OnlyTheTracksOfTheBseqsConvertedAreRead) {
     EXPECT_EQ(run("cmp a/small-0.mid b/large-0.mid && cmp a/small-4.mid b/large-4.mid").status, 0);
 }
 
-// Two files of about 1 MiB, every track's events drawn from other seeds:
-// their comparison does not fit in 20 MB of address space, and is told as
-// memory running out, of OLD, with exit status 2 and nothing written; a
-// file of 64 MiB, which cannot even be mapped within 60 MB, is told by its
-// own name.
+// The file of full_size_image(true) with every other note's velocity
+// changed: compared by place with it, a run of edits for every other event.
+bsqb::Bytes every_other_note_changed() {
+    bsqb::Image image = bsqb::full_size_image(true);
+    for (auto& bseq : image.tracks) {
+        for (auto& track : bseq) {
+            for (std::size_t i = 0; i < track.size(); i += 2) {
+                if ((track[i][1] & 0x80U) != 0) {
+                    track[i][2] ^= 0x02U;
+                }
+            }
+        }
+    }
+    return bsqb::build(image);
+}
+
+// Two files of about 1 MiB, every other note changed: their comparison does
+// not fit in 14 MB of address space, and is told as memory running out, of
+// OLD, with exit status 2 and nothing written; a file of 64 MiB, which
+// cannot even be mapped within 60 MB, is told by its own name.
 TEST_F(Memory, BsqdiffRunningOutIsAMessageAndExitStatusTwo) {
     write("full.bsq", bsqb::build(bsqb::full_size_image(true)));
-    write("other.bsq", bsqb::build(bsqb::full_size_image(true, 54321)));
+    write("other.bsq", every_other_note_changed());
     if (!write_sparse("large.bsq", bsqb::build(bsqb::Image{}), off_t{64} << 20U, 0)) {
         GTEST_SKIP() << "cannot make a sparse file of 64 MiB in /tmp";
     }
     expect_cases({
-        {"prlimit --as=20000000 \"$D\" full.bsq other.bsq", "",
+        {"prlimit --as=14000000 \"$D\" full.bsq other.bsq", "",
          "full.bsq: Cannot allocate memory\n", 2},
-        {"prlimit --as=20000000 \"$D\" --json other.bsq full.bsq", "",
+        {"prlimit --as=14000000 \"$D\" --json other.bsq full.bsq", "",
          "other.bsq: Cannot allocate memory\n", 2},
         {"prlimit --as=60000000 \"$D\" full.bsq large.bsq", "",
          "large.bsq: Cannot allocate memory\n", 2},
@@ -205,6 +220,9 @@ TEST_F(Memory, BsqdiffHoldsNeitherFileInItsMemory) {
     expect_cases({
         {"prlimit --data=60000000 \"$D\" old.bsq old.bsq", "", "", 0},
         {"prlimit --data=60000000 \"$D\" old.bsq new.bsq",
+         "OLD old.bsq: 268435456 bytes\n"
+         "NEW new.bsq: 268435456 bytes\n"
+         "directory: bytes 1 run\n"
          "--- old.bsq\n"
          "+++ new.bsq\n"
          "@@ -FFFFFFF +FFFFFFF @@ bytes after directory\n"
