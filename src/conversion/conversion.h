@@ -115,11 +115,11 @@ enum class Keep : std::uint8_t { midi, picture };
 inline constexpr ProgramMap no_program_map{};
 
 // The MIDI tracks of a BSEQ of a file in memory, its programs played as
-// `map` gives them, with the chunks of the tracks of `tracks` alone (the
+// `map` gives them, with the chunks of the tracks of `written` alone (the
 // tempos, settings and chords of every track go to the conductor all the
 // same).
 Conversion convert_bseq(const BsqFile& file, std::int16_t bseq, Keep keep = Keep::midi,
-                        const ProgramMap& map = no_program_map, TrackSet tracks = every_track);
+                        const ProgramMap& map = no_program_map, TrackSet written = every_track);
 
 // What a first pass over a BSEQ's tracks finds before any MIDI is made: its
 // clock, and how much each chunk gets, so that room is made once, and a
@@ -142,16 +142,16 @@ struct BseqSurvey {
 // are `regions`, positioned anew for each track: the first pass, then the
 // conversion. Each holds no more of a track than the input's buffer. False
 // after a read or positioning error (in `in.error`). The programs are
-// played as `map` gives them, the chunks of `tracks` alone made.
+// played as `map` gives them, the chunks of `written` alone made.
 bool survey_bseq(Input& in, const FixedRegions& regions, std::int16_t bseq, BseqSurvey& survey);
 bool convert_bseq(Input& in, const FixedRegions& regions, std::int16_t bseq,
                   const BseqSurvey& survey, Conversion& c, Keep keep = Keep::midi,
-                  const ProgramMap& map = no_program_map, TrackSet tracks = every_track);
+                  const ProgramMap& map = no_program_map, TrackSet written = every_track);
 
-// The chunk of `tracks` (or the conductor's) that the survey shows longer
+// The chunk of `written` (or the conductor's) that the survey shows longer
 // than a chunk can be, whatever its ties join, by its slot; no_slot when
 // none is.
-std::int16_t chunk_past_limit(const BseqSurvey& survey, TrackSet tracks = every_track);
+std::int16_t chunk_past_limit(const BseqSurvey& survey, TrackSet written = every_track);
 
 // About the most memory that the conversion takes, in bytes, from the
 // survey: its chunks, and the room it works in.

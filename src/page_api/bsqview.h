@@ -66,7 +66,7 @@ const unsigned char* bsqview_midi(int n);
 const unsigned char* bsqview_midi_tracks(int n, std::uint32_t tracks);
 std::size_t bsqview_midi_size();
 
-// BSEQ n's tracks as bsq2mid writes them, one a chunk of notes, CHORDS last
+// BSEQ n's tracks as bsq2mid -a writes them, one a chunk of notes, CHORDS last
 // when it has one, as JSON, or "null" when BSEQ n is not used:
 //   [{"slot", "name", "channel", "program", "gm", "volume", "volume_value",
 //     "pan", "pan_value", "status", "muted", "notes"}, ...]
