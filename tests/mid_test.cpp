@@ -1140,6 +1140,11 @@ TEST_F(Mid, TheProgramsOfTheFilesMakeAMapSkeletonThatMapsNothing) {
                  "# ??1   # b.bsq BSEQ 0: PROGRAM in ??? TRACK 3\n")
              .c_str(),
          "missing.bsq: No such file or directory\n", 1},
+        // One that ends before its directory, and one that is no BSQ file.
+        {"head -c 2000 a.bsq > cut.bsq && printf 'KO' > two.bsq && \"$M\" --programs cut.bsq "
+         "two.bsq",
+         head.c_str(),
+         "cut.bsq: file ends before the track directory\ntwo.bsq is not a KORG bsq file\n", 1},
         {"\"$M\" --programs", "", "bsq2mid: no FILE given\n" + usage, 2},
         {"\"$M\" --programs -a a.bsq", "", "bsq2mid: --programs takes FILEs alone\n" + usage, 2},
     });

@@ -70,6 +70,11 @@ struct ProgramUses {
     const BseqParams* params = nullptr; // of the BSEQ walked
     std::int16_t current = 0;           // its number
 
+    bool has_directory = false;
+
+    void directory(const TrackDirectory& /*directory*/) {
+        has_directory = true;
+    }
     void bseq(std::int16_t /*bseq*/, const BseqParams& p, BseqUse /*use*/) {
         params = &p;
     }
@@ -114,7 +119,13 @@ int write_program_skeleton(std::span<const char* const> names) {
         }
         input_open(*input, stream.get(), name);
         ProgramUses visitor{*uses, name};
-        status |= walk_file(*input, visitor) == ReadStatus::ok ? 0 : 1;
+        if (walk_file(*input, visitor) != ReadStatus::ok) {
+            status = 1; // told by the walk
+        } else if (!visitor.has_directory) {
+            // As bsq2mid tells a file it cannot convert.
+            (void)std::fprintf(stderr, "%s: file ends before the track directory\n", name);
+            status = 1;
+        }
     }
     errno = 0;
     bool written = std::fputs(skeleton_head, stdout) >= 0;

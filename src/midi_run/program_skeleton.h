@@ -13,8 +13,9 @@ namespace bsq {
 // and those of the PROGRAM events of the note tracks, of the used BSEQs.
 // Writes the map to standard output, one line a name in the order of the
 // names (A11 to D88, Dr1 to Dr8, ??1 to ??8); yields 0, or 1 when a file
-// cannot be read (told on standard error, the others' names still written)
-// or standard output cannot be written.
+// cannot be read, is no BSQ file or ends before its track directory (told
+// on standard error, the others' names still written) or standard output
+// cannot be written.
 int write_program_skeleton(std::span<const char* const> names);
 
 } // namespace bsq
