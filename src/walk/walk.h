@@ -98,7 +98,16 @@ void walk_events(TrackReader& reader, V& v, std::int16_t track, const Clock* clo
             reader.take(block, v.events(block, track));
         }
     } else {
-        [[maybe_unused]] TrackClock at{*clock};
+        // The clock's reader, for a visitor that wants the places alone:
+        // the others are walked without a clock (`clock` is null).
+        [[maybe_unused]] auto at = [clock] {
+            if constexpr (walk_detail::wants_place<V>) {
+                return TrackClock{*clock};
+            } else {
+                (void)clock;
+                return nullptr;
+            }
+        }();
         while (reader.next_unchecked(block)) {
             const std::uint8_t* bytes = block.first;
             const std::uint8_t* const end = bytes + std::size_t{block.count} * sizeof(EventWord);
