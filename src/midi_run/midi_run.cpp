@@ -384,10 +384,12 @@ struct Written {
 };
 
 Written convert_to_file(OpenedBsq& file, const MidiTarget& t, bool replace, const ProgramMap& map,
-                        const TrackChoice& choice, MemoryBudget& budget, LeftTemporaries& left) {
+                        const TrackChoice& choice, MemoryBudget& budget, LeftTemporaries& left,
+                        NamingTurns& turns) {
     Written w;
     w.out.through_dangling = replace;
     w.out.left = &left;
+    w.out.turns = &turns;
     std::optional<BudgetShare> share;
     Converted converted;
     convert(file, t.bseq, map, choice, budget, share, converted);
@@ -495,10 +497,11 @@ int write_side_by_side(std::vector<Source>& sources, const MidiRequest& request,
     std::vector<Written> written(jobs.size());
     MemoryBudget budget;
     LeftTemporaries left_behind;
+    NamingTurns turns;
     for_each_parallel(jobs.size(), [&](std::size_t i) {
         Source& source = sources[jobs[i].source];
         written[i] = convert_to_file(*source.file, source.targets[jobs[i].target], request.replace,
-                                     map, request.tracks, budget, left_behind);
+                                     map, request.tracks, budget, left_behind, turns);
         if (left[jobs[i].source].fetch_sub(1) == 1) {
             source.file.reset();
             progress_file_done(progress);
@@ -623,8 +626,13 @@ void keep_conversion_memory() {
 #ifdef __GLIBC__
     // The conversion of each BSEQ takes some megabytes and gives them back:
     // kept in the heap rather than returned to the system, they are not
-    // faulted in again for the next BSEQ of the same thread.
-    (void)mallopt(M_MMAP_THRESHOLD, 256 * 1024 * 1024);
+    // faulted in again for the next BSEQ of the same thread. Blocks of 1 MiB
+    // and more (the events and chunks of long tracks) come from the system
+    // and go back to it when freed: a thread's heap keeps what is freed at
+    // its top (up to 64 MiB each, which malloc_trim() does not give back),
+    // and ten large BSEQs converted on ten threads left that much on each,
+    // past the budget of the conversions side by side.
+    (void)mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
     (void)mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
     // A heap grows in steps of 16 MiB of address space, not of memory: pages
     // are only faulted in when first written. Each step changes the memory

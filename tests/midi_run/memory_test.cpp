@@ -117,6 +117,28 @@ TEST_F(Memory, RunningOutIsAMessageForEachBseqAndExitStatusOne) {
     EXPECT_EQ(r.out, "1920\n");
 }
 
+TEST_F(Memory, TheConversionsSideBySideStayWithinTheirBudget) {
+    // The bench's file of 4 MiB without END TRACK: its ten BSEQs make MIDI
+    // files of 86 to 110 MB, each conversion taking about twice that, so
+    // that they go two at a time, each on a thread of its own, within the
+    // budget of 512 MiB; what each thread keeps of its conversion once it
+    // has written its file must not add up past it. The peak resident
+    // memory of the run, as /usr/bin/time measures it. (Written to
+    // /dev/null, the conversions keep another pace, and what the threads
+    // kept stayed under the budget even when it was not counted.)
+    if (access("/usr/bin/time", X_OK) != 0) {
+        GTEST_SKIP() << "no /usr/bin/time (Debian: time)";
+    }
+    write("long.bsq", bsqb::long_no_end_file(4));
+    const Outcome r = run("mkdir out && /usr/bin/time -f %M -o peak \"$M\" -d out long.bsq && "
+                          "ls out | wc -l && cat peak && rm -r out");
+    ASSERT_EQ(r.err, "");
+    ASSERT_EQ(r.status, 0);
+    ASSERT_EQ(r.out.substr(0, 3), "10\n");
+    const long peak_kib = std::stol(r.out.substr(3));
+    EXPECT_LE(peak_kib, 512L * 1024) << peak_kib << " KiB at most resident";
+}
+
 TEST_F(Memory, OnlyTheTracksOfTheBseqsConvertedAreRead) {
     // BSEQs 0 and 4 end their tracks early in a file of 5 GiB, sparse but
     // for them; each is converted as from the file of them alone.
