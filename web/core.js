@@ -17,6 +17,11 @@ export async function startCore(createBsqCore) {
 const encoder = new TextEncoder();
 const decoder = new TextDecoder();
 
+// The slots of a list of tracks as the core's set of them: bit SLOT of each.
+function trackBits(slots) {
+  return slots.reduce((bits, slot) => (bits | (1 << slot)) >>> 0, 0);
+}
+
 class Core {
   constructor(module, messages) {
     this.module = module;
@@ -131,10 +136,13 @@ class Core {
     return this.bytes(this.module._bsqview_owner_classes(from, count), count);
   }
 
-  // BSEQ n's MIDI file, as bsq2mid -b N -o - writes it; empty when not used.
-  midi(n) {
-    const at = this.module._bsqview_midi(n);
-    return this.bytes(at, this.module._bsqview_midi_size());
+  // BSEQ n's MIDI file, as bsq2mid -b N -o - writes it: of the tracks that
+  // sound, or of the tracks of the slots `tracks` (CHORDS' slot among them
+  // for CHORDS), as bsq2mid -t LIST writes them; empty when not used.
+  midi(n, tracks) {
+    const m = this.module;
+    const at = tracks ? m._bsqview_midi_tracks(n, trackBits(tracks)) : m._bsqview_midi(n);
+    return this.bytes(at, m._bsqview_midi_size());
   }
 
   // The document bsq2json writes for the file, as bytes.

@@ -27,16 +27,17 @@ int usage_line(const ProgramTexts& program) {
 // a missing argument.
 int option_error(const CommandLine& line, int found) {
     const char* name = line.program.name;
-    const auto own = std::find_if(line.long_options.begin(), line.long_options.end(),
-                                  [](const LongOption& o) { return o.value == optopt; });
-    if (found == ':' && own != line.long_options.end()) {
-        (void)std::fprintf(stderr, "%s: --%s wants an argument\n", name, own->name);
+    const char* given = line.argv[optind - 1];
+    if (found == ':' && std::strncmp(given, "--", 2) == 0) {
+        (void)std::fprintf(stderr, "%s: %s wants an argument\n", name, given);
     } else if (found == ':') {
         (void)std::fprintf(stderr, "%s: -%c wants an argument\n", name, optopt);
     } else if (optopt == help_option || optopt == version_option) {
         (void)std::fprintf(stderr, "%s: %s takes no argument\n", name,
                            optopt == help_option ? "--help" : "--version");
-    } else if (own != line.long_options.end()) {
+    } else if (const auto own = std::find_if(line.long_options.begin(), line.long_options.end(),
+                                             [](const LongOption& o) { return o.value == optopt; });
+               own != line.long_options.end()) {
         (void)std::fprintf(stderr, "%s: --%s takes no argument\n", name, own->name);
     } else if (optopt != 0) {
         (void)std::fprintf(stderr, "%s: unknown option -%c\n", name, optopt);

@@ -314,10 +314,16 @@ struct NoteChunk {
 // One track's events, in file order: a note track's notes and channel
 // messages into its chunk; the tempos, settings and chords of any track
 // into `g`.
+// A note track left out of the set written gives the conductor its tempos,
+// settings and chords, and no chunk.
 [[gnu::flatten]] void pass_track(Conversion& c, Gathered& g, Workspace& w, TrackReader& events,
                                  std::int16_t slot, const BseqParams& params, const ProgramMap& map,
-                                 Keep keep) {
-    const bool notes_here = is_note_track(slot);
+                                 Keep keep, TrackSet written) {
+    const bool notes_here = is_note_track(slot) && has_track(written, slot);
+    const bool left_out_track = is_note_track(slot) && !notes_here;
+    if (left_out_track) {
+        c.left_out_tracks |= track_bit(slot);
+    }
     TrackClock at{c.clock};
     NoteChunk chunk(c, w, slot, params, map, notes_here);
     for (const TrackEvent& e : events) {
@@ -326,7 +332,9 @@ struct NoteChunk {
         if (gather_conductor_event(c, g, keep, e, d, tick, at, slot)) {
             continue;
         }
-        if (!notes_here || !chunk.add(e, d, tick, at, slot, map)) {
+        // Events with no MIDI meaning; a note track left out is counted as
+        // a track instead.
+        if (!left_out_track && (!notes_here || !chunk.add(e, d, tick, at, slot, map))) {
             ++c.left_out;
         }
     }
@@ -345,17 +353,41 @@ struct TrackPass {
     const BseqParams& params;
     const ProgramMap& map;
     Keep keep;
+    TrackSet tracks;
 
     // A note track that the directory lists, or one with events.
     bool track(std::int16_t slot) const {
         return c.too_long == no_slot && (s.events[slot] != 0 || is_note_track(slot));
     }
     void track_events(std::int16_t slot, TrackReader& events) {
-        pass_track(c, g, w, events, slot, params, map, keep);
+        pass_track(c, g, w, events, slot, params, map, keep, tracks);
     }
 };
 
 } // namespace
+
+bool track_sounds(const BseqParams& params, std::int16_t slot) {
+    if (slot == kbd_track) {
+        return params.keyboard_track_on != 0;
+    }
+    if (slot == chords_slot) {
+        return params.chord_track_on != 0;
+    }
+    const TrackControl* record = track_record(params, slot);
+    return record == nullptr || !track_status_silences(record->track_status);
+}
+
+TrackSet sounding_tracks(const BseqParams& params) {
+    TrackSet tracks = 0;
+    for (std::int16_t slot = 0; slot < tempo_track; ++slot) {
+        tracks |= track_sounds(params, slot) ? track_bit(slot) : 0;
+    }
+    return tracks | (track_sounds(params, chords_slot) ? track_bit(chords_slot) : 0);
+}
+
+TrackSet chosen_tracks(const TrackChoice& choice, const BseqParams& params) {
+    return choice.named ? choice.set : sounding_tracks(params);
+}
 
 std::uint8_t channel_of_slot(std::int16_t slot) {
     // KBD TRACK 1; slots 3..7 2..6; EXTRA TRACK 1..8 7, 8, 9, 11..15 (10 is
@@ -368,7 +400,7 @@ namespace {
 
 // The second pass: the chunks, made from the tracks as the survey found them.
 bool convert(const TrackSource& tracks, std::int16_t bseq, const BseqSurvey& s, Conversion& c,
-             Keep keep, const ProgramMap& map) {
+             Keep keep, const ProgramMap& map, TrackSet written) {
     const FixedRegions& regions = tracks.regions();
     c.clock = s.clock;
     const Clock& clock = c.clock;
@@ -408,11 +440,13 @@ bool convert(const TrackSource& tracks, std::int16_t bseq, const BseqSurvey& s, 
     Workspace w;
     std::size_t largest = 0;
     for (std::int16_t slot = 0; slot < tracks_per_bseq; ++slot) {
-        largest = is_note_track(slot) ? std::max(largest, s.chunk_events[slot]) : largest;
+        largest = is_note_track(slot) && has_track(written, slot)
+                      ? std::max(largest, s.chunk_events[slot])
+                      : largest;
     }
     w.make_room(largest);
 
-    TrackPass pass{c, g, w, s, params, map, keep};
+    TrackPass pass{c, g, w, s, params, map, keep, written};
     if (!walk_bseq_tracks(tracks, bseq, pass)) {
         return false;
     }
@@ -422,6 +456,10 @@ bool convert(const TrackSource& tracks, std::int16_t bseq, const BseqSurvey& s, 
     c.tracks.insert(c.tracks.begin(), track_chunk(g.conductor, conductor_head, w.scratch, c.texts));
     if (!c.tracks.front().fits()) {
         c.too_long = conductor_slot;
+        return true;
+    }
+    if (!has_track(written, chords_slot)) {
+        c.left_out_tracks |= g.chords.empty() ? 0 : track_bit(chords_slot);
         return true;
     }
     const std::size_t made = c.tracks.size();
@@ -437,12 +475,13 @@ bool convert(const TrackSource& tracks, std::int16_t bseq, const BseqSurvey& s, 
 
 } // namespace
 
-Conversion convert_bseq(const BsqFile& file, std::int16_t bseq, Keep keep, const ProgramMap& map) {
+Conversion convert_bseq(const BsqFile& file, std::int16_t bseq, Keep keep, const ProgramMap& map,
+                        TrackSet written) {
     const TrackSource tracks(file);
     BseqSurvey s;
     (void)survey(tracks, bseq, s); // a file in memory reads without fail
     Conversion c;
-    (void)convert(tracks, bseq, s, c, keep, map);
+    (void)convert(tracks, bseq, s, c, keep, map, written);
     return c;
 }
 
@@ -451,15 +490,15 @@ bool survey_bseq(Input& in, const FixedRegions& regions, std::int16_t bseq, Bseq
 }
 
 bool convert_bseq(Input& in, const FixedRegions& regions, std::int16_t bseq, const BseqSurvey& s,
-                  Conversion& c, Keep keep, const ProgramMap& map) {
-    return convert(TrackSource(in, regions), bseq, s, c, keep, map);
+                  Conversion& c, Keep keep, const ProgramMap& map, TrackSet written) {
+    return convert(TrackSource(in, regions), bseq, s, c, keep, map, written);
 }
 
-std::int16_t chunk_past_limit(const BseqSurvey& s) {
+std::int16_t chunk_past_limit(const BseqSurvey& s, TrackSet written) {
     // A chunk's data: its events, and its end of track of at least 4 bytes.
     constexpr std::uint64_t end_of_track = 4;
     for (std::int16_t slot = 0; slot < tracks_per_bseq; ++slot) {
-        if (s.least_bytes[slot] + end_of_track > smf_chunk_most) {
+        if (has_track(written, slot) && s.least_bytes[slot] + end_of_track > smf_chunk_most) {
             return slot;
         }
     }

@@ -328,7 +328,6 @@ void write_record(Row& row, const bsq::TrackControl* record) {
         row.null<"pan">();
         row.null<"pan_value">();
         row.null<"status">();
-        row.boolean<"muted">(false);
         return;
     }
     row.number<"volume">(static_cast<std::uint32_t>(bsq::stored_value(*record, f::volume)));
@@ -337,7 +336,6 @@ void write_record(Row& row, const bsq::TrackControl* record) {
     row.number_or_null<"pan_value">(bsq::pan_value(record->pan));
     const bsq::ShortText status = bsq::shown_text(*record, f::track_status);
     put_short<"status">(row, status);
-    row.boolean<"muted">(bsq::track_status_silences(record->track_status));
 }
 
 // A BSEQ's tracks as bsq2mid writes them (bsqview_mixer() gives the form),
@@ -359,6 +357,7 @@ void write_mixer(bsq::Output& out, const bsq::Conversion& c, const bsq::BseqPara
             row.number<"channel">(start.channel + 1U);
             write_program(row, chords ? -1 : bsq::start_program(params, start.slot));
             write_record(row, chords ? nullptr : bsq::track_record(params, start.slot));
+            row.boolean<"muted">(!bsq::track_sounds(params, start.slot));
             row.number<"notes">(notes[static_cast<std::size_t>(start.slot)]);
         }
     }
@@ -791,11 +790,16 @@ BSQVIEW_EXPORT const char* bsqview_listed_tracks() {
 }
 
 BSQVIEW_EXPORT const unsigned char* bsqview_midi(int n) {
+    return placeable(n) ? bsqview_midi_tracks(n, bsq::sounding_tracks(opened.file->params[n]))
+                        : bsqview_midi_tracks(n, 0);
+}
+
+BSQVIEW_EXPORT const unsigned char* bsqview_midi_tracks(int n, std::uint32_t tracks) {
     opened.midi.clear();
     if (placeable(n)) {
         // As bsq2mid writes a BSEQ to standard output.
         const bsq::Conversion c = bsq::convert_bseq(*opened.file, static_cast<std::int16_t>(n),
-                                                    bsq::Keep::midi, opened.map);
+                                                    bsq::Keep::midi, opened.map, tracks);
         opened.midi = bsq::smf_file(bsq::ticks_per_quarter, c.tracks);
     }
     return opened.midi.data();

@@ -58,12 +58,15 @@ int bsqview_chords_slot();
 const char* bsqview_listed_tracks();
 
 // BSEQ n's Standard MIDI File, the bytes that bsq2mid -b N -o - writes
-// (with -m MAP once bsqview_map() has read a map): bsqview_midi_size()
-// bytes; none when BSEQ n is not used.
+// (with -m MAP once bsqview_map() has read a map), of the tracks that sound:
+// bsqview_midi_size() bytes; none when BSEQ n is not used. Of the tracks
+// `tracks` instead (bit SLOT of each, bit bsqview_chords_slot() of CHORDS),
+// the bytes of bsq2mid -t LIST -b N -o -.
 const unsigned char* bsqview_midi(int n);
+const unsigned char* bsqview_midi_tracks(int n, std::uint32_t tracks);
 std::size_t bsqview_midi_size();
 
-// BSEQ n's tracks as bsq2mid writes them, one a chunk of notes, CHORDS last
+// BSEQ n's tracks as bsq2mid -a writes them, one a chunk of notes, CHORDS last
 // when it has one, as JSON, or "null" when BSEQ n is not used:
 //   [{"slot", "name", "channel", "program", "gm", "volume", "volume_value",
 //     "pan", "pan_value", "status", "muted", "notes"}, ...]
@@ -76,8 +79,10 @@ std::size_t bsqview_midi_size();
 // From the record of EXTRA TRACK k: "volume" its byte and "volume_value"
 // what controller 7 gets of it (null for none), "pan" and "status" the
 // listing's words and "pan_value" what controller 10 gets (null for none),
-// "muted" when its status is MUTE or OFF; null and false for a track
-// without a record. "notes": how many notes bsq2mid places in its chunk.
+// "muted" when the BSEQ's settings silence it, as bsq2mid leaves it out by
+// default: EXTRA TRACK k whose status is MUTE or OFF, KBD TRACK when
+// keyboard_track_on is 0, CHORDS when chord_track_on is 0; the record's
+// fields null for a track without one. "notes": how many notes bsq2mid places in its chunk.
 const char* bsqview_mixer(int n);
 
 // Reads `size` bytes of text as the program map `name`, as bsq2mid -m NAME

@@ -96,17 +96,18 @@ TEST_F(Memory, RunningOutIsAMessageForEachBseqAndExitStatusOne) {
         all += "big.bsq: BSEQ " + std::to_string(bseq) + ": Cannot allocate memory\n";
     }
     expect_cases({
-        {(std::string(limit) + "\"$M\" -d out big.bsq").c_str(), "", all, 1},
-        {(std::string(limit) + "\"$M\" -b 3 -o - big.bsq").c_str(), "",
+        {(std::string(limit) + "\"$M\" -a -d out big.bsq").c_str(), "", all, 1},
+        {(std::string(limit) + "\"$M\" -a -b 3 -o - big.bsq").c_str(), "",
          "big.bsq: BSEQ 3: Cannot allocate memory\n", 1},
-        {(std::string(limit) + "\"$M\" -b 3 -o out/three.mid big.bsq").c_str(), "",
+        {(std::string(limit) + "\"$M\" -a -b 3 -o out/three.mid big.bsq").c_str(), "",
          "big.bsq: BSEQ 3: Cannot allocate memory\n", 1},
     });
     // Nothing written, not even a temporary file.
     EXPECT_EQ(files_in("out"), "");
     // Without the limit the same file converts.
-    const Outcome r = run("\"$M\" -b 3 -o out/three.mid big.bsq && midicsv out/three.mid | grep -c "
-                          "Note_on_c");
+    const Outcome r =
+        run("\"$M\" -a -b 3 -o out/three.mid big.bsq && midicsv out/three.mid | grep -c "
+            "Note_on_c");
     EXPECT_EQ(r.err, "");
     // The notes at the start of BSEQ 3's to BSEQ 9's tracks, and those
     // after, all in one bar: those of one pitch and tick are one note, and
