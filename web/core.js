@@ -1,17 +1,31 @@
 // The core's wrapper: the project's C++ in WebAssembly (createBsqCore, from
-// the script the build puts before this one) behind plain calls. It is the
+// the script the build puts before this one, and its WebAssembly gzipped as
+// base64 in the page's data block) behind plain calls. It is the
 // one module that knows the entry's functions (src/page_api/bsqview.h); what it
 // gives back is copied out of the module's memory, which the next call may
 // reuse.
 
-// Waits for the core made by `createBsqCore` and wraps it.
-export async function startCore(createBsqCore) {
+import {gunzipSync} from 'fflate';
+
+// Unpacks the core's WebAssembly, `packed` (gzip as base64), hands it to
+// `createBsqCore`, waits for the core and wraps it.
+export async function startCore(createBsqCore, packed) {
   const messages = [];
   const module = await createBsqCore({
+    wasmBinary: gunzipSync(base64Bytes(packed)),
     print: () => {},
     printErr: (line) => messages.push(line),
   });
   return new Core(module, messages);
+}
+
+function base64Bytes(text) {
+  const binary = atob(text);
+  const bytes = new Uint8Array(binary.length);
+  for (let i = 0; i < binary.length; i++) {
+    bytes[i] = binary.charCodeAt(i);
+  }
+  return bytes;
 }
 
 const encoder = new TextEncoder();

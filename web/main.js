@@ -29,7 +29,7 @@ const page = {
   lineHeight:
       parseFloat(getComputedStyle(document.documentElement).getPropertyValue('--line')) || 16,
 };
-page.coreReady = startCore(window.createBsqCore).then((core) => {
+page.coreReady = startCore(window.createBsqCore, page.$('core-wasm').textContent).then((core) => {
   page.state.core = core;
   return core;
 });

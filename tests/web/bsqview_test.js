@@ -1662,11 +1662,8 @@ test('the page stays under 400 KB', () => {
 });
 
 test('nothing leaves the page, and nothing fails in it', async () => {
-  // The page itself, and the core's WebAssembly from a data: URL in it;
-  // the files it saves are no requests.
-  assert.deepEqual(
-      requests.filter(
-          (url) => url !== page_url && !url.startsWith('data:application/octet-stream;base64,')),
-      []);
+  // The page itself alone: its core's WebAssembly is unpacked from the page,
+  // not loaded, and the files it saves are no requests.
+  assert.deepEqual(requests.filter((url) => url !== page_url), []);
   assert.deepEqual(page_errors, []);
 });
