@@ -58,7 +58,12 @@ bsqb::Image overlaps_image() {
     image.params[0]
         .name("Overlaps")
         .byte(bsqb::field::tempo, 90)
-        .byte(bsqb::field::beat, four_four);
+        .byte(bsqb::field::beat, four_four)
+        .byte(bsqb::field::keyboard_track_on, 1)
+        .byte(bsqb::field::chord_track_on, 1)
+        // TRACK 1 CONTROL DATA: INT, so that EXTRA TRACK 1 sounds.
+        .byte(bsqb::field::track_control(0) + bsqb::field::tc_track_status, 1);
+    image.params[3].byte(bsqb::field::keyboard_track_on, 1);
     auto& tracks = image.tracks[0];
     tracks[bsqb::kbd_track] = {
         bsqb::note(0, 60, 100, 96),   // C4, and again before it ends
@@ -111,7 +116,9 @@ bsqb::Image mixer_image() {
     params.name("Mixer")
         .byte(bsqb::field::tempo, 90)
         .byte(bsqb::field::beat, four_four)
-        .word(bsqb::field::kbd1, 0x004A); // B23
+        .word(bsqb::field::kbd1, 0x004A) // B23
+        .byte(bsqb::field::keyboard_track_on, 1)
+        .byte(bsqb::field::chord_track_on, 1);
     // EXTRA TRACK 1: Dr1 (0x200), volume 100, pan L08 (code 7), INT
     set_record(params, 1, 0x0200, 100, 7, 1);
     // EXTRA TRACK 2: A11, volume 90, pan R15 (code 30), MUTE (bit 2)
@@ -154,7 +161,11 @@ bsqb::Image mixer_image() {
 bsqb::Image drums_image() {
     bsqb::Image image;
     // 240 BPM: a bar of 4/4 a second.
-    image.params[0].name("Drums").byte(bsqb::field::tempo, 210).byte(bsqb::field::beat, four_four);
+    image.params[0]
+        .name("Drums")
+        .byte(bsqb::field::tempo, 210)
+        .byte(bsqb::field::beat, four_four)
+        .byte(bsqb::field::keyboard_track_on, 1);
     // TRACK 1 CONTROL DATA: EXTRA TRACK 1 plays the drum kit Dr1 (0x200),
     // volume 100, pan CNT (code 15), INT, so that it sounds: a record of
     // zeros is volume 0 and OFF.

@@ -494,8 +494,9 @@ def check_events(bsq2json, path):
 
 def midi_records(bsq2mid, path, bseq):
     """midicsv's records of bsq2mid's file of a BSEQ, each as a list of its
-    fields, the track and the tick as numbers."""
-    mid = run([bsq2mid, "-b", str(bseq), "-o", "-", path])
+    fields, the track and the tick as numbers: of every track (-a), so
+    that each note the document holds has its note-on."""
+    mid = run([bsq2mid, "-a", "-b", str(bseq), "-o", "-", path])
     done = subprocess.run(["midicsv"], input=mid, capture_output=True, check=False)
     if done.returncode != 0:
         fault(f"{path}: BSEQ {bseq}: midicsv: {done.stderr.decode(errors='replace')}")

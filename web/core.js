@@ -1,21 +1,40 @@
 // The core's wrapper: the project's C++ in WebAssembly (createBsqCore, from
-// the script the build puts before this one) behind plain calls. It is the
+// the script the build puts before this one, and its WebAssembly gzipped as
+// base64 in the page's data block) behind plain calls. It is the
 // one module that knows the entry's functions (src/page_api/bsqview.h); what it
 // gives back is copied out of the module's memory, which the next call may
 // reuse.
 
-// Waits for the core made by `createBsqCore` and wraps it.
-export async function startCore(createBsqCore) {
+import {gunzipSync} from 'fflate';
+
+// Unpacks the core's WebAssembly, `packed` (gzip as base64), hands it to
+// `createBsqCore`, waits for the core and wraps it.
+export async function startCore(createBsqCore, packed) {
   const messages = [];
   const module = await createBsqCore({
+    wasmBinary: gunzipSync(base64Bytes(packed)),
     print: () => {},
     printErr: (line) => messages.push(line),
   });
   return new Core(module, messages);
 }
 
+function base64Bytes(text) {
+  const binary = atob(text);
+  const bytes = new Uint8Array(binary.length);
+  for (let i = 0; i < binary.length; i++) {
+    bytes[i] = binary.charCodeAt(i);
+  }
+  return bytes;
+}
+
 const encoder = new TextEncoder();
 const decoder = new TextDecoder();
+
+// The slots of a list of tracks as the core's set of them: bit SLOT of each.
+function trackBits(slots) {
+  return slots.reduce((bits, slot) => (bits | (1 << slot)) >>> 0, 0);
+}
 
 class Core {
   constructor(module, messages) {
@@ -64,6 +83,7 @@ class Core {
       bseqs: JSON.parse(this.text(m._bsqview_bseqs())),
       midiFiles: JSON.parse(this.text(m._bsqview_midi_files())),
       stem: this.text(m._bsqview_stem()),
+      bytes,
     };
   }
 
@@ -99,6 +119,16 @@ class Core {
   // reads it. Yields the lines bsq2mid tells on standard error for it, one a line that cannot be
   // read: none when the map was read and is in use; else the map in use stays.
   map(text, name) {
+    return this.readText(this.module._bsqview_map, text, name);
+  }
+
+  // Reads `text` as the names file `name`, as the tools' --names NAME reads it; yields its
+  // messages, as map() does.
+  names(text, name) {
+    return this.readText(this.module._bsqview_names, text, name);
+  }
+
+  readText(read, text, name) {
     const m = this.module;
     const bytes = typeof text === 'string' ? encoder.encode(text) : new Uint8Array(text);
     const encodedName = encoder.encode(name + '\0');
@@ -112,16 +142,30 @@ class Core {
     m.HEAPU8.set(bytes, textAt);
     m.HEAPU8.set(encodedName, nameAt);
     const before = this.messages.length;
-    m._bsqview_map(textAt, bytes.length, nameAt);
+    read(textAt, bytes.length, nameAt);
     m._free(textAt);
     m._free(nameAt);
     return this.messages.splice(before);
   }
 
-  // BSEQ n's MIDI file, as bsq2mid -b N -o - writes it; empty when not used.
-  midi(n) {
-    const at = this.module._bsqview_midi(n);
-    return this.bytes(at, this.module._bsqview_midi_size());
+  // What owns the byte at file offset `at` (src/page_api/bsqview.h, bsqview_owner()); null past
+  // the end.
+  owner(at) {
+    return JSON.parse(this.text(this.module._bsqview_owner(at)));
+  }
+
+  // The owners' classes of `count` bytes from `from` on (bsqview_owner_classes()).
+  ownerClasses(from, count) {
+    return this.bytes(this.module._bsqview_owner_classes(from, count), count);
+  }
+
+  // BSEQ n's MIDI file, as bsq2mid -b N -o - writes it: of the tracks that
+  // sound, or of the tracks of the slots `tracks` (CHORDS' slot among them
+  // for CHORDS), as bsq2mid -t LIST writes them; empty when not used.
+  midi(n, tracks) {
+    const m = this.module;
+    const at = tracks ? m._bsqview_midi_tracks(n, trackBits(tracks)) : m._bsqview_midi(n);
+    return this.bytes(at, m._bsqview_midi_size());
   }
 
   // The document bsq2json writes for the file, as bytes.

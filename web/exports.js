@@ -2,6 +2,8 @@
 // the opened file, each made by the core (so byte for byte theirs), with
 // the name the tool gives it, and saved as a download.
 //   MIDI      BSEQ n: bsq2mid -b N -o - FILE, as STEM-N.mid
+//   Heard     BSEQ n's tracks that sound now: bsq2mid -t LIST -b N -o -
+//             FILE, as STEM-N-heard.mid
 //   All MIDI  every used BSEQ's STEM-N.mid, as bsq2mid -d names them, in
 //             STEM-midi.zip
 //   JSON      bsq2json FILE, as STEM.json
@@ -24,6 +26,13 @@ export function takeOut(core, opened, zipSync, index) {
     midi(n) {
       const file = midiFile(n);
       return file ? {name: file.name, type: 'audio/midi', bytes: core.midi(n)} : null;
+    },
+    // BSEQ n's file of the tracks of the slots `tracks`, or null when n is
+    // not used.
+    heard(n, tracks) {
+      return midiFile(n) ?
+          {name: `${stem}-${n}-heard.mid`, type: 'audio/midi', bytes: core.midi(n, tracks)} :
+          null;
     },
     // Every used BSEQ's file in one zip; null when none is used.
     allMidi() {

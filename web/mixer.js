@@ -6,8 +6,9 @@
 // Controller 7's value where a track sets none: General MIDI's own.
 const defaultVolume = 100;
 
-// The switches of a BSEQ's rows: a track whose record's status is MUTE or
-// OFF starts muted; none is soloed.
+// The switches of a BSEQ's rows: a track that its BSEQ's settings silence,
+// which bsq2mid leaves out by default, starts muted (the core's "muted");
+// none is soloed.
 export function startMix(rows) {
   return new Map(rows.map((row) => [row.slot, {mute: row.muted, solo: false}]));
 }
@@ -20,6 +21,26 @@ export function audible(mix, slot) {
   }
   const anySolo = [...mix.values()].some((s) => s.solo);
   return anySolo ? own.solo : !own.mute;
+}
+
+// The tracks that sound, by slot, in the rows' order.
+export function heardSlots(rows, mix) {
+  return rows.map((row) => row.slot).filter((slot) => audible(mix, slot));
+}
+
+// A word of a command line as a POSIX shell reads it back.
+function shellWord(word) {
+  return /^[\w.,/+-]+$/.test(word) ? word : `'${word.replaceAll('\'', '\'\\\'\'')}'`;
+}
+
+// The bsq2mid command that writes the MIDI file of the tracks `slots` of
+// BSEQ n of the file `name` to `output`, with the map `map` when one is
+// used: -t's list names CHORDS (of the slot `chordsSlot`) `chords`, the
+// others by their slots.
+export function tracksCommand({slots, chordsSlot, n, name, output, map}) {
+  const list = slots.map((slot) => (slot === chordsSlot ? 'chords' : String(slot))).join(',');
+  const mapPart = map ? ` -m ${shellWord(map)}` : '';
+  return `bsq2mid${mapPart} -t ${list} -b ${n} -o ${shellWord(output)} ${shellWord(name)}`;
 }
 
 // The tracks that do not sound, by slot.

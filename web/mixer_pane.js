@@ -4,7 +4,8 @@
 // the program map it reads (Load map..., No map), which the MIDI files, the
 // roll's channels and the mixer follow.
 
-import {audible, gmText, playerMix, silentSlots} from './mixer.js';
+import {save} from './exports.js';
+import {audible, gmText, heardSlots, playerMix, silentSlots, tracksCommand} from './mixer.js';
 import {channelText, channelTitle, forgetPlacing, mixOf, shownMix, shownMixerRows, shownRoll, trackChannels} from './page_state.js';
 
 function cell(text, className = '') {
@@ -116,6 +117,9 @@ export function wireMixer(page) {
             'aria-pressed', String(own[button.classList.contains('mute') ? 'mute' : 'solo']));
       }
     }
+    const now = heard();
+    $('save-heard').disabled = !now || now.slots.length === 0;
+    $('heard-command').textContent = now && now.slots.length ? now.command : '';
     const view = page.roll.view;
     view.dimmed = new Set(silentSlots(mix));
     view.drawSoon();
@@ -158,6 +162,28 @@ export function wireMixer(page) {
     return messages;
   }
 
+  // What Save what I hear saves of the shown BSEQ: its tracks that sound
+  // now, with mute and solo applied, the file's name and the bsq2mid
+  // command that writes the same bytes; null when no BSEQ is shown.
+  function heard() {
+    const rows = shownMixerRows(state);
+    if (!rows || !state.opened) {
+      return null;
+    }
+    const slots = heardSlots(rows, shownMix(state));
+    const n = state.shown;
+    const output = `${state.opened.stem}-${n}-heard.mid`;
+    const command = tracksCommand({
+      slots,
+      chordsSlot: state.core.chordsSlot,
+      n,
+      name: state.opened.name,
+      output,
+      map: state.map ? state.map.name : '',
+    });
+    return {slots, output, command};
+  }
+
   // The shown BSEQ's rows, each with its switches and whether it sounds.
   function rows() {
     const mix = shownMix(state);
@@ -180,6 +206,13 @@ export function wireMixer(page) {
     }
   });
   $('no-map').addEventListener('click', () => loadMap('', 'MAP'));
+  $('save-heard').addEventListener('click', () => {
+    const now = heard();
+    const file = now && now.slots.length ? state.files.heard(state.shown, now.slots) : null;
+    if (file) {
+      save(document, file);
+    }
+  });
 
-  return {fill, apply, setSwitch, loadMap, rows};
+  return {fill, apply, setSwitch, loadMap, rows, heard};
 }

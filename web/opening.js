@@ -50,6 +50,7 @@ export function wireOpening(page) {
     showMessage();
     page.split.apply();
     page.listing.show(state.index);
+    page.hex.show();
     page.search.reset();
     page.chooser.fill();
     page.saving.enable();
@@ -75,10 +76,11 @@ export function wireOpening(page) {
     return {status: 1, message: text};
   }
 
-  // The message area: the file's message, then the last bad map's.
+  // The message area: the file's message, then the last bad map's and names file's.
   function showMessage() {
     const text = [
-      state.opened ? state.opened.message : '', state.mapMessage, state.saveMessage
+      state.opened ? state.opened.message : '', state.mapMessage, state.namesMessage,
+      state.saveMessage
     ].filter(Boolean).join('\n');
     $('message').hidden = text === '';
     $('message').textContent = text;

@@ -40,8 +40,14 @@ export function scriptApi(page) {
       const data = rollOf(state, n);
       return data ? data.notes.map(({index, ...note}) => note) : [];
     },
-    // BSEQ n's MIDI file, bsq2mid -b N -o -'s bytes: none when not used.
-    midi: (n) => (core() && state.opened ? core().midi(n) : new Uint8Array(0)),
+    // BSEQ n's MIDI file, bsq2mid -b N -o -'s bytes: none when not used;
+    // with {tracks: [slot, ...]} of those tracks alone (CHORDS by its slot),
+    // bsq2mid -t LIST -b N -o -'s.
+    midi: (n, {tracks} = {}) =>
+        (core() && state.opened ? core().midi(n, tracks) : new Uint8Array(0)),
+    // What Save what I hear saves of the shown BSEQ: the slots that sound
+    // now, the file's name and the bsq2mid command that writes its bytes.
+    heard: () => page.mixer.heard(),
     // Every used BSEQ's file, STEM-N.mid, in one zip; null when none is used.
     zip: () => {
       const file = state.files && state.files.allMidi();

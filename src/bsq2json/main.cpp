@@ -10,6 +10,7 @@
 #include "cli/program_output.h"
 #include "document/document.h"
 #include "io/input.h"
+#include "ksy/ksy.h"
 #include "output/output.h"
 
 #include <cstdio>
@@ -24,12 +25,16 @@ constexpr bsq::ProgramTexts program = {
     .help = "Writes the content of the BSQ file FILE as one JSON document.\n"
             "\n"
             "  -o PATH     write the document to PATH (- for standard output)\n"
+            "  --ksy [--names FILE]  write the format's Kaitai Struct description instead\n"
             "  --help      show this help and exit\n"
             "  --version   show the version and exit\n"};
 
 } // namespace
 
 int main(int argc, char** argv) {
+    if (const int status = bsq::ksy_command(argc, argv); status >= 0) {
+        return status;
+    }
     bsq::CommandLine line{program, argc, argv};
     std::string out_path = "-";
     while (const int option = bsq::next_option(line, "o:")) {

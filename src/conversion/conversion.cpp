@@ -198,87 +198,98 @@ void check_length(Conversion& c, std::int16_t slot) {
     }
 }
 
-// One track's events, in file order: a note track's notes and channel
-// messages into its chunk; the tempos, settings and chords of any track
-// into `g`.
-[[gnu::flatten]] void pass_track(Conversion& c, Gathered& g, Workspace& w, TrackReader& events,
-                                 std::int16_t slot, const BseqParams& params, const ProgramMap& map,
-                                 Keep keep) {
-    const bool notes_here = is_note_track(slot);
-    TrackClock at{c.clock};
-    std::vector<SmfEvent>& midi = w.events;
-    midi.clear();
-    midi.push_back(track_name_event(0, add_text(c.texts, slot_name(slot))));
-    TrackSound sound{channel_of_slot(slot), false};
-    if (notes_here) {
-        sound = start_track(midi, params, slot, sound.own_channel, map);
+// A tempo, setting or chord event of any track, on the conductor track and
+// among the marks (a chord also among the chords that CHORDS sounds); false
+// for an event of another kind. BAR and END TRACK events make nothing.
+bool gather_conductor_event(Conversion& c, Gathered& g, Keep keep, const TrackEvent& e,
+                            const DecodedEvent& d, std::uint32_t tick, const TrackClock& at,
+                            std::int16_t slot) {
+    switch (d.kind) {
+    case EventKind::tempo:
+        g.conductor.push_back(
+            tempo(tick, microseconds_per_minute / static_cast<std::uint32_t>(d.bpm)));
+        add_mark(c, keep,
+                 {ConductorMark::Kind::tempo, tick, static_cast<std::uint32_t>(d.bpm), no_text,
+                  e.offset});
+        return true;
+    case EventKind::bar:
+    case EventKind::end_track: return true;
+    case EventKind::setting:
+    case EventKind::chord: {
+        const bool setting = d.kind == EventKind::setting;
+        const SmfText text = listing_text(g.line, c.texts, e.word, slot);
+        g.conductor.push_back(setting ? text_event(tick, text) : marker(tick, text));
+        add_mark(c, keep,
+                 {setting ? ConductorMark::Kind::setting : ConductorMark::Kind::chord, tick, 0,
+                  text, e.offset});
+        if (!setting) {
+            g.chords.push_back(
+                {tick, at.bar_end(), e.offset, d.chord_type, d.root, d.bass, d.tensions});
+        }
+        return true;
     }
-    const std::uint8_t start_channel = sound.channel();
-    Sustain sustain;
-    const std::size_t head = midi.size();
-    NotePlacer placer(w.notes, w.offs, w.events);
-    for (const TrackEvent& e : events) {
-        const DecodedEvent d = decode_event(e.word, slot);
-        const std::uint32_t tick = at.tick_of(d);
-        switch (d.kind) {
-        case EventKind::tempo:
-            g.conductor.push_back(
-                tempo(tick, microseconds_per_minute / static_cast<std::uint32_t>(d.bpm)));
-            add_mark(c, keep,
-                     {ConductorMark::Kind::tempo, tick, static_cast<std::uint32_t>(d.bpm), no_text,
-                      e.offset});
-            continue;
-        case EventKind::bar:
-        case EventKind::end_track: continue;
-        case EventKind::setting:
-        case EventKind::chord: {
-            const bool setting = d.kind == EventKind::setting;
-            const SmfText text = listing_text(g.line, c.texts, e.word, slot);
-            g.conductor.push_back(setting ? text_event(tick, text) : marker(tick, text));
-            add_mark(c, keep,
-                     {setting ? ConductorMark::Kind::setting : ConductorMark::Kind::chord, tick, 0,
-                      text, e.offset});
-            if (!setting) {
-                g.chords.push_back(
-                    {tick, at.bar_end(), e.offset, d.chord_type, d.root, d.bass, d.tensions});
-            }
-            continue;
+    default: return false;
+    }
+}
+
+// A note track's chunk while its events are read: its name and the
+// settings of its start, then its notes and channel messages in file order.
+struct NoteChunk {
+    std::vector<SmfEvent>& midi;
+    TrackSound sound;
+    std::uint8_t start_channel;
+    std::size_t head; // the first event made from the track's events
+    Sustain sustain{};
+    NotePlacer placer;
+
+    NoteChunk(Conversion& c, Workspace& w, std::int16_t slot, const BseqParams& params,
+              const ProgramMap& map, bool notes_here)
+        : midi(w.events), sound{channel_of_slot(slot), false}, start_channel(0), head(0),
+          placer(w.notes, w.offs, w.events) {
+        midi.clear();
+        midi.push_back(track_name_event(0, add_text(c.texts, std::string(slot_name(slot).view()))));
+        if (notes_here) {
+            sound = start_track(midi, params, slot, sound.own_channel, map);
         }
-        default: break;
-        }
-        if (!notes_here) {
-            ++c.left_out;
-            continue;
-        }
+        start_channel = sound.channel();
+        head = midi.size();
+    }
+
+    // A note, program, bend, aftertouch or controller event; false for one
+    // that makes nothing (a controller past MIDI's, an unknown event).
+    bool add(const TrackEvent& e, const DecodedEvent& d, std::uint32_t tick, const TrackClock& at,
+             std::int16_t slot, const ProgramMap& map) {
         const std::uint8_t channel = sound.channel();
         switch (d.kind) {
         case EventKind::note:
             placer.place(d, at, tick,
                          {slot, channel, d.note,
                           static_cast<std::uint8_t>(std::max(1, int{d.velocity})), 0, 0, e.offset});
-            break;
-        case EventKind::program: change_program(sound, midi, tick, d.program, map); break;
+            return true;
+        case EventKind::program: change_program(sound, midi, tick, d.program, map); return true;
         case EventKind::bend:
             midi.push_back(pitch_bend(tick, channel, static_cast<std::uint16_t>(d.bend + 8192)));
-            break;
+            return true;
         case EventKind::aftertouch:
             midi.push_back(channel_pressure(
                 tick, channel, static_cast<std::uint8_t>(std::clamp<int>(d.aftertouch, 0, 127))));
-            break;
+            return true;
         case EventKind::controller:
-            if (writes_controller(d)) {
-                midi.push_back(control_change(tick, channel, d.controller, d.value));
-                if (d.controller == sustain_controller) {
-                    sustain.note(tick, channel, d.value);
-                }
-            } else {
-                ++c.left_out;
+            if (!writes_controller(d)) {
+                return false;
             }
-            break;
-        default: ++c.left_out; break; // unknown
+            midi.push_back(control_change(tick, channel, d.controller, d.value));
+            if (d.controller == sustain_controller) {
+                sustain.note(tick, channel, d.value);
+            }
+            return true;
+        default: return false; // unknown
         }
     }
-    if (notes_here) {
+
+    // The chunk, made: its notes separated where they overlap, its events
+    // in tick order, a pedal still down at its end let go.
+    void finish(Conversion& c, Workspace& w, std::int16_t slot, Keep keep) {
         const NoteOverlaps overlaps = separate_notes(w.notes, w.offs, midi, w.overlaps);
         c.shortened += overlaps.shortened;
         c.merged += overlaps.merged;
@@ -298,6 +309,38 @@ void check_length(Conversion& c, std::int16_t slot) {
             c.starts.push_back({slot, start_channel});
         }
     }
+};
+
+// One track's events, in file order: a note track's notes and channel
+// messages into its chunk; the tempos, settings and chords of any track
+// into `g`.
+// A note track left out of the set written gives the conductor its tempos,
+// settings and chords, and no chunk.
+[[gnu::flatten]] void pass_track(Conversion& c, Gathered& g, Workspace& w, TrackReader& events,
+                                 std::int16_t slot, const BseqParams& params, const ProgramMap& map,
+                                 Keep keep, TrackSet written) {
+    const bool notes_here = is_note_track(slot) && has_track(written, slot);
+    const bool left_out_track = is_note_track(slot) && !notes_here;
+    if (left_out_track) {
+        c.left_out_tracks |= track_bit(slot);
+    }
+    TrackClock at{c.clock};
+    NoteChunk chunk(c, w, slot, params, map, notes_here);
+    for (const TrackEvent& e : events) {
+        const DecodedEvent d = decode_event(e.word, slot);
+        const std::uint32_t tick = at.tick_of(d);
+        if (gather_conductor_event(c, g, keep, e, d, tick, at, slot)) {
+            continue;
+        }
+        // Events with no MIDI meaning; a note track left out is counted as
+        // a track instead.
+        if (!left_out_track && (!notes_here || !chunk.add(e, d, tick, at, slot, map))) {
+            ++c.left_out;
+        }
+    }
+    if (notes_here) {
+        chunk.finish(c, w, slot, keep);
+    }
 }
 
 // The second pass, track by track: the chunks, made from the tracks that
@@ -310,21 +353,40 @@ struct TrackPass {
     const BseqParams& params;
     const ProgramMap& map;
     Keep keep;
+    TrackSet tracks;
 
     // A note track that the directory lists, or one with events.
     bool track(std::int16_t slot) const {
         return c.too_long == no_slot && (s.events[slot] != 0 || is_note_track(slot));
     }
     void track_events(std::int16_t slot, TrackReader& events) {
-        pass_track(c, g, w, events, slot, params, map, keep);
+        pass_track(c, g, w, events, slot, params, map, keep, tracks);
     }
 };
 
 } // namespace
 
-std::string slot_name(std::int16_t slot) {
-    const std::string name = track_name(slot);
-    return slot >= 3 && slot <= 7 ? name + " " + std::to_string(slot) : name;
+bool track_sounds(const BseqParams& params, std::int16_t slot) {
+    if (slot == kbd_track) {
+        return params.keyboard_track_on != 0;
+    }
+    if (slot == chords_slot) {
+        return params.chord_track_on != 0;
+    }
+    const TrackControl* record = track_record(params, slot);
+    return record == nullptr || !track_status_silences(record->track_status);
+}
+
+TrackSet sounding_tracks(const BseqParams& params) {
+    TrackSet tracks = 0;
+    for (std::int16_t slot = 0; slot < tempo_track; ++slot) {
+        tracks |= track_sounds(params, slot) ? track_bit(slot) : 0;
+    }
+    return tracks | (track_sounds(params, chords_slot) ? track_bit(chords_slot) : 0);
+}
+
+TrackSet chosen_tracks(const TrackChoice& choice, const BseqParams& params) {
+    return choice.named ? choice.set : sounding_tracks(params);
 }
 
 std::uint8_t channel_of_slot(std::int16_t slot) {
@@ -338,7 +400,7 @@ namespace {
 
 // The second pass: the chunks, made from the tracks as the survey found them.
 bool convert(const TrackSource& tracks, std::int16_t bseq, const BseqSurvey& s, Conversion& c,
-             Keep keep, const ProgramMap& map) {
+             Keep keep, const ProgramMap& map, TrackSet written) {
     const FixedRegions& regions = tracks.regions();
     c.clock = s.clock;
     const Clock& clock = c.clock;
@@ -378,11 +440,13 @@ bool convert(const TrackSource& tracks, std::int16_t bseq, const BseqSurvey& s, 
     Workspace w;
     std::size_t largest = 0;
     for (std::int16_t slot = 0; slot < tracks_per_bseq; ++slot) {
-        largest = is_note_track(slot) ? std::max(largest, s.chunk_events[slot]) : largest;
+        largest = is_note_track(slot) && has_track(written, slot)
+                      ? std::max(largest, s.chunk_events[slot])
+                      : largest;
     }
     w.make_room(largest);
 
-    TrackPass pass{c, g, w, s, params, map, keep};
+    TrackPass pass{c, g, w, s, params, map, keep, written};
     if (!walk_bseq_tracks(tracks, bseq, pass)) {
         return false;
     }
@@ -392,6 +456,10 @@ bool convert(const TrackSource& tracks, std::int16_t bseq, const BseqSurvey& s, 
     c.tracks.insert(c.tracks.begin(), track_chunk(g.conductor, conductor_head, w.scratch, c.texts));
     if (!c.tracks.front().fits()) {
         c.too_long = conductor_slot;
+        return true;
+    }
+    if (!has_track(written, chords_slot)) {
+        c.left_out_tracks |= g.chords.empty() ? 0 : track_bit(chords_slot);
         return true;
     }
     const std::size_t made = c.tracks.size();
@@ -407,12 +475,13 @@ bool convert(const TrackSource& tracks, std::int16_t bseq, const BseqSurvey& s, 
 
 } // namespace
 
-Conversion convert_bseq(const BsqFile& file, std::int16_t bseq, Keep keep, const ProgramMap& map) {
+Conversion convert_bseq(const BsqFile& file, std::int16_t bseq, Keep keep, const ProgramMap& map,
+                        TrackSet written) {
     const TrackSource tracks(file);
     BseqSurvey s;
     (void)survey(tracks, bseq, s); // a file in memory reads without fail
     Conversion c;
-    (void)convert(tracks, bseq, s, c, keep, map);
+    (void)convert(tracks, bseq, s, c, keep, map, written);
     return c;
 }
 
@@ -421,15 +490,15 @@ bool survey_bseq(Input& in, const FixedRegions& regions, std::int16_t bseq, Bseq
 }
 
 bool convert_bseq(Input& in, const FixedRegions& regions, std::int16_t bseq, const BseqSurvey& s,
-                  Conversion& c, Keep keep, const ProgramMap& map) {
-    return convert(TrackSource(in, regions), bseq, s, c, keep, map);
+                  Conversion& c, Keep keep, const ProgramMap& map, TrackSet written) {
+    return convert(TrackSource(in, regions), bseq, s, c, keep, map, written);
 }
 
-std::int16_t chunk_past_limit(const BseqSurvey& s) {
+std::int16_t chunk_past_limit(const BseqSurvey& s, TrackSet written) {
     // A chunk's data: its events, and its end of track of at least 4 bytes.
     constexpr std::uint64_t end_of_track = 4;
     for (std::int16_t slot = 0; slot < tracks_per_bseq; ++slot) {
-        if (s.least_bytes[slot] + end_of_track > smf_chunk_most) {
+        if (has_track(written, slot) && s.least_bytes[slot] + end_of_track > smf_chunk_most) {
             return slot;
         }
     }

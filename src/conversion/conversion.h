@@ -15,6 +15,7 @@
 #include "io/input.h"
 #include "io/reading.h"
 #include "model/layout.h"
+#include "model/records.h"
 #include "smf/smf.h"
 
 #include <cstdint>
@@ -41,6 +42,33 @@ constexpr std::string_view chords_track_name = "CHORDS";
 // The conductor's chunk, by a slot of its own, and none.
 constexpr std::int16_t conductor_slot = 18;
 constexpr std::int16_t no_slot = -1;
+
+// A set of the tracks that get a chunk: bit `slot` of each track 0..15 (the
+// note tracks among them have chunks) and bit chords_slot of CHORDS.
+using TrackSet = std::uint32_t;
+constexpr TrackSet track_bit(std::int16_t slot) {
+    return TrackSet{1} << static_cast<unsigned>(slot);
+}
+constexpr TrackSet every_track = 0xFFFFU | track_bit(chords_slot);
+constexpr bool has_track(TrackSet tracks, std::int16_t slot) {
+    return (tracks & track_bit(slot)) != 0;
+}
+
+// Whether the track of `slot` (0..15, or chords_slot) sounds as its BSEQ's
+// settings set it up: EXTRA TRACK k unless its record's status is MUTE or
+// OFF (track_status_silences()), KBD TRACK unless `keyboard_track_on` is 0,
+// CHORDS unless `chord_track_on` is 0; every other track sounds.
+bool track_sounds(const BseqParams& params, std::int16_t slot);
+TrackSet sounding_tracks(const BseqParams& params);
+
+// The tracks that a run writes of each BSEQ: those that sound, or a set
+// named whatever the BSEQ's settings.
+struct TrackChoice {
+    bool named = false;
+    TrackSet set = 0;
+};
+constexpr TrackChoice all_tracks_choice{true, every_track};
+TrackSet chosen_tracks(const TrackChoice& choice, const BseqParams& params);
 
 // What the conductor track holds, for a picture of the BSEQ: its meters and
 // tempos, from tick 0 on, and each setting and chord with the listing's text.
@@ -71,6 +99,8 @@ struct Conversion {
     // The chunk that came out longer than a chunk can be (smf_chunk_most),
     // by its slot; then the conversion stopped there, and is not written.
     std::int16_t too_long = no_slot;
+    // The tracks that had a chunk to make and were not in the set written.
+    TrackSet left_out_tracks = 0;
     // With Keep::picture only:
     std::vector<PlacedNote> notes;    // track by track, in the order made
     std::vector<ConductorMark> marks; // meters first, then slot and file order
@@ -85,9 +115,11 @@ enum class Keep : std::uint8_t { midi, picture };
 inline constexpr ProgramMap no_program_map{};
 
 // The MIDI tracks of a BSEQ of a file in memory, its programs played as
-// `map` gives them.
+// `map` gives them, with the chunks of the tracks of `written` alone (the
+// tempos, settings and chords of every track go to the conductor all the
+// same).
 Conversion convert_bseq(const BsqFile& file, std::int16_t bseq, Keep keep = Keep::midi,
-                        const ProgramMap& map = no_program_map);
+                        const ProgramMap& map = no_program_map, TrackSet written = every_track);
 
 // What a first pass over a BSEQ's tracks finds before any MIDI is made: its
 // clock, and how much each chunk gets, so that room is made once, and a
@@ -110,23 +142,20 @@ struct BseqSurvey {
 // are `regions`, positioned anew for each track: the first pass, then the
 // conversion. Each holds no more of a track than the input's buffer. False
 // after a read or positioning error (in `in.error`). The programs are
-// played as `map` gives them.
+// played as `map` gives them, the chunks of `written` alone made.
 bool survey_bseq(Input& in, const FixedRegions& regions, std::int16_t bseq, BseqSurvey& survey);
 bool convert_bseq(Input& in, const FixedRegions& regions, std::int16_t bseq,
                   const BseqSurvey& survey, Conversion& c, Keep keep = Keep::midi,
-                  const ProgramMap& map = no_program_map);
+                  const ProgramMap& map = no_program_map, TrackSet written = every_track);
 
-// The chunk that the survey shows longer than a chunk can be, whatever its
-// ties join, by its slot; no_slot when none is.
-std::int16_t chunk_past_limit(const BseqSurvey& survey);
+// The chunk of `written` (or the conductor's) that the survey shows longer
+// than a chunk can be, whatever its ties join, by its slot; no_slot when
+// none is.
+std::int16_t chunk_past_limit(const BseqSurvey& survey, TrackSet written = every_track);
 
 // About the most memory that the conversion takes, in bytes, from the
 // survey: its chunks, and the room it works in.
 std::uint64_t conversion_memory(const BseqSurvey& survey);
-
-// The name of a track chunk: the listing's, with the slot number added to
-// the unnamed slots 3 to 7 ("??? TRACK 3").
-std::string slot_name(std::int16_t slot);
 
 // The MIDI channel of a note track (0..15), by track index.
 std::uint8_t channel_of_slot(std::int16_t slot);

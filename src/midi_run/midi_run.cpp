@@ -10,6 +10,7 @@
 #include "io/input.h"
 #include "midi_run/map_file.h"
 #include "midi_run/progress.h"
+#include "names/names.h"
 #include "output/output.h"
 #include "smf/smf.h"
 
@@ -27,6 +28,7 @@
 #include <new>
 #include <optional>
 #include <span>
+#include <string_view>
 #include <unistd.h>
 #include <unordered_map>
 #include <utility>
@@ -190,8 +192,8 @@ struct Converted {
 // Converts BSEQ `bseq`, reading its tracks through a stream of its own,
 // with its share of `budget` held in `share` for as long as its MIDI is
 // kept. Memory that runs out is a failure like the others.
-void convert(OpenedBsq& file, std::int16_t bseq, const ProgramMap& map, MemoryBudget& budget,
-             std::optional<BudgetShare>& share, Converted& out) {
+void convert(OpenedBsq& file, std::int16_t bseq, const ProgramMap& map, const TrackChoice& choice,
+             MemoryBudget& budget, std::optional<BudgetShare>& share, Converted& out) {
     if (!reopen_bsq(file)) {
         out.failure = file.reopened == Reopened::failed ? Failure::opening : Failure::changed;
         out.error = file.error;
@@ -213,10 +215,12 @@ void convert(OpenedBsq& file, std::int16_t bseq, const ProgramMap& map, MemoryBu
             out.error = input->error;
             return;
         }
-        out.slot = chunk_past_limit(*survey);
+        const TrackSet tracks = chosen_tracks(choice, file.regions.params[bseq]);
+        out.slot = chunk_past_limit(*survey, tracks);
         if (out.slot == no_slot) {
             share.emplace(budget, conversion_memory(*survey));
-            if (!convert_bseq(*input, file.regions, bseq, *survey, out.c, Keep::midi, map)) {
+            if (!convert_bseq(*input, file.regions, bseq, *survey, out.c, Keep::midi, map,
+                              tracks)) {
                 out.failure = Failure::read;
                 out.error = input->error;
                 return;
@@ -247,7 +251,7 @@ void report_failure(const char* name, std::int16_t bseq, Failure failure, int er
         const std::string chunk = slot == conductor_slot ? std::string("the conductor track")
                                   : slot == chords_slot
                                       ? "the track " + std::string(chords_track_name)
-                                      : "the track " + slot_name(slot);
+                                      : "the track " + std::string(slot_name(slot).view());
         (void)std::fprintf(stderr,
                            "%s: BSEQ %d: %s would be longer than a MIDI track chunk can be "
                            "(4 GiB)\n",
@@ -363,10 +367,11 @@ struct Holds {
     unsigned left_out = 0;
     std::size_t shortened = 0;
     std::size_t merged = 0;
+    TrackSet left_out_tracks = 0;
 };
 
 Holds holds_of(const Conversion& c) {
-    return {c.tracks.size(), c.note_count, c.left_out, c.shortened, c.merged};
+    return {c.tracks.size(), c.note_count, c.left_out, c.shortened, c.merged, c.left_out_tracks};
 }
 
 // What became of one target: its file written, or the failure to tell.
@@ -380,13 +385,15 @@ struct Written {
 };
 
 Written convert_to_file(OpenedBsq& file, const MidiTarget& t, bool replace, const ProgramMap& map,
-                        MemoryBudget& budget, LeftTemporaries& left) {
+                        const TrackChoice& choice, MemoryBudget& budget, LeftTemporaries& left,
+                        NamingTurns& turns) {
     Written w;
     w.out.through_dangling = replace;
     w.out.left = &left;
+    w.out.turns = &turns;
     std::optional<BudgetShare> share;
     Converted converted;
-    convert(file, t.bseq, map, budget, share, converted);
+    convert(file, t.bseq, map, choice, budget, share, converted);
     w.failure = converted.failure;
     w.error = converted.error;
     w.slot = converted.slot;
@@ -421,15 +428,29 @@ void tell_what_it_holds(const char* path, const Holds& h) {
                        "%s: %zu tracks, %zu notes, %u events left out, %zu notes shortened, %zu "
                        "merged\n",
                        path, h.tracks, h.notes, h.left_out, h.shortened, h.merged);
+    // The tracks whose chunks -a would write and this run did not, by name.
+    if (h.left_out_tracks != 0) {
+        (void)std::fprintf(stderr, "%s: tracks not written:", path);
+        const char* comma = "";
+        for (std::int16_t slot = 0; slot <= chords_slot; ++slot) {
+            if (has_track(h.left_out_tracks, slot)) {
+                const std::string name = slot == chords_slot ? std::string(chords_track_name)
+                                                             : std::string(slot_name(slot).view());
+                (void)std::fprintf(stderr, "%s %s", comma, name.c_str());
+                comma = ",";
+            }
+        }
+        (void)std::fputc('\n', stderr);
+    }
 }
 
 // -b N -o -: the one target, to standard output.
 int write_to_standard_output(OpenedBsq& file, std::int16_t bseq, bool verbose,
-                             const ProgramMap& map) {
+                             const ProgramMap& map, const TrackChoice& choice) {
     MemoryBudget budget;
     std::optional<BudgetShare> share;
     Converted converted;
-    convert(file, bseq, map, budget, share, converted);
+    convert(file, bseq, map, choice, budget, share, converted);
     if (converted.failure != Failure::none) {
         report_failure(file.name, bseq, converted.failure, converted.error, converted.slot);
         return 1;
@@ -477,10 +498,11 @@ int write_side_by_side(std::vector<Source>& sources, const MidiRequest& request,
     std::vector<Written> written(jobs.size());
     MemoryBudget budget;
     LeftTemporaries left_behind;
+    NamingTurns turns;
     for_each_parallel(jobs.size(), [&](std::size_t i) {
         Source& source = sources[jobs[i].source];
         written[i] = convert_to_file(*source.file, source.targets[jobs[i].target], request.replace,
-                                     map, budget, left_behind);
+                                     map, request.tracks, budget, left_behind, turns);
         if (left[jobs[i].source].fetch_sub(1) == 1) {
             source.file.reset();
             progress_file_done(progress);
@@ -517,6 +539,34 @@ std::string stem_of(const std::string& path) {
         name.erase(dot);
     }
     return name;
+}
+
+bool read_track_list(const char* list, TrackSet& tracks) {
+    tracks = 0;
+    const std::string_view text(list);
+    std::size_t from = 0;
+    while (true) {
+        const std::size_t comma = std::min(text.find(',', from), text.size());
+        const std::string_view item = text.substr(from, comma - from);
+        if (item == "chords") {
+            tracks |= track_bit(chords_slot);
+        } else if (!item.empty() && item.size() <= 2 &&
+                   std::all_of(item.begin(), item.end(),
+                               [](char c) { return c >= '0' && c <= '9'; })) {
+            const int slot =
+                item.size() == 1 ? item[0] - '0' : (item[0] - '0') * 10 + item[1] - '0';
+            if (slot >= tempo_track) { // the tempo track has no chunk
+                return false;
+            }
+            tracks |= track_bit(static_cast<std::int16_t>(slot));
+        } else {
+            return false;
+        }
+        if (comma == text.size()) {
+            return true;
+        }
+        from = comma + 1;
+    }
 }
 
 std::vector<MidiTarget> midi_targets(const TrackDirectory& directory, const std::string& name,
@@ -557,7 +607,8 @@ int write_midi_files(std::span<const char* const> names, const MidiRequest& requ
         }
         if (sources.size() == 1 && sources.front().targets.front().path == "-") {
             Source& s = sources.front();
-            return write_to_standard_output(*s.file, s.targets.front().bseq, request.verbose, *map);
+            return write_to_standard_output(*s.file, s.targets.front().bseq, request.verbose, *map,
+                                            request.tracks);
         }
         constexpr std::size_t counted_from = 11; // files, for a count of those done
         Progress progress;
@@ -576,8 +627,13 @@ void keep_conversion_memory() {
 #ifdef __GLIBC__
     // The conversion of each BSEQ takes some megabytes and gives them back:
     // kept in the heap rather than returned to the system, they are not
-    // faulted in again for the next BSEQ of the same thread.
-    (void)mallopt(M_MMAP_THRESHOLD, 256 * 1024 * 1024);
+    // faulted in again for the next BSEQ of the same thread. Blocks of 1 MiB
+    // and more (the events and chunks of long tracks) come from the system
+    // and go back to it when freed: a thread's heap keeps what is freed at
+    // its top (up to 64 MiB each, which malloc_trim() does not give back),
+    // and ten large BSEQs converted on ten threads left that much on each,
+    // past the budget of the conversions side by side.
+    (void)mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
     (void)mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
     // A heap grows in steps of 16 MiB of address space, not of memory: pages
     // are only faulted in when first written. Each step changes the memory

@@ -4,6 +4,8 @@
 // standard output, with what became of each told in FILE and BSEQ order.
 #pragma once
 
+#include "conversion/conversion.h"
+#include "midi_run/program_skeleton.h"
 #include "model/layout.h"
 
 #include <cstdint>
@@ -21,7 +23,13 @@ struct MidiRequest {
     int only = -1;          // -b: the one BSEQ to convert; -1 for every used one
     bool replace = false;   // -f: files that exist are replaced
     bool verbose = false;   // -v: what each file holds is told on standard error
+    TrackChoice tracks{};   // -a, -t: the tracks written; by default those that sound
 };
+
+// -t's LIST: track numbers 0 to 15 and `chords`, comma-separated, into
+// `tracks`; false for a list that is empty, holds an empty item, or names
+// anything else.
+bool read_track_list(const char* list, TrackSet& tracks);
 
 // One file to write: a BSEQ, and the path of its file ("-": standard output).
 struct MidiTarget {

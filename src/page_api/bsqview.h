@@ -66,12 +66,15 @@ int bsqview_chords_slot();
 const char* bsqview_listed_tracks();
 
 // BSEQ n's Standard MIDI File, the bytes that bsq2mid -b N -o - writes
-// (with -m MAP once bsqview_map() has read a map): bsqview_midi_size()
-// bytes; none when BSEQ n is not used.
+// (with -m MAP once bsqview_map() has read a map), of the tracks that sound:
+// bsqview_midi_size() bytes; none when BSEQ n is not used. Of the tracks
+// `tracks` instead (bit SLOT of each, bit bsqview_chords_slot() of CHORDS),
+// the bytes of bsq2mid -t LIST -b N -o -.
 const unsigned char* bsqview_midi(int n);
+const unsigned char* bsqview_midi_tracks(int n, std::uint32_t tracks);
 std::size_t bsqview_midi_size();
 
-// BSEQ n's tracks as bsq2mid writes them, one a chunk of notes, CHORDS last
+// BSEQ n's tracks as bsq2mid -a writes them, one a chunk of notes, CHORDS last
 // when it has one, as JSON, or "null" when BSEQ n is not used:
 //   [{"slot", "name", "channel", "program", "gm", "volume", "volume_value",
 //     "pan", "pan_value", "status", "muted", "notes"}, ...]
@@ -84,8 +87,10 @@ std::size_t bsqview_midi_size();
 // From the record of EXTRA TRACK k: "volume" its byte and "volume_value"
 // what controller 7 gets of it (null for none), "pan" and "status" the
 // listing's words and "pan_value" what controller 10 gets (null for none),
-// "muted" when its status is MUTE or OFF; null and false for a track
-// without a record. "notes": how many notes bsq2mid places in its chunk.
+// "muted" when the BSEQ's settings silence it, as bsq2mid leaves it out by
+// default: EXTRA TRACK k whose status is MUTE or OFF, KBD TRACK when
+// keyboard_track_on is 0, CHORDS when chord_track_on is 0; the record's
+// fields null for a track without one. "notes": how many notes bsq2mid places in its chunk.
 const char* bsqview_mixer(int n);
 
 // Reads `size` bytes of text as the program map `name`, as bsq2mid -m NAME
@@ -109,4 +114,39 @@ const char* bsqview_stem();
 // listing's, go to standard error again.
 const char* bsqview_json();
 std::size_t bsqview_json_size();
+
+// Reads `size` bytes of text as the names file `name`, as the tools' --names
+// NAME reads it; from then on bsqview_owner() names the pieces it names, for
+// this file and the next. An empty text names nothing. Returns 0 when it was
+// read; 1 when a line could not be (each on standard error, as
+// "NAME:LINE: REASON"), and then the names in use stay.
+int bsqview_names(const char* text, std::size_t size, const char* name);
+
+// What owns the byte at file offset `offset` of the opened file, as JSON,
+// or "null" past its end. A byte of the header or of a parameter block:
+//   {"region": "header"|"params", "bseq" (of a block), "record", "index"
+//    (a keyboard part's key, or "track_control" and its record 0..7),
+//    "field", "offset", "size", "mask", "value", "text", "label" (what the
+//    listing prints before its value, where it prints it), "named_piece" (the
+//    names file's piece of the byte's other bits, if any), "unread_mask"
+//    (the bits of the byte that neither reads, when there are any)}
+// with the document's names, the offset the field's first byte's in the
+// file; a named piece the same with "named": true, its "text" its value's
+// name when the names file gives one; a byte no field reads
+//   {"region", "bseq", "not_interpreted": true, "offset", "size": 1, "value"};
+// a directory word {"region": "directory", "bseq", "track", "offset",
+// "size": 2, "value"} ("bseq" and "track" left out for the last word, which
+// no track has); an event of a listed track {"region": "event", "bseq",
+// "track", "event" (its number in the track, from 0), "kind", "offset",
+// "size": 4}; any other byte of the event area {"region": "after", "bseq",
+// "track" (of the track whose events end last before it, if any), "offset"}.
+const char* bsqview_owner(std::uint32_t offset);
+
+// What owns each of the `count` bytes from file offset `from` on, a code a
+// byte, for the page to tint them: 0 past the end, 1 the header's magic, 2 a
+// parameter block's field, 3 a byte no field reads, 4 a named piece, 5 the
+// directory, 6 a byte after a track's events, 7 + k an event of kind k
+// (note, bend, aftertouch, program, controller, tempo, bar, END TRACK, a
+// setting, a chord, unknown).
+const std::uint8_t* bsqview_owner_classes(std::uint32_t from, std::uint32_t count);
 }

@@ -63,7 +63,7 @@ class Mid : public Cli {
                                      const std::string& options = "") {
         write("in.bsq", bsqb::build(image));
         const Outcome r =
-            run("\"$M\" " + options + " -f -b 0 -o out.mid in.bsq && midicsv out.mid");
+            run("\"$M\" -a " + options + " -f -b 0 -o out.mid in.bsq && midicsv out.mid");
         EXPECT_EQ(r.err, "");
         EXPECT_EQ(r.status, 0);
         std::vector<std::string> kept;
@@ -79,6 +79,12 @@ class Mid : public Cli {
             }
         }
         return kept;
+    }
+
+    // The names of the track chunks, as midicsv reads them from the file
+    // that `command` writes to out.mid, one a line, the conductor's first.
+    std::string chunk_names(const std::string& command) {
+        return run(command + " && midicsv out.mid | grep Title_t | cut -d '\"' -f 2").out;
     }
 
     static std::vector<std::string> lines(const std::string& text) {
@@ -193,7 +199,7 @@ TEST_F(Mid, ConductorAndChords) {
               }));
     // The unknown control kind and the note on the chord track (class 2, so a
     // note there) are left out.
-    const Outcome v = run("\"$M\" -v -f -b 0 -o out.mid in.bsq");
+    const Outcome v = run("\"$M\" -a -v -f -b 0 -o out.mid in.bsq");
     EXPECT_EQ(v.err,
               "out.mid: 2 tracks, 10 notes, 2 events left out, 0 notes shortened, 0 merged\n");
 }
@@ -252,7 +258,7 @@ TEST_F(Mid, EachFileIsTheSameWrittenAloneOrWithTheOthers) {
 }
 
 TEST_F(Mid, TheExampleConvertsAndReadsBack) {
-    const Outcome r = run("\"$M\" \"$SRC/examples/demo.bsq\" && for f in demo-*.mid; do "
+    const Outcome r = run("\"$M\" -a \"$SRC/examples/demo.bsq\" && for f in demo-*.mid; do "
                           "midicsv \"$f\" | head -n 1; done");
     EXPECT_EQ(r.out, "0, 0, Header, 1, 4, 96\n0, 0, Header, 1, 3, 96\n0, 0, Header, 1, 1, 96\n");
     EXPECT_EQ(r.err, "");
@@ -305,8 +311,10 @@ TEST_F(Mid, Bsq2midCommandLine) {
     write("two.bsq", {'K', 'O'});
     write("cut.bsq", bsqb::Bytes(demo.begin(), demo.begin() + 2000));
     write("empty-dir.bsq", bsqb::build(bsqb::Image{}));
-    const std::string usage = "usage: bsq2mid [-d DIR] [-b N] [-m MAP] [-f] [-v] FILE...\n"
-                              "       bsq2mid -b N -o FILE [-m MAP] [-f] [-v] FILE\n";
+    const std::string usage =
+        "usage: bsq2mid [-d DIR] [-b N] [-m MAP] [-a | -t LIST] [-f] [-v] FILE...\n"
+        "       bsq2mid -b N -o FILE [-m MAP] [-a | -t LIST] [-f] [-v] FILE\n"
+        "       bsq2mid --programs FILE...\n";
     // A usage error names what is wrong on the line before the usage; an
     // empty -o is one, not the default name.
     const std::string bseq_number = "bsq2mid: -b wants a BSEQ number from 0 to 9, not ";
@@ -350,7 +358,7 @@ TEST_F(Mid, Bsq2midCommandLine) {
         // Names come from FILE's stem and the number, never from the BSEQ names.
         {"\"$M\" -d out songs/SET1.BSQ && ls out", "SET1-0.mid\nSET1-1.mid\nSET1-5.mid\n", "", 0},
         {"\"$M\" -d out songs/SET1.BSQ", "", "out/SET1-0.mid: File exists\n", 1},
-        {"\"$M\" -d out -b 1 -f -v songs/SET1.BSQ", "",
+        {"\"$M\" -a -d out -b 1 -f -v songs/SET1.BSQ", "",
          "out/SET1-1.mid: 3 tracks, 4 notes, 0 events left out, 0 notes shortened, 0 merged\n", 0},
         {"\"$M\" -b 5 -o one.mid songs/SET1.BSQ && ls -A",
          ".err\n.out\ncut.bsq\nempty-dir.bsq\none.mid\nout\nsongs\ntwo.bsq\n", "", 0},
@@ -361,7 +369,7 @@ TEST_F(Mid, Bsq2midCommandLine) {
     expect_cases({
         {"mkdir -p busy/SET1-1.mid && \"$M\" -d busy songs/SET1.BSQ; echo $?; ls -A busy",
          "1\nSET1-1.mid\n", "busy/SET1-1.mid: Is a directory\n", 0},
-        {"mkdir -p busy/SET1-1.mid && { \"$M\" -f -v -d busy songs/SET1.BSQ; echo $?; ls -A busy; }",
+        {"mkdir -p busy/SET1-1.mid && { \"$M\" -a -f -v -d busy songs/SET1.BSQ; echo $?; ls -A busy; }",
          "1\nSET1-0.mid\nSET1-1.mid\nSET1-5.mid\n",
          "busy/SET1-0.mid: 4 tracks, 24 notes, 4 events left out, 0 notes shortened, 0 merged\n"
          "busy/SET1-1.mid: Is a directory\n"
@@ -378,7 +386,7 @@ TEST_F(Mid, Bsq2midCommandLine) {
     }
     write("big.bsq", bsqb::build(big));
     expect_cases({
-        {"mkdir limited && (trap '' XFSZ; ulimit -f 1; \"$M\" -d limited big.bsq); "
+        {"mkdir limited && (trap '' XFSZ; ulimit -f 1; \"$M\" -a -d limited big.bsq); "
          "echo $?; ls -A limited",
          "1\n", "limited/big-0.mid: File too large\n", 0},
     });
@@ -553,7 +561,7 @@ TEST_F(Mid, ControllersUpTo119AreWrittenAndTheChannelModeMessagesLeftOut) {
                   "2, 96, Control_c, 0, 64, 0",
                   "2, 384, Note_off_c, 0, 60, 0",
               }));
-    const Outcome v = run("\"$M\" -v -f -b 0 -o out.mid in.bsq");
+    const Outcome v = run("\"$M\" -a -v -f -b 0 -o out.mid in.bsq");
     EXPECT_EQ(v.err,
               "out.mid: 2 tracks, 1 notes, 5 events left out, 0 notes shortened, 0 merged\n");
     EXPECT_EQ(v.status, 0);
@@ -604,7 +612,7 @@ TEST_F(Mid, OverlappingNotesOfAPitchAreShortenedAndMerged) {
                   "4, 144, Note_off_c, 9, 36, 0",
                   "4, 144, End_track",
               }));
-    const Outcome v = run("\"$M\" -v -f -b 0 -o out.mid in.bsq");
+    const Outcome v = run("\"$M\" -a -v -f -b 0 -o out.mid in.bsq");
     EXPECT_EQ(v.err,
               "out.mid: 4 tracks, 9 notes, 0 events left out, 2 notes shortened, 2 merged\n");
     EXPECT_EQ(v.status, 0);
@@ -746,8 +754,8 @@ TEST_F(Mid, AMapIsARegularFileOfAtMostFourMiB) {
         {"\"$M\" -m over.map -b 0 -o out.mid in.bsq", "",
          "over.map: larger than a map may be (4 MiB)\n", 2},
         {"test ! -e out.mid", "", "", 0},
-        {"\"$M\" -m at.map -b 0 -o at.mid in.bsq && \"$M\" -m small.map -b 0 -o small.mid in.bsq "
-         "&& \"$M\" -b 0 -o none.mid in.bsq && cmp at.mid small.mid && ! cmp -s at.mid none.mid",
+        {"\"$M\" -a -m at.map -b 0 -o at.mid in.bsq && \"$M\" -a -m small.map -b 0 -o small.mid in.bsq "
+         "&& \"$M\" -a -b 0 -o none.mid in.bsq && cmp at.mid small.mid && ! cmp -s at.mid none.mid",
          "", "", 0},
     });
 }
@@ -780,8 +788,10 @@ TEST_F(Mid, ManyFilesInOneRun) {
     write("a.bsq", demo);
     write("sub/a.bsq", demo);
     write("b.bsq", bsqb::build(two)); // BSEQs 0 and 3
-    const std::string usage = "usage: bsq2mid [-d DIR] [-b N] [-m MAP] [-f] [-v] FILE...\n"
-                              "       bsq2mid -b N -o FILE [-m MAP] [-f] [-v] FILE\n";
+    const std::string usage =
+        "usage: bsq2mid [-d DIR] [-b N] [-m MAP] [-a | -t LIST] [-f] [-v] FILE...\n"
+        "       bsq2mid -b N -o FILE [-m MAP] [-a | -t LIST] [-f] [-v] FILE\n"
+        "       bsq2mid --programs FILE...\n";
     const std::string a_holds[] = {
         ": 4 tracks, 24 notes, 4 events left out, 0 notes shortened, 0 merged\n",
         ": 3 tracks, 4 notes, 0 events left out, 0 notes shortened, 0 merged\n",
@@ -804,10 +814,10 @@ TEST_F(Mid, ManyFilesInOneRun) {
          "ls six",
          "1\na-0.mid\n", "six/a-0.mid: is the input file\n", 0},
         // -b over several: an input whose BSEQ N is unused is a failure.
-        {"mkdir four && \"$M\" -v -b 1 -d four a.bsq b.bsq; echo $?; ls four", "1\na-1.mid\n",
+        {"mkdir four && \"$M\" -a -v -b 1 -d four a.bsq b.bsq; echo $?; ls four", "1\na-1.mid\n",
          "b.bsq: BSEQ 1 is not used\nfour/a-1.mid" + a_holds[1], 0},
         // What each file holds, in the inputs' order and the BSEQs'.
-        {"\"$M\" -f -v -d one b.bsq a.bsq", "",
+        {"\"$M\" -a -f -v -d one b.bsq a.bsq", "",
          "one/b-0.mid" + b_holds + "one/b-3.mid" + b_holds + "one/a-0.mid" + a_holds[0] +
              "one/a-1.mid" + a_holds[1] + "one/a-5.mid" + a_holds[2],
          0},
@@ -836,6 +846,7 @@ TEST_F(Mid, AThousandInputsTakeAFewOpenFilesAtOnce) {
     };
     for (unsigned i = 0; i < 1000; ++i) {
         bsqb::Image image;
+        image.params[0].byte(bsqb::field::keyboard_track_on, 1); // its notes sound
         image.tracks[0][bsqb::kbd_track] = {bsqb::note(0, 24 + i % 100, 72, 48), bsqb::end_track()};
         image.tracks[1 + i % 9][bsqb::kbd_track] = {bsqb::note(0, 60, 72, 48), bsqb::end_track()};
         write("in/" + name(i) + ".bsq", bsqb::build(image));
@@ -941,6 +952,236 @@ TEST_F(Mid, TheChecksBeforeWritingCostTheSameForEachFileHoweverManyThereAre) {
     const double many = lookups(80);
     EXPECT_GT(few, 0);
     EXPECT_LT(many / 80, 1.5 * few / 20) << few << " lookups for 20 files, " << many << " for 80";
+}
+
+// The statuses of TRACK k CONTROL DATA: bits 1-0 the route (0 OFF, 1 INT, 2
+// EXT, 3 BOTH), bit 2 MUTE; bits 3 to 7 play no part.
+constexpr std::uint8_t status_off = 0x00;
+constexpr std::uint8_t status_int = 0x01;
+constexpr std::uint8_t status_ext_bit_3 = 0x0A; // EXT, with bit 3 set
+constexpr std::uint8_t status_both = 0x03;
+constexpr std::uint8_t status_mute_both = 0x07; // MUTE, whatever the route
+constexpr std::uint8_t status_off_bit_3 = 0x08; // OFF: bit 3 is not a route
+
+// BSEQ 0 with a note in KBD TRACK, ??? TRACK 3 and EXTRA TRACK 1 to 6, whose
+// records' statuses are `statuses`, and two chords on the chord track.
+bsqb::Image tracks_image(std::uint8_t keyboard_on, std::uint8_t chords_on,
+                         const std::array<std::uint8_t, 6>& statuses) {
+    bsqb::Image image;
+    image.params[0]
+        .byte(bsqb::field::keyboard_track_on, keyboard_on)
+        .byte(bsqb::field::chord_track_on, chords_on);
+    image.tracks[0][bsqb::kbd_track] = {bsqb::note(0, 60, 80, 48), bsqb::end_track()};
+    image.tracks[0][3] = {bsqb::note(0, 62, 80, 48), bsqb::end_track()};
+    for (int k = 0; k < 6; ++k) {
+        image.params[0].byte(bsqb::field::track_control(k) + bsqb::field::tc_track_status,
+                             statuses[static_cast<std::size_t>(k)]);
+        image.tracks[0][static_cast<std::size_t>(bsqb::extra_track_1 + k)] = {
+            bsqb::note(0, static_cast<unsigned>(64 + k), 80, 48), bsqb::end_track()};
+    }
+    image.tracks[0][bsqb::chord_track] = {bsqb::chord(0, 1, 0, 7, 0), bsqb::chord(192, 1, 5, 5, 0),
+                                          bsqb::end_track()};
+    return image;
+}
+
+TEST_F(Mid, TheTracksThatTheBseqSilencesAreLeftOutUnlessNamed) {
+    write("in.bsq", bsqb::build(tracks_image(1, 0,
+                                             {status_int, status_mute_both, status_off,
+                                              status_off_bit_3, status_ext_bit_3, status_both})));
+    const std::string every =
+        "BSEQ 0\nKBD TRACK\n??? TRACK 3\nEXTRA TRACK 1\nEXTRA TRACK 2\n"
+        "EXTRA TRACK 3\nEXTRA TRACK 4\nEXTRA TRACK 5\nEXTRA TRACK 6\nCHORDS\n";
+    const struct {
+        const char* options;
+        std::string names;
+    } cases[] = {
+        // EXTRA TRACK 2 MUTE, 3 and 4 OFF, CHORDS with chord_track_on 0.
+        {"", "BSEQ 0\nKBD TRACK\n??? TRACK 3\nEXTRA TRACK 1\nEXTRA TRACK 5\nEXTRA TRACK 6\n"},
+        {"-a", every},
+        {"--all-tracks", every},
+        {"-t 9,chords", "BSEQ 0\nEXTRA TRACK 2\nCHORDS\n"},
+        {"--tracks 10", "BSEQ 0\nEXTRA TRACK 3\n"},
+        {"--tracks=15,13", "BSEQ 0\nEXTRA TRACK 6\n"}, // slot 15 is empty
+        {"-t 3,3,0", "BSEQ 0\nKBD TRACK\n??? TRACK 3\n"},
+        {"-t 1,2", "BSEQ 0\n"}, // the control and chord tracks have no chunk of their own
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(chunk_names("\"$M\" " + std::string(c.options) + " -f -b 0 -o out.mid in.bsq"),
+                  c.names)
+            << c.options;
+    }
+    // The default is the file of -t LIST of the tracks that sound; the tempos,
+    // settings and chords of every track stay in the conductor.
+    expect_cases({
+        {"\"$M\" -f -b 0 -o out.mid in.bsq && \"$M\" -t 0,3,8,12,13 -b 0 -o - in.bsq | "
+         "cmp - out.mid && midicsv out.mid | grep -c Marker_t",
+         "2\n", "", 0},
+        {"\"$M\" -v -f -b 0 -o out.mid in.bsq", "",
+         "out.mid: 6 tracks, 5 notes, 0 events left out, 0 notes shortened, 0 merged\n"
+         "out.mid: tracks not written: EXTRA TRACK 2, EXTRA TRACK 3, EXTRA TRACK 4, CHORDS\n",
+         0},
+        {"\"$M\" -a -v -f -b 0 -o out.mid in.bsq", "",
+         // Eight notes, and four of each chord: its bass and a triad.
+         "out.mid: 10 tracks, 16 notes, 0 events left out, 0 notes shortened, 0 merged\n", 0},
+        {"mkdir d && \"$M\" -t 0 -d d in.bsq && midicsv d/in-0.mid | grep -c Title_t", "2\n", "",
+         0},
+    });
+}
+
+TEST_F(Mid, ABseqWithNothingSoundingGetsItsConductorAlone) {
+    // keyboard_track_on 0 and chord_track_on 0; EXTRA TRACK 1 to 6 all OFF or
+    // MUTE; ??? TRACK 3 left empty.
+    bsqb::Image image = tracks_image(
+        0, 0,
+        {status_off, status_mute_both, status_off, status_off_bit_3, status_mute_both, status_off});
+    image.tracks[0][3].clear();
+    write("in.bsq", bsqb::build(image));
+    EXPECT_EQ(chunk_names("\"$M\" -f -b 0 -o out.mid in.bsq"), "BSEQ 0\n");
+    expect_cases({
+        {"midicsv out.mid | grep -c 'Header, 1, 1, 96'", "1\n", "", 0},
+        {"\"$M\" -v -f -b 0 -o out.mid in.bsq", "",
+         "out.mid: 1 tracks, 0 notes, 0 events left out, 0 notes shortened, 0 merged\n"
+         "out.mid: tracks not written: KBD TRACK, EXTRA TRACK 1, EXTRA TRACK 2, EXTRA TRACK 3, "
+         "EXTRA TRACK 4, EXTRA TRACK 5, EXTRA TRACK 6, CHORDS\n",
+         0},
+    });
+    // Any value but 0 turns KBD TRACK and CHORDS on.
+    write("in.bsq",
+          bsqb::build(tracks_image(
+              0x80, 5, {status_off, status_off, status_off, status_off, status_off, status_off})));
+    EXPECT_EQ(chunk_names("\"$M\" -f -b 0 -o out.mid in.bsq"),
+              "BSEQ 0\nKBD TRACK\n??? TRACK 3\nCHORDS\n");
+}
+
+TEST_F(Mid, ATrackListThatNamesAnythingElseIsAUsageError) {
+    write("in.bsq", bsqb::build(tracks_image(1, 1, {})));
+    const std::string usage =
+        "usage: bsq2mid [-d DIR] [-b N] [-m MAP] [-a | -t LIST] [-f] [-v] FILE...\n"
+        "       bsq2mid -b N -o FILE [-m MAP] [-a | -t LIST] [-f] [-v] FILE\n"
+        "       bsq2mid --programs FILE...\n";
+    const std::string wants = "bsq2mid: -t wants a list of tracks 0 to 15 and chords, not ";
+    for (const char* list : {"", "16", "1,", ",1", "1,,2", "chord", "CHORDS", "-1", "+1", "0x1",
+                             "015", "1 2", "tempo"}) {
+        const Outcome r = run("\"$M\" -t '" + std::string(list) + "' -d . in.bsq");
+        EXPECT_EQ(r.err, wants + "'" + list + "'\n" + usage) << list;
+        EXPECT_EQ(r.status, 2) << list;
+    }
+    expect_cases({
+        {"\"$M\" --tracks=16 in.bsq", "", wants + "'16'\n" + usage, 2},
+        {"\"$M\" in.bsq -t", "", "bsq2mid: -t wants an argument\n" + usage, 2},
+        {"\"$M\" in.bsq --tracks", "", "bsq2mid: --tracks wants an argument\n" + usage, 2},
+        {"\"$M\" --all-tracks=1 in.bsq", "", "bsq2mid: --all-tracks takes no argument\n" + usage,
+         2},
+        {"\"$M\" -a -t 0 in.bsq", "",
+         "bsq2mid: -a and -t do not go together: -a writes every track\n" + usage, 2},
+        {"ls", "in.bsq\n", "", 0}, // nothing written
+        // The limits: 15 is a slot, 0 too.
+        {"\"$M\" -t 15,0 in.bsq && midicsv in-0.mid | grep -c Title_t", "2\n", "", 0},
+    });
+}
+
+// Program words of the skeleton's test, their names as the listing shows
+// them.
+constexpr std::uint16_t unnamed_1 = 0x0240; // ??1
+
+TEST_F(Mid, TheProgramsOfTheFilesMakeAMapSkeletonThatMapsNothing) {
+    bsqb::Image a;
+    // BSEQ 0: KBD1 A11, changed to B12, D33 and B12 again; EXTRA TRACK 1's
+    // record Dr1; EXTRA TRACK 2's record C11, but the track is empty.
+    a.params[0].word(bsqb::field::kbd1, a11);
+    set_record(a.params[0], 0, dr1);
+    set_record(a.params[0], 1, c11);
+    a.tracks[0][bsqb::kbd_track] = {bsqb::program_change(0, b12), bsqb::note(0, 60, 80, 48),
+                                    bsqb::program_change(96, d33), bsqb::program_change(192, b12),
+                                    bsqb::end_track()};
+    a.tracks[0][bsqb::extra_track_1] = {bsqb::note(0, 36, 80, 48), bsqb::end_track()};
+    // BSEQ 2: KBD1 B12. BSEQ 5, unused: KBD1 D33 plays nothing.
+    a.params[2].word(bsqb::field::kbd1, b12);
+    a.tracks[2][bsqb::kbd_track] = {bsqb::note(0, 60, 80, 48), bsqb::end_track()};
+    a.params[5].word(bsqb::field::kbd1, d33);
+    bsqb::Image b;
+    // BSEQ 0: KBD TRACK empty (KBD1 A21 plays nothing); EXTRA TRACK 3's
+    // record A11; ??? TRACK 3 changes to ??1.
+    b.params[0].word(bsqb::field::kbd1, a21);
+    set_record(b.params[0], 2, a11);
+    b.tracks[0][bsqb::extra_track_1 + 2] = {bsqb::note(0, 36, 80, 48), bsqb::end_track()};
+    b.tracks[0][3] = {bsqb::program_change(0, unnamed_1), bsqb::note(0, 36, 80, 48),
+                      bsqb::end_track()};
+    write("a.bsq", bsqb::build(a));
+    write("b.bsq", bsqb::build(b));
+    const std::string head =
+        "# A program map for bsq2mid -m: every program name that the files' used\n"
+        "# BSEQs play, commented out, with where it is used. As it stands it maps\n"
+        "# nothing. To map a name, take away the \"# \" before it and write after it\n"
+        "# \"drums\" or a General MIDI program 1 to 128 [bank MSB [bank LSB]].\n";
+    const std::string skeleton =
+        head + "# A11   # a.bsq BSEQ 0: KBD1; b.bsq BSEQ 0: TRACK 3 CONTROL DATA\n"
+               "# B12   # a.bsq BSEQ 0: PROGRAM in KBD TRACK; a.bsq BSEQ 2: KBD1\n"
+               "# D33   # a.bsq BSEQ 0: PROGRAM in KBD TRACK\n"
+               "# Dr1   # a.bsq BSEQ 0: TRACK 1 CONTROL DATA\n"
+               "# ??1   # b.bsq BSEQ 0: PROGRAM in ??? TRACK 3\n";
+    const std::string usage =
+        "usage: bsq2mid [-d DIR] [-b N] [-m MAP] [-a | -t LIST] [-f] [-v] FILE...\n"
+        "       bsq2mid -b N -o FILE [-m MAP] [-a | -t LIST] [-f] [-v] FILE\n"
+        "       bsq2mid --programs FILE...\n";
+    expect_cases({
+        {"\"$M\" --programs a.bsq b.bsq", skeleton.c_str(), "", 0},
+        // As it stands, a map that bsq2mid takes and that maps nothing.
+        {"\"$M\" --programs a.bsq b.bsq > skel.map && \"$M\" -a -m skel.map -b 0 -o m.mid a.bsq "
+         "&& \"$M\" -a -b 0 -o n.mid a.bsq && cmp m.mid n.mid",
+         "", "", 0},
+        // A line filled in maps its name: A11, KBD TRACK's first program.
+        {"sed 's/^# A11   #/A11 5 #/' skel.map > filled.map && \"$M\" -a -m filled.map -b 0 -o "
+         "f.mid a.bsq && ! cmp -s f.mid n.mid && midicsv f.mid | grep -c 'Program_c, 0, 4'",
+         "1\n", "", 0},
+        // A file that cannot be read is told, and the others' names still written.
+        {"\"$M\" --programs missing.bsq b.bsq",
+         (head + "# A11   # b.bsq BSEQ 0: TRACK 3 CONTROL DATA\n"
+                 "# ??1   # b.bsq BSEQ 0: PROGRAM in ??? TRACK 3\n")
+             .c_str(),
+         "missing.bsq: No such file or directory\n", 1},
+        // One that ends before its directory, and one that is no BSQ file.
+        {"head -c 2000 a.bsq > cut.bsq && printf 'KO' > two.bsq && \"$M\" --programs cut.bsq "
+         "two.bsq",
+         head.c_str(),
+         "cut.bsq: file ends before the track directory\ntwo.bsq is not a KORG bsq file\n", 1},
+        {"\"$M\" --programs", "", "bsq2mid: no FILE given\n" + usage, 2},
+        {"\"$M\" --programs -a a.bsq", "", "bsq2mid: --programs takes FILEs alone\n" + usage, 2},
+    });
+}
+
+TEST_F(Mid, EachFileChangesItsFolderOnceANewNameAndTwiceOverAFileThere) {
+    // The calls that change the names in the output folder (link, rename),
+    // counted for 20 and for 80 copies of the example (three targets each):
+    // into an empty folder one link a file; over the files of the run
+    // before, with -f, a link under a temporary name and the rename over
+    // the file, with no call that fails (a link tried first under the name
+    // that the file there holds).
+    if (std::system("strace -f -qq -o /dev/null true 2>/dev/null") != 0) {
+        GTEST_SKIP() << "strace cannot trace here";
+    }
+    const bsqb::Bytes demo = bsqb::build(bsqb::demo_image());
+    for (int i = 0; i < 80; ++i) {
+        write("c" + std::to_string(100 + i) + ".bsq", demo);
+    }
+    const std::string traced = "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" "
+                               "strace -f -qq -o trace -e trace=link,linkat,rename,renameat,"
+                               "renameat2 ";
+    const std::string counts = " && grep -vc 'resumed>' trace; grep -c '= -1' trace; ls o | wc -l";
+    for (const int inputs : {20, 80}) {
+        const std::string n = std::to_string(inputs);
+        const std::string files = " $(ls c*.bsq | head -n " + n + ")";
+        const std::string targets = std::to_string(3 * inputs) + "\n";
+        const std::string twice = std::to_string(6 * inputs) + "\n";
+        const Outcome fresh =
+            run("rm -rf o && mkdir o && " + traced + "\"$M\" -d o" + files + counts);
+        EXPECT_EQ(fresh.out, targets + "0\n" + targets) << n;
+        EXPECT_EQ(fresh.err, "") << n;
+        const Outcome over = run(traced + "\"$M\" -f -d o" + files + counts);
+        EXPECT_EQ(over.out, twice + "0\n" + targets) << n;
+        EXPECT_EQ(over.err, "") << n;
+        EXPECT_EQ(over.status, 0) << n;
+    }
 }
 
 TEST_F(Mid, ACountOfTheFilesDoneIsKeptOnATerminal) {

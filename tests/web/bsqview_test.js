@@ -79,11 +79,12 @@ function bsqlist(file) {
   return {out: run.stdout, err: run.stderr, status: run.status};
 }
 
-// The notes of bsq2mid's file for BSEQ n, as midicsv reads them: each
-// note-on paired with the first note-off of its channel and key after it.
+// The notes of bsq2mid's file for BSEQ n of every track (-a), as the roll
+// shows them, as midicsv reads them: each note-on paired with the first
+// note-off of its channel and key after it.
 function midicsv_notes(file, n) {
   const mid = path.join(scratch, `bseq-${n}.mid`);
-  execFileSync(path.join(native, 'bsq2mid'), ['-f', '-b', String(n), '-o', mid, file]);
+  execFileSync(path.join(native, 'bsq2mid'), ['-a', '-f', '-b', String(n), '-o', mid, file]);
   const csv = execFileSync('midicsv', [mid], {encoding: 'latin1', maxBuffer: 1 << 26});
   const open = new Map();
   const notes = [];
@@ -700,15 +701,17 @@ test(
 
 // ---- the mixer and the program map -----------------------------------------
 
-// bsq2mid's file for BSEQ n (with `args` before the file, such as -m MAP),
-// read by midicsv: each track chunk after the conductor's with its name,
+// bsq2mid's file for BSEQ n of every track, as the mixer shows them (-a,
+// with `args` before the file, such as -m MAP; without -a when `all` is
+// false), read by midicsv: each track chunk after the conductor's with its name,
 // the channels its channel events go on, its tick-0 program changes and
 // controllers, and its notes sounded (note-ons of velocity > 0).
-function midicsv_chunks(file, n, args = []) {
+function midicsv_chunks(file, n, args = [], all = true) {
   const mid = path.join(scratch, `chunks-${n}.mid`);
   const run = spawnSync(
       path.join(native, 'bsq2mid'),
-      [...args, '-f', '-b', String(n), '-o', mid, path.basename(file)], {cwd: path.dirname(file)});
+      [...(all ? ['-a'] : []), ...args, '-f', '-b', String(n), '-o', mid, path.basename(file)],
+      {cwd: path.dirname(file)});
   assert.equal(run.status, 0, String(run.stderr));
   const csv = execFileSync('midicsv', [mid], {encoding: 'latin1'});
   const chunks = new Map();
@@ -767,6 +770,9 @@ async function check_mixer(file, n, args = []) {
   const rows = await page.evaluate(() => bsqview.mixer());
   const chunks = midicsv_chunks(file, n, args);
   assert.deepEqual(rows.map((r) => r.name), chunks.map((c) => c.name));
+  // The rows that start muted are the tracks bsq2mid leaves out by default.
+  const sounding = midicsv_chunks(file, n, args, false).map((c) => c.name);
+  assert.deepEqual(rows.filter((r) => !r.muted).map((r) => r.name), sounding);
   const records = listing_records(bsqlist(file).out, n);
   rows.forEach((row, i) => {
     const c = chunks[i];
@@ -790,8 +796,7 @@ async function check_mixer(file, n, args = []) {
           [record.program, record.volume, record.pan, record.status], what);
       assert.equal(row.muted, record.status === 'MUTE' || record.status === 'OFF', what);
     } else {
-      assert.deepEqual(
-          [row.volume, row.pan, row.status, row.muted], [null, null, null, false], what);
+      assert.deepEqual([row.volume, row.pan, row.status], [null, null, null], what);
       assert.equal(row.program, row.name === 'KBD TRACK' ? records.kbd1 : null, what);
     }
   });
@@ -999,11 +1004,71 @@ test('mute and solo: what the player schedules, and the tracks drawn faint', asy
   assert.equal(await page.evaluate(() => bsqview.mute(5, true)), false);  // no such track
 });
 
+// The names of the track chunks of a MIDI file's bytes, as midicsv reads
+// them, the conductor's first.
+function chunk_names_of(bytes) {
+  const mid = path.join(scratch, 'heard-check.mid');
+  fs.writeFileSync(mid, bytes);
+  return execFileSync('midicsv', [mid], {encoding: 'latin1'})
+      .split('\n')
+      .filter((line) => line.includes(', Title_t, '))
+      .map((line) => line.split('"')[1]);
+}
+
+test(
+    'Save what I hear: the tracks sounding now, as the bsq2mid command it shows writes them',
+    async () => {
+      const file = path.join(scratch, 'mixer.bsq');
+      await choose(file);
+      if (await page.$eval('#mixer', (m) => m.hidden)) {
+        await page.click('#mixer-toggle');
+      }
+      const command = () => page.$eval('#heard-command', (c) => c.textContent);
+      // As opened: EXTRA TRACK 2 (MUTE) and 3 (OFF) muted, the file of
+      // bsq2mid's default.
+      assert.equal(await command(), 'bsq2mid -t 0,3,8,chords -b 0 -o mixer-0-heard.mid mixer.bsq');
+      const as_opened = await download('#save-heard');
+      assert.equal(as_opened.name, 'mixer-0-heard.mid');
+      assert.ok(as_opened.bytes.equals(
+          tool('bsq2mid', ['-t', '0,3,8,chords', '-b', '0', '-o', '-'], file).out));
+      assert.ok(as_opened.bytes.equals(tool('bsq2mid', ['-b', '0', '-o', '-'], file).out));
+      // EXTRA TRACK 2 and CHORDS soloed: the muted track sounds, soloed.
+      await page.evaluate(() => {
+        bsqview.solo(9, true);
+        bsqview.solo(17, true);
+      });
+      assert.equal(await command(), 'bsq2mid -t 9,chords -b 0 -o mixer-0-heard.mid mixer.bsq');
+      const soloed = await download('#save-heard');
+      const expected = tool('bsq2mid', ['-t', '9,chords', '-b', '0', '-o', '-'], file).out;
+      assert.ok(soloed.bytes.equals(expected));
+      assert.deepEqual(chunk_names_of(soloed.bytes), ['Mixer', 'EXTRA TRACK 2', 'CHORDS']);
+      assert.ok(
+          bytes_of(await page.evaluate(() => bsqview.midi(0, {tracks: [9, 17]}))).equals(expected));
+      assert.deepEqual(await page.evaluate(() => bsqview.heard().slots), [9, 17]);
+      // KBD TRACK alone, by mute: -t 0.
+      await page.evaluate(() => {
+        bsqview.solo(9, false);
+        bsqview.solo(17, false);
+        for (const slot of [3, 8, 17]) {
+          bsqview.mute(slot, true);
+        }
+      });
+      assert.equal(await command(), 'bsq2mid -t 0 -b 0 -o mixer-0-heard.mid mixer.bsq');
+      const kbd = await download('#save-heard');
+      assert.ok(kbd.bytes.equals(tool('bsq2mid', ['-t', '0', '-b', '0', '-o', '-'], file).out));
+      assert.deepEqual(chunk_names_of(kbd.bytes), ['Mixer', 'KBD TRACK']);
+      // Nothing sounding: nothing to save, and no command.
+      await page.evaluate(() => bsqview.mute(0, true));
+      assert.equal(await page.$eval('#save-heard', (b) => b.disabled), true);
+      assert.equal(await command(), '');
+    });
+
 // ---- the keyboard ---------------------------------------------------------
 
 const tab_order = [
   'open',
   'load-map',
+  'load-names',
   'save-midi',
   'save-all-midi',
   'save-json',
@@ -1017,7 +1082,9 @@ const tab_order = [
   'chords',
   'mixer-toggle',
   'roll-scroll',
-  // The mixer, open: overlaps.bsq's KBD TRACK, EXTRA TRACK 1 and CHORDS.
+  // The mixer, open: Save what I hear, then overlaps.bsq's KBD TRACK, EXTRA
+  // TRACK 1 and CHORDS.
+  'save-heard',
   'mute-0',
   'solo-0',
   'mute-8',
@@ -1027,6 +1094,7 @@ const tab_order = [
   'divider',
   'search',
   'listing',
+  'hex',
 ];
 
 test('Tab goes through every control in reading order, and shows where the focus is', async () => {
@@ -1605,7 +1673,7 @@ async function boxes() {
   return page.evaluate(() => {
     const picked = document.querySelectorAll(
         'header > *:not([hidden]), .take-out > *, .toolbar > *, #legend, #roll-scroll, #mixer, ' +
-        '#divider, #listing');
+        '#divider, #listing, #hex-pane');
     return [...picked]
         .map((e) => {
           const r = e.getBoundingClientRect();
@@ -1708,11 +1776,8 @@ test('the page stays under 400 KB', () => {
 });
 
 test('nothing leaves the page, and nothing fails in it', async () => {
-  // The page itself, and the core's WebAssembly from a data: URL in it;
-  // the files it saves are no requests.
-  assert.deepEqual(
-      requests.filter(
-          (url) => url !== page_url && !url.startsWith('data:application/octet-stream;base64,')),
-      []);
+  // The page itself alone: its core's WebAssembly is unpacked from the page,
+  // not loaded, and the files it saves are no requests.
+  assert.deepEqual(requests.filter((url) => url !== page_url), []);
   assert.deepEqual(page_errors, []);
 });

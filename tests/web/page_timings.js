@@ -18,11 +18,22 @@ const page_url = pathToFileURL(path.resolve(process.env.BSQVIEW_PAGE)).href;
 const native = path.resolve(process.env.BSQVIEW_NATIVE);
 const chromium = process.env.BSQVIEW_CHROMIUM || '/usr/bin/chromium';
 
-// A page of its own, its core loaded, whose code has run on no file yet.
+// A page of its own, its core loaded, whose code has run on no file yet;
+// `loaded` is the milliseconds from its navigation to its core ready (its
+// WebAssembly unpacked, compiled and started).
 async function fresh_page(browser) {
   const page = await browser.newPage();
+  await page.evaluateOnNewDocument(() => {
+    new MutationObserver((changes, observer) => {
+      if (document.body && document.body.dataset.core === 'ready') {
+        window.coreReadyAt = performance.now();
+        observer.disconnect();
+      }
+    }).observe(document, {subtree: true, attributes: true, attributeFilter: ['data-core']});
+  });
   await page.goto(page_url);
   await page.waitForFunction(() => document.body.dataset.core === 'ready');
+  page.loaded = await page.evaluate(() => window.coreReadyAt);
   return page;
 }
 
@@ -55,6 +66,16 @@ async function main() {
   try {
     execFileSync(path.join(native, 'make_bench_files'), [scratch]);
     const file = path.join(scratch, 'full.bsq');
+
+    // The page loaded, the median of five.
+    const loads = [];
+    for (let i = 0; i < 5; i++) {
+      const page = await fresh_page(browser);
+      loads.push(page.loaded);
+      await page.close();
+    }
+    loads.sort((a, b) => a - b);
+    report('the page loaded, its core ready (median of 5)', loads[2], 500);
 
     // The first roll after the page loads.
     const first = await fresh_page(browser);

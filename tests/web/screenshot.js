@@ -48,7 +48,10 @@ async function main() {
     await mixed.click('#mixer-toggle');
     const rows = await mixed.evaluate(() => bsqview.mixer());
     const muted = rows[rows.length - 1];  // CHORDS
-    await mixed.click(`#mute-${muted.slot}`);
+    // The example's CHORDS starts muted (Chord: OFF): clicked only when not.
+    if (!rows[rows.length - 1].mute) {
+      await mixed.click(`#mute-${muted.slot}`);
+    }
     await mixed.mouse.move(0, 0);
     await mixed.screenshot({path: path.join(dir, 'bsqview-mixer.png')});
     if (large) {
