@@ -168,12 +168,17 @@ class Core {
     return this.bytes(at, m._bsqview_midi_size());
   }
 
-  // The document bsq2json writes for the file, as bytes.
+  // The document bsq2json writes for the file, as bytes; a document longer
+  // than the module's memory holds throws, saying so.
   json() {
     const at = this.module._bsqview_json();
     const size = this.module._bsqview_json_size();
     this.messages.length = 0;  // the listing's again
-    return at ? this.bytes(at, size) : new Uint8Array(0);
+    if (!at) {
+      throw new RangeError(
+          'the JSON document is longer than the page\'s memory holds: bsq2json writes it');
+    }
+    return this.bytes(at, size);
   }
 }
 

@@ -842,9 +842,12 @@ BSQVIEW_EXPORT const char* bsqview_stem() {
 
 BSQVIEW_EXPORT const char* bsqview_json() {
     if (opened.json.bytes == nullptr && opened.input) {
-        (void)make_text(opened.json, [](bsq::Output& out) {
+        const bool made = make_text(opened.json, [](bsq::Output& out) {
             (void)with_input([&out](bsq::Input& in) { return bsq::write_bsq_json(in, out); });
         });
+        if (!made) {
+            drop(opened.json); // none rather than a document cut short
+        }
     }
     return opened.json.bytes;
 }

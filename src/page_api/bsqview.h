@@ -111,7 +111,7 @@ const char* bsqview_stem();
 
 // The document that bsq2json writes for the opened file:
 // bsqview_json_size() bytes, not NUL-terminated. Its messages, the
-// listing's, go to standard error again.
+// listing's, go to standard error again. Null when memory ran out.
 const char* bsqview_json();
 std::size_t bsqview_json_size();
 

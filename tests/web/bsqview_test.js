@@ -520,6 +520,13 @@ test('the file whose tracks never end is listed, searched and converted whole', 
         midi, {size: bytes.length, digest: crypto.createHash('sha256').update(bytes).digest('hex')},
         name);
   }
+  // Its JSON document, of 3.9 GB, more than the page's memory holds: Save
+  // JSON and json() say so, and give nothing.
+  await page.click('#save-json');
+  assert.equal(
+      await page.$eval('#message', (m) => (m.hidden ? '' : m.textContent)),
+      'no_end.bsq: not saved: the JSON document is longer than the page\'s memory holds: ' +
+          'bsq2json writes it');
   fs.rmSync(listed);
 });
 
