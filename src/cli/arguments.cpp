@@ -27,14 +27,16 @@ int usage_line(const ProgramTexts& program) {
 // a missing argument.
 int option_error(const CommandLine& line, int found) {
     const char* name = line.program.name;
-    if (found == ':') {
+    const auto own = std::find_if(line.long_options.begin(), line.long_options.end(),
+                                  [](const LongOption& o) { return o.value == optopt; });
+    if (found == ':' && own != line.long_options.end()) {
+        (void)std::fprintf(stderr, "%s: --%s wants an argument\n", name, own->name);
+    } else if (found == ':') {
         (void)std::fprintf(stderr, "%s: -%c wants an argument\n", name, optopt);
     } else if (optopt == help_option || optopt == version_option) {
         (void)std::fprintf(stderr, "%s: %s takes no argument\n", name,
                            optopt == help_option ? "--help" : "--version");
-    } else if (const auto own = std::find_if(line.long_options.begin(), line.long_options.end(),
-                                             [](const LongOption& o) { return o.value == optopt; });
-               own != line.long_options.end()) {
+    } else if (own != line.long_options.end()) {
         (void)std::fprintf(stderr, "%s: --%s takes no argument\n", name, own->name);
     } else if (optopt != 0) {
         (void)std::fprintf(stderr, "%s: unknown option -%c\n", name, optopt);
@@ -53,7 +55,8 @@ int next_option(CommandLine& line, const char* options) {
     std::size_t count = 2;
     for (const LongOption& own :
          line.long_options.first(std::min(line.long_options.size(), most_own_options))) {
-        long_options[count++] = {own.name, no_argument, nullptr, own.value};
+        long_options[count++] = {own.name, own.takes_argument ? required_argument : no_argument,
+                                 nullptr, own.value};
     }
     long_options[count] = {nullptr, 0, nullptr, 0};
     opterr = 0; // a bad option is a usage error, told here

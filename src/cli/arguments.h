@@ -14,12 +14,13 @@ struct ProgramTexts {
     const char* help;  // what --help writes after the usage line
 };
 
-// A long option of a program's own, without an argument, which
-// next_option() yields as `value`, from 0x200 on (past every option letter
-// and the shared long options).
+// A long option of a program's own, which next_option() yields as `value`,
+// from 0x200 on (past every option letter and the shared long options); one
+// that takes an argument has it in optarg.
 struct LongOption {
     const char* name;
     int value;
+    bool takes_argument = false;
 };
 
 // A command line being read, its options with getopt_long.
