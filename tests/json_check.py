@@ -630,6 +630,14 @@ def check_schema_holds_members(schema, path, doc):
         "no clock": lambda d: d["bseqs"][used[0]["number"]]["tracks"][0]["events"][0].pop("clock"),
         "no tick": lambda d: d["bseqs"][used[0]["number"]]["tracks"][0]["events"][0]["clock"]
         .pop("tick"),
+        "no not_interpreted": lambda d: d["bseqs"][0].pop("not_interpreted"),
+        "no end": lambda d: d["bseqs"][used[0]["number"]]["tracks"][0].pop("end"),
+        "no offset": lambda d: d["bseqs"][0]["params"]["tempo"].pop("offset"),
+        "no mask": lambda d: d["bseqs"][0]["params"]["track_control"][0]["track_status"]
+        .pop("mask"),
+        "a size of chord_flags": lambda d: d["bseqs"][0]["params"]["chord_flags"].update(size=1),
+        "a named piece not named": lambda d: d["bseqs"][0]["params"].update(
+            fill_in={"value": 1, "offset": 54, "size": 1}),
     }
     for what, change in changes.items():
         changed = copy.deepcopy(doc)

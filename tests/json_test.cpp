@@ -239,6 +239,14 @@ TEST_F(Cli, NamedPiecesAreFieldsAndLeaveTheBytesNotInterpreted) {
     const Outcome r = run(std::string(coverage) + "--names names.txt kinds.bsq");
     EXPECT_EQ(r.out, "ok\n");
     EXPECT_EQ(r.status, 0);
+    // The document fits its schema.
+    const Outcome schema =
+        run("\"$J\" --names names.txt kinds.bsq > named.json && \"$PY\" -c 'import json, sys, "
+            "jsonschema; jsonschema.validate(json.load(open(\"named.json\")), "
+            "json.load(open(sys.argv[1])), jsonschema.Draft202012Validator); print(\"fits\")' "
+            "\"$SRC/docs/bsq2json.schema.json\"");
+    EXPECT_EQ(schema.out, "fits\n");
+    EXPECT_EQ(schema.status, 0);
     // Block n's byte k is (k + 97n) & 255 at 16 + 195n + k: block 0's byte 38
     // is 38 (bit 6 clear), block 2's 232 (set); bytes 33-34 hold 33 + 34 * 256
     // and 227 + 228 * 256; block 2's byte 18 is 212, 32 is 226 (its bit 0
