@@ -361,6 +361,8 @@ struct Document {
     std::uint32_t track_start = 0;
     std::uint64_t track_end_at = 0; // after the track's last event
     bool events_read = false;       // the track's events read to their end
+    std::array<std::uint32_t, std::size_t{bseq_count} * tracks_per_bseq> starts{};
+    std::size_t start_count = 0;
     // The scopes open, outermost first; each closes before the one around it.
     std::optional<Kept<JsonObject<json_rows>>> document;
     std::optional<Kept<JsonArray<json_block>>> bseqs;
@@ -394,6 +396,7 @@ struct Document {
             put_named_pieces(fields, names, FieldRegion::header, head_bytes, 0);
         }
         if (r->has_directory) {
+            sort_track_starts();
             JsonArray<json_inline> directory = doc.array<document_key::directory, json_inline>();
             for (std::int16_t k = 0; k < directory_words; ++k) {
                 directory.number(static_cast<std::uint32_t>(word_le(r->directory.words[k])));
@@ -454,10 +457,10 @@ struct Document {
         }
         (void)put_event(events->scope, offset, at, e, track, place);
         hex_digits_add(at, sizeof e);
-        track_end_at = offset + sizeof e;
     }
     void events_end(bool read_ok) {
         events.reset();
+        track_end_at = at.value; // counted on past each event
         events_read = read_ok;
     }
     // The track's end, and the bytes between it and the next track's start
@@ -471,21 +474,22 @@ struct Document {
         }
         track_object.reset();
     }
-    // The least start of a listed track after this one's, or the file's size.
-    std::uint64_t next_track_start() const {
-        std::uint64_t next = file_size;
+    // The listed tracks' starts, in file order, once the directory is read.
+    void sort_track_starts() {
         for (std::int16_t b = 0; b < bseq_count; ++b) {
             for (std::int16_t t = 0; t < tracks_per_bseq; ++t) {
-                if (track_is_empty(r->directory, b, t)) {
-                    continue;
-                }
-                const std::uint32_t start = track_start_offset(r->directory, b, t);
-                if (start > track_start && start < next) {
-                    next = start;
+                if (!track_is_empty(r->directory, b, t)) {
+                    starts[start_count++] = track_start_offset(r->directory, b, t);
                 }
             }
         }
-        return next;
+        std::sort(starts.begin(), starts.begin() + start_count);
+    }
+    // The least start of a listed track after this one's, or the file's size.
+    std::uint64_t next_track_start() const {
+        const auto* const end = starts.begin() + start_count;
+        const auto* const next = std::upper_bound(starts.begin(), end, track_start);
+        return next != end && *next < file_size ? *next : file_size;
     }
     // "after": {"offset", "bytes"} of the bytes from the track's end to
     // `next`, read from the input as they come.
