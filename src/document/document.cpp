@@ -31,19 +31,69 @@ using EventArray = JsonArray<json_block>;
 
 // ---- parameter blocks ------------------------------------------------------
 
+// A member of the places, written out here: "key": N, or "named": true.
+// They go out through one put() of a text, so that the page's code holds
+// one copy of the writing of a member, not one for each key.
+[[gnu::noinline]] void put_member_text(JsonObject<json_inline>& object, const char* text) {
+    object.put_item<"%s">(text);
+}
+
+// `text` at `at`; yields the end.
+[[gnu::noinline]] char* append_chars(char* at, const char* text) {
+    while (*text != '\0') {
+        *at++ = *text++;
+    }
+    return at;
+}
+
+// The decimal digits of `value` at `at`; yields the end.
+[[gnu::noinline]] char* append_number(char* at, std::uint64_t value) {
+    char digits[20];
+    char* digit = digits;
+    do {
+        *digit++ = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    while (digit != digits) {
+        *at++ = *--digit;
+    }
+    return at;
+}
+
+// "key": N at `at`, after ", " unless it is the first; yields the end.
+[[gnu::noinline]] char* append_member(char* at, const char* key, std::uint64_t value,
+                                      bool first = false) {
+    at = append_chars(at, first ? "\"" : ", \"");
+    at = append_chars(at, key);
+    return append_number(append_chars(at, "\": "), value);
+}
+
+// The bytes as numbers, "1, 2, 3", at `at`; yields the end.
+[[gnu::noinline]] char* append_bytes(char* at, const std::uint8_t* bytes, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        at = append_number(i == 0 ? at : append_chars(at, ", "), bytes[i]);
+    }
+    return at;
+}
+
+[[gnu::noinline]] void put_number(JsonObject<json_inline>& object, const char* key,
+                                  std::uint64_t value) {
+    char text[48]; // "key": and the 20 digits of the greatest number
+    *append_member(text, key, value, true) = '\0';
+    put_member_text(object, text);
+}
+
 // Where a field lies in the file: its first byte's offset, its bytes, and
 // the bits of its byte that it reads where it reads only some; chord_flags,
 // whose bits are the fields after it, has its offset alone.
 void put_field_place(JsonObject<json_inline>& object, const Field& field, std::uint32_t base) {
     const std::uint8_t mask = field_mask(field);
-    const std::uint32_t offset = base + field.offset;
-    if (mask == 0) {
-        object.number<"offset">(offset);
-    } else if (mask == 0xFF) {
-        object.members<"offset", "%u", "size", "%u">(offset, std::uint32_t{field.width});
-    } else {
-        object.members<"offset", "%u", "size", "%u", "mask", "%u">(offset, std::uint32_t{1},
-                                                                   std::uint32_t{mask});
+    put_number(object, "offset", base + field.offset);
+    if (mask != 0) {
+        put_number(object, "size", field.width);
+    }
+    if (mask != 0 && mask != 0xFF) {
+        put_number(object, "mask", mask);
     }
 }
 
@@ -95,16 +145,16 @@ void put_named_pieces(JsonObject<json_inline>& parent, const NamesFile* names, F
         }
         JsonObject<json_inline> object = parent.object<json_inline>(piece.name.c_str());
         const std::uint32_t value = piece_value(piece, bytes);
-        object.number<"value">(value);
+        put_number(object, "value", value);
         if (const ValueName* named = value_name(piece, value)) {
             object.string<"text">(named->text.data(), named->text.size(), false);
         }
-        object.members<"offset", "%u", "size", "%u">(base + piece.offset,
-                                                     std::uint32_t{piece.size});
+        put_number(object, "offset", base + piece.offset);
+        put_number(object, "size", piece.size);
         if (piece.first_bit >= 0) {
-            object.number<"mask">(std::uint32_t{piece_mask(piece)});
+            put_number(object, "mask", piece_mask(piece));
         }
-        object.boolean<"named">(true);
+        put_member_text(object, "\"named\": true");
     }
 }
 
@@ -168,13 +218,24 @@ struct UnreadPieces {
     std::uint32_t count = 0;
 };
 
+// The bits of each byte of a parameter block that no field reads, worked
+// out at compile time from the fields' ownership (fields/ownership.h).
+consteval std::array<std::uint8_t, params_size> unread_bits_of_fields() {
+    std::array<std::uint8_t, params_size> bits{};
+    for (std::uint32_t byte = 0; byte < params_size; ++byte) {
+        bits[byte] = unread_mask(FieldRegion::params, byte);
+    }
+    return bits;
+}
+
+constexpr std::array<std::uint8_t, params_size> unread_bits = unread_bits_of_fields();
+
 UnreadPieces unread_pieces(const NamesFile* names) {
     UnreadPieces unread;
     for (std::uint32_t byte = 0; byte < params_size; ++byte) {
         const std::uint8_t named =
             names != nullptr ? named_bits(*names, FieldRegion::params, byte) : 0;
-        const auto mask =
-            static_cast<std::uint8_t>(unread_mask(FieldRegion::params, byte) & ~named);
+        const auto mask = static_cast<std::uint8_t>(unread_bits[byte] & ~named);
         if (mask == 0) {
             continue;
         }
@@ -192,23 +253,30 @@ UnreadPieces unread_pieces(const NamesFile* names) {
 
 // "not_interpreted": the block's unread pieces, each with its bytes or its
 // bits' value (the byte with the bits read cleared).
-void put_not_interpreted(JsonObject<json_inline>& object, const UnreadPieces& unread,
-                         const BseqParams& p, std::uint32_t base) {
+[[gnu::noinline]] void put_not_interpreted(JsonObject<json_inline>& object,
+                                           const UnreadPieces& unread, const BseqParams& p,
+                                           std::uint32_t base) {
     const std::uint8_t* const bytes = record_bytes(p);
-    JsonArray<json_inline> pieces = object.array<"not_interpreted", json_inline>();
+    // Each piece goes out as one text, which the object's ", " parts from
+    // the one before; the first opens the array, the last closes it.
+    char text[64 + 5 * params_size];
+    if (unread.count == 0) {
+        put_member_text(object, "\"not_interpreted\": []");
+    }
     for (std::uint32_t i = 0; i < unread.count; ++i) {
         const UnreadPiece& piece = unread.pieces[i];
-        JsonObject<json_inline> member = pieces.object<json_inline>();
-        const std::uint32_t offset = base + piece.offset;
+        char* at = append_chars(text, i == 0 ? "\"not_interpreted\": [{" : "{");
+        at = append_member(at, "offset", base + piece.offset, true);
         if (piece.size > 0) {
-            member.number<"offset">(offset);
-            member.number<"size">(std::uint32_t{piece.size});
-            member.bytes<"bytes">(bytes + piece.offset, piece.size);
+            at = append_member(at, "size", piece.size);
+            at = append_bytes(append_chars(at, ", \"bytes\": ["), bytes + piece.offset, piece.size);
+            at = append_chars(at, "]");
         } else {
-            member.members<"offset", "%u", "mask", "%u", "value", "%u">(
-                offset, std::uint32_t{piece.mask},
-                static_cast<std::uint32_t>(bytes[piece.offset] & piece.mask));
+            at = append_member(at, "mask", piece.mask);
+            at = append_member(at, "value", bytes[piece.offset] & piece.mask);
         }
+        *append_chars(at, i + 1 == unread.count ? "}]" : "}") = '\0';
+        put_member_text(object, text);
     }
 }
 
@@ -392,11 +460,11 @@ struct Document {
             std::any_of(names->pieces.begin(), names->pieces.end(), [](const NamedPiece& piece) {
                 return piece.region == FieldRegion::header;
             })) {
-            JsonObject<json_inline> fields = doc.object<"header_fields", json_inline>();
+            JsonObject<json_inline> fields(doc.value<"header_fields">());
             put_named_pieces(fields, names, FieldRegion::header, head_bytes, 0);
         }
         if (r->has_directory) {
-            sort_track_starts();
+            list_track_starts();
             JsonArray<json_inline> directory = doc.array<document_key::directory, json_inline>();
             for (std::int16_t k = 0; k < directory_words; ++k) {
                 directory.number(static_cast<std::uint32_t>(word_le(r->directory.words[k])));
@@ -467,15 +535,15 @@ struct Document {
     // in file order (or the end of the file) that no track holds.
     void track_end() {
         JsonObject<json_inline>& object = track_object->scope;
-        object.number<"end">(track_end_at);
+        put_number(object, "end", track_end_at);
         const std::uint64_t next = next_track_start();
         if (events_read && track_end_at < next) {
             put_after(object, next);
         }
         track_object.reset();
     }
-    // The listed tracks' starts, in file order, once the directory is read.
-    void sort_track_starts() {
+    // The listed tracks' starts, once the directory is read.
+    void list_track_starts() {
         for (std::int16_t b = 0; b < bseq_count; ++b) {
             for (std::int16_t t = 0; t < tracks_per_bseq; ++t) {
                 if (!track_is_empty(r->directory, b, t)) {
@@ -483,35 +551,47 @@ struct Document {
                 }
             }
         }
-        std::sort(starts.begin(), starts.begin() + start_count);
     }
     // The least start of a listed track after this one's, or the file's size.
     std::uint64_t next_track_start() const {
-        const auto* const end = starts.begin() + start_count;
-        const auto* const next = std::upper_bound(starts.begin(), end, track_start);
-        return next != end && *next < file_size ? *next : file_size;
+        std::uint64_t next = file_size;
+        for (std::size_t i = 0; i < start_count; ++i) {
+            if (starts[i] > track_start && starts[i] < next) {
+                next = starts[i];
+            }
+        }
+        return next;
     }
     // "after": {"offset", "bytes"} of the bytes from the track's end to
     // `next`, read from the input as they come.
     void put_after(JsonObject<json_inline>& object, std::uint64_t next) {
-        JsonObject<json_inline> after = object.object<"after", json_inline>();
-        after.number<"offset">(track_end_at);
-        JsonArray<json_inline> bytes = after.array<"bytes", json_inline>();
-        if (!input_seek(in, track_end_at)) {
-            return;
-        }
-        std::uint8_t chunk[512];
-        std::uint64_t left = next - track_end_at;
+        // As one text a block of bytes, which the object's ", " parts from
+        // the one before: the first opens "after", the last closes it. A
+        // block goes out once the next is read, so that the last is known.
+        char text[64 + 5 * 128];
+        char* at = append_member(append_chars(text, "\"after\": {"), "offset", track_end_at, true);
+        at = append_chars(at, ", \"bytes\": [");
+        std::uint64_t left = input_seek(in, track_end_at) ? next - track_end_at : 0;
+        bool pending = false;
         while (left > 0) {
+            std::uint8_t chunk[128];
             const std::size_t want =
                 left < sizeof chunk ? static_cast<std::size_t>(left) : sizeof chunk;
             const std::size_t got = input_read(in, chunk, want);
-            bytes.numbers(chunk, got);
-            if (got < want) {
+            if (got == 0) {
                 break;
             }
-            left -= got;
+            left = got < want ? 0 : left - got;
+            if (pending) {
+                *at = '\0';
+                put_member_text(object, text);
+                at = text;
+            }
+            at = append_bytes(at, chunk, got);
+            pending = true;
         }
+        *append_chars(at, "]}") = '\0';
+        put_member_text(object, text);
     }
     void bseq_end(std::int16_t /*bseq*/) {
         tracks.reset();
