@@ -76,10 +76,16 @@ using EventArray = JsonArray<json_block>;
     return at;
 }
 
+// "key": N, or "key": -N of a negative value.
 [[gnu::noinline]] void put_number(JsonObject<json_inline>& object, const char* key,
-                                  std::uint64_t value) {
-    char text[48]; // "key": and the 20 digits of the greatest number
-    *append_member(text, key, value, true) = '\0';
+                                  std::int64_t value) {
+    char text[48]; // "key": and the digits of the greatest number
+    char* at = append_chars(append_chars(append_chars(text, "\""), key), "\": ");
+    if (value < 0) {
+        *at++ = '-';
+    }
+    *append_number(at, value < 0 ? 0 - static_cast<std::uint64_t>(value)
+                                 : static_cast<std::uint64_t>(value)) = '\0';
     put_member_text(object, text);
 }
 
@@ -101,12 +107,7 @@ void put_field_place(JsonObject<json_inline>& object, const Field& field, std::u
 // listing shows; a field that the listing does not show has no text.
 void put_field_members(JsonObject<json_inline>& object, const Field& field,
                        const std::uint8_t* record) {
-    const std::int32_t value = stored_value(field, record);
-    if (field.is_signed) {
-        object.number<"value">(static_cast<std::int16_t>(value));
-    } else {
-        object.number<"value">(static_cast<std::uint32_t>(value));
-    }
+    put_number(object, "value", stored_value(field, record));
     if (field.shown != Shown::raw) {
         const ShortText text = shown_text(field, record);
         object.string<"text">(text.chars, text.length, false);
@@ -182,7 +183,7 @@ void put_params(Output& out, const BseqParams& p, std::uint32_t base, const Name
         const Field& field = fields[params_field::tempo];
         JsonObject<json_inline> tempo = params.object<json_inline>(field.json_name);
         put_field_members(tempo, field, bytes);
-        tempo.number<"bpm">(tempo_bpm(p.tempo));
+        put_number(tempo, "bpm", tempo_bpm(p.tempo));
         put_field_place(tempo, field, base);
     }
     put_fields(params,
@@ -479,7 +480,7 @@ struct Document {
     void bseq(std::int16_t bseq, const BseqParams& p, BseqUse use) {
         bseq_object.emplace([this] { return JsonObject<json_inline>(bseqs->scope.value()); });
         JsonObject<json_inline>& object = bseq_object->scope;
-        object.number<"number">(bseq);
+        put_number(object, "number", bseq);
         object.string<document_key::name>(p.name, sizeof p.name, false);
         object.bytes<"name_bytes">(reinterpret_cast<const std::uint8_t*>(p.name), sizeof p.name);
         const ShortText title = sequence_title(p.name, bseq);
@@ -504,9 +505,9 @@ struct Document {
     void track(std::int16_t /*bseq*/, std::int16_t track, std::uint32_t start) {
         track_object.emplace([this] { return tracks->scope.object<json_inline>(); });
         JsonObject<json_inline>& object = track_object->scope;
-        object.number<"slot">(track);
+        put_number(object, "slot", track);
         object.word<"name">(track_name(track));
-        object.number<"start">(start);
+        put_number(object, "start", start);
         track_start = start;
         track_end_at = start;
         events_read = false;
@@ -535,7 +536,7 @@ struct Document {
     // in file order (or the end of the file) that no track holds.
     void track_end() {
         JsonObject<json_inline>& object = track_object->scope;
-        put_number(object, "end", track_end_at);
+        put_number(object, "end", static_cast<std::int64_t>(track_end_at));
         const std::uint64_t next = next_track_start();
         if (events_read && track_end_at < next) {
             put_after(object, next);
