@@ -165,4 +165,20 @@ Image demo_image() {
     return image;
 }
 
+Image set1_image() {
+    Image image;
+    image.params[0] = ballad_params();
+    image.tracks[0][kbd_track] = {note(0, 60, 72, 48), note(48, 64, 64, 48), note(96, 67, 126, 96),
+                                  end_track()};
+    return image;
+}
+
+Image set1_tempo_image() {
+    Image image = set1_image();
+    image.params[0].byte(field::tempo, 66);
+    auto& kbd = image.tracks[0][kbd_track];
+    kbd.insert(kbd.begin() + 2, note(72, 62, 80, 24));
+    return image;
+}
+
 } // namespace bsqb

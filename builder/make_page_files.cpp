@@ -12,6 +12,11 @@
 //   DIR/drums.bsq     a drum kit (Dr1) on EXTRA TRACK 1, INT at volume 100,
 //                     playing keys 36, 38 and 42 beside a KBD track's
 //                     notes, six bars at 240 BPM
+//   DIR/moves.bsq     ??? TRACK 7, whose own channel is 6, moved to channel
+//                     10 by a PROGRAM event of the drum kit Dr1 before its
+//                     first note, and back to 6 by one of A11 in its second
+//                     bar; a record's volume of 161 and a pan code of 31,
+//                     which set nothing, on EXTRA TRACK 1
 #include "bsq_builder.h"
 
 #include <cstdio>
@@ -172,6 +177,28 @@ bsqb::Image drums_image() {
     return image;
 }
 
+bsqb::Image moves_image() {
+    bsqb::Image image;
+    bsqb::Params& params = image.params[0];
+    params.name("Moves").byte(bsqb::field::tempo, 90).byte(bsqb::field::beat, four_four);
+    // EXTRA TRACK 1: A11, volume 161 (above 127) and pan code 31 (no
+    // controller value), INT.
+    set_record(params, 1, 0x0000, 161, 31, 1);
+    auto& tracks = image.tracks[0];
+    tracks[7] = {
+        bsqb::bar(0, four_four),    bsqb::program_change(0, 0x0200), // Dr1: channel 10 from here
+        bsqb::note(0, 36, 100, 24), bsqb::note(96, 38, 100, 24),
+        bsqb::bar(1, four_four),    bsqb::program_change(0, 0x0000), // A11: channel 6 again
+        bsqb::note(0, 60, 90, 96),  bsqb::end_track(),
+    };
+    tracks[bsqb::extra_track_1] = {
+        bsqb::bar(0, four_four),
+        bsqb::note(0, 64, 90, 192),
+        bsqb::end_track(),
+    };
+    return image;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -182,7 +209,8 @@ int main(int argc, char** argv) {
     const std::string dir = argv[1];
     for (const auto& [name, image] :
          {std::pair{"names.bsq", names_image()}, std::pair{"overlaps.bsq", overlaps_image()},
-          std::pair{"mixer.bsq", mixer_image()}, std::pair{"drums.bsq", drums_image()}}) {
+          std::pair{"mixer.bsq", mixer_image()}, std::pair{"drums.bsq", drums_image()},
+          std::pair{"moves.bsq", moves_image()}}) {
         const std::string path = dir + "/" + name;
         if (!bsqb::write_file(path, bsqb::build(image))) {
             std::perror(path.c_str());

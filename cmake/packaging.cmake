@@ -4,7 +4,7 @@
 # installs, and cmake/page.cmake, whose page it installs.
 include(GNUInstallDirs)
 
-install(TARGETS bsqlist bsq2json bsq2mid bsqdiff RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS bsqlist bsq2json bsq2mid bsqdiff bsqsurvey RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # The page, when the build makes it (cmake/page.cmake).
 if(bsqlist_page)
   install(FILES ${bsqlist_page} DESTINATION ${CMAKE_INSTALL_DATADIR}/bsqlist)
@@ -26,7 +26,9 @@ This package reads such files, and only reads them:
  - bsq2mid writes each used backing sequence as a Standard MIDI File,
    so that it can be played and edited in any sequencer;
  - bsqdiff compares two files by their structure, field by field and
-   event by event, like diff -u in the listing's words or as JSON.
+   event by event, like diff -u in the listing's words or as JSON;
+ - bsqsurvey counts what every byte holds across a collection of files,
+   and tells which known field each unknown byte follows.
 Values whose meaning is not known show as placeholders, never as errors.")
 if(bsqlist_page)
   string(APPEND CPACK_PACKAGE_DESCRIPTION "

@@ -225,8 +225,8 @@ types:
       - id: track_status
         type: u1
         doc: |
-          Bit 2 set shows MUTE; otherwise bits 1-0 name the routing; bits 3
-          to 7 are ignored.
+          Bit 2 set shows MUTE; otherwise bits 1-0 name the routing;
+          bits 3 to 7 are not interpreted.
       - id: bendrange
         type: u1
       - id: transpose
@@ -500,13 +500,13 @@ enums:
   track_role:
     0:
       id: kbd
-      doc: KBD TRACK, the keyboard track
+      doc: KBD TRACK
     1:
       id: ctrl
-      doc: CTRL TRACK, the control track
+      doc: CTRL TRACK
     2:
       id: chord
-      doc: CHORD TRACK, the chord track
+      doc: CHORD TRACK
     8: extra_1
     9: extra_2
     10: extra_3
@@ -527,12 +527,8 @@ enums:
       doc: M. DRUMS
   track_routing:
     0: "off"
-    1:
-      id: internal
-      doc: INT
-    2:
-      id: external
-      doc: EXT
+    1: int
+    2: ext
     3: both
   chord_scan:
     0: "off"
@@ -596,9 +592,7 @@ enums:
     0:
       id: none
       doc: '"-"'
-    1:
-      id: maj
-      doc: Maj
+    1: maj
     2:
       id: sixth
       doc: '"6"'
@@ -648,19 +642,27 @@ enums:
       doc: augM7
   pitch_class:
     0: c
-    1: c_sharp
+    1:
+      id: c_sharp
+      doc: C#
     2: d
-    3: d_sharp
+    3:
+      id: d_sharp
+      doc: D#
     4: e
     5: f
-    6: f_sharp
+    6:
+      id: f_sharp
+      doc: F#
     7: g
-    8: g_sharp
+    8:
+      id: g_sharp
+      doc: G#
     9: a
-    10: a_sharp
-    11:
-      id: h
-      doc: H, the German name of B
+    10:
+      id: a_sharp
+      doc: A#
+    11: h
   time_signature:
     0x10: sig_1_4
     0x11: sig_2_4
@@ -719,9 +721,7 @@ enums:
     12: l03
     13: l02
     14: l01
-    15:
-      id: cnt
-      doc: CNT, the centre
+    15: cnt
     16: r01
     17: r02
     18: r03

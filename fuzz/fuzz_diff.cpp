@@ -32,15 +32,15 @@ std::unique_ptr<bsq::BsqFile> whole_file(const std::uint8_t* data, std::size_t s
 // that discards everything; yields whether there are any.
 bool compare(const bsq::BsqFile& old_file, const bsq::BsqFile& new_file) {
     bsq::Comparison comparison;
-    bsq::compare_files(old_file, new_file, comparison);
+    bsq::compare_files(old_file, new_file, nullptr, comparison);
     static char buffer[bsq::output_buffer_size];
     bsq::Output out;
     bsq::output_open(out, buffer, nullptr);
     const bsq::DiffFiles files{"old.bsq", old_file, "new.bsq", new_file};
-    bsq::write_text_diff(out, files, comparison, 3);
+    bsq::write_text_diff(out, files, comparison, 3, false);
     bsq::write_json_diff(out, files, comparison);
     (void)bsq::output_close(out);
-    return !comparison.differences.empty();
+    return bsq::files_differ(comparison);
 }
 
 } // namespace

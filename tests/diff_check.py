@@ -12,11 +12,17 @@ For each pair of files:
   - each event, on each side, is the event at its "path" in that file's
     document (offset, bytes, kind, text); a changed event's "fields" are
     the fields in which the two documents' events differ;
+  - each event's "slot_path" is its "path" with the track's slot in place
+    of its index among the document's tracks;
+  - a changed event of two kinds has no "fields";
   - the removed, inserted and changed events of each track, made on OLD's
     events, give NEW's, and a track that no difference names has the same
-    events in both;
+    events in both; a BSEQ or track of NEW that the summary tells as moved
+    or copied has the events (and a BSEQ the parameter block) of the one of
+    OLD that it names;
   - a field of the parameter blocks that no difference names has the same
-    value in both documents.
+    value in both documents, or the same text where a run of its block's
+    bytes differs (a bit of its byte that it does not read).
 
 Prints one line per fault and exits 1 when there is any; prints "ok" and
 exits 0 otherwise.
@@ -29,6 +35,16 @@ import jsonschema
 
 faults = []
 
+
+
+def settings(record):
+    """A parameter block's values and texts, without the places of its
+    fields in the file (which differ from one BSEQ to the next)."""
+    if isinstance(record, list):
+        return [settings(r) for r in record]
+    if isinstance(record, dict):
+        return {k: settings(v) for k, v in record.items() if k not in ("offset", "size", "mask")}
+    return record
 
 def fault(text):
     faults.append(text)
@@ -69,6 +85,9 @@ def check_side(where, part, side, doc, data):
         for key in ("offset", "bytes", "kind", "text"):
             if event[key] != side[key]:
                 fault(f"{where}: {key} {side[key]!r}, the document's {event[key]!r}")
+        slot_path = side["path"][:3] + [part["slot"]] + side["path"][4:]
+        if side["slot_path"] != slot_path:
+            fault(f"{where}: slot_path {side['slot_path']}, not {slot_path}")
         return
     if part["part"] == "name":
         name_bytes = get(doc, part["path"][:-1] + ["name_bytes"])
@@ -150,24 +169,45 @@ def check_pair(bsqdiff, bsq2json, validator, old_path, new_path):
             edits.setdefault((part["bseq"], part["slot"]), []).append(part)
             if part["change"] == "changed":
                 a, b = get(docs[0], part["old"]["path"]), get(docs[1], part["new"]["path"])
-                if a["kind"] != b["kind"]:
-                    fault(f"{where}: a changed {a['kind']} is a {b['kind']}")
                 names = fields_of(a) + [k for k in fields_of(b) if k not in fields_of(a)]
                 expected = [{"name": k, "old": a.get(k), "new": b.get(k)}
                             for k in names if a.get(k) != b.get(k)]
+                if a["kind"] != b["kind"]:
+                    expected = []  # a kind changed: its bytes tell
                 if part["fields"] != expected:
                     fault(f"{where}: fields {part['fields']}, the documents' {expected}")
+    moved_bseqs = {m["bseq"]: m for m in diff["summary"]["moves"] if m["slot"] is None}
+    moved_tracks = {(m["bseq"], m["slot"]): m for m in diff["summary"]["moves"]
+                    if m["slot"] is not None}
+    for m in diff["summary"]["moves"]:
+        where = f"{old_path} {new_path} move {m}"
+        for slot in range(17) if m["slot"] is None else [m["slot"]]:
+            from_slot = slot if m["from_slot"] is None else m["from_slot"]
+            if ([e["bytes"] for e in track_events(docs[1], m["bseq"], slot)] !=
+                    [e["bytes"] for e in track_events(docs[0], m["from_bseq"], from_slot)]):
+                fault(f"{where}: slot {slot} is not OLD's")
+        if m["slot"] is None and (settings(docs[1]["bseqs"][m["bseq"]]["params"]) !=
+                                  settings(docs[0]["bseqs"][m["from_bseq"]]["params"])):
+            fault(f"{where}: the parameter block is not OLD's")
     for bseq in range(10):
         for slot in range(17):
+            if bseq in moved_bseqs or (bseq, slot) in moved_tracks:
+                continue
             where = f"{old_path} {new_path} BSEQ {bseq} slot {slot}"
             old_events = track_events(docs[0], bseq, slot)
             new_events = track_events(docs[1], bseq, slot)
             replay(where, old_events, new_events, edits.get((bseq, slot), []))
     # The fields that no difference names.
+    bytes_apart = {part["bseq"] for part in diff["differences"]
+                   if part["part"] == "bytes" and part["region"] == "params"}
     for old_bseq, new_bseq in zip(docs[0]["bseqs"], docs[1]["bseqs"]):
+        if old_bseq["number"] in moved_bseqs:
+            continue
+
         def walk(a, b, path):
             if isinstance(a, dict) and "value" in a and "text" in a:
-                if tuple(path) not in named_fields and a != b:
+                unread_bits = path[1] in bytes_apart and a["text"] == b["text"]
+                if tuple(path) not in named_fields and a != b and not unread_bits:
                     fault(f"{old_path} {new_path}: {path} differs unnamed: {a} {b}")
             elif isinstance(a, dict):
                 for key in a:

@@ -64,6 +64,7 @@ class Core {
       bseqs: JSON.parse(this.text(m._bsqview_bseqs())),
       midiFiles: JSON.parse(this.text(m._bsqview_midi_files())),
       stem: this.text(m._bsqview_stem()),
+      bytes,
     };
   }
 
@@ -90,6 +91,16 @@ class Core {
   // reads it. Yields the lines bsq2mid tells on standard error for it, one a line that cannot be
   // read: none when the map was read and is in use; else the map in use stays.
   map(text, name) {
+    return this.readText(this.module._bsqview_map, text, name);
+  }
+
+  // Reads `text` as the names file `name`, as the tools' --names NAME reads it; yields its
+  // messages, as map() does.
+  names(text, name) {
+    return this.readText(this.module._bsqview_names, text, name);
+  }
+
+  readText(read, text, name) {
     const m = this.module;
     const bytes = typeof text === 'string' ? encoder.encode(text) : new Uint8Array(text);
     const encodedName = encoder.encode(name + '\0');
@@ -103,10 +114,21 @@ class Core {
     m.HEAPU8.set(bytes, textAt);
     m.HEAPU8.set(encodedName, nameAt);
     const before = this.messages.length;
-    m._bsqview_map(textAt, bytes.length, nameAt);
+    read(textAt, bytes.length, nameAt);
     m._free(textAt);
     m._free(nameAt);
     return this.messages.splice(before);
+  }
+
+  // What owns the byte at file offset `at` (src/page_api/bsqview.h, bsqview_owner()); null past
+  // the end.
+  owner(at) {
+    return JSON.parse(this.text(this.module._bsqview_owner(at)));
+  }
+
+  // The owners' classes of `count` bytes from `from` on (bsqview_owner_classes()).
+  ownerClasses(from, count) {
+    return this.bytes(this.module._bsqview_owner_classes(from, count), count);
   }
 
   // BSEQ n's MIDI file, as bsq2mid -b N -o - writes it; empty when not used.

@@ -37,12 +37,3 @@ export function takesText(element) {
   const notText = ['button', 'checkbox', 'radio', 'range', 'color', 'file', 'submit', 'reset'];
   return element.tagName === 'INPUT' && !notText.includes(element.type);
 }
-
-// Whether Space on the focused element is its own (a button pressed, a box
-// checked): then Space does not play.
-export function ownsSpace(element) {
-  return !!element &&
-      (element.tagName === 'BUTTON' || element.tagName === 'SELECT' ||
-       element.tagName === 'SUMMARY' || element.tagName === 'A' ||
-       (element.tagName === 'INPUT' && ['checkbox', 'radio'].includes(element.type)));
-}

@@ -47,6 +47,16 @@ export class ListingView {
     return Math.floor(this.scroller.clientHeight / this.lineHeight);
   }
 
+  // The first and the last line in view, whole or in part.
+  inView() {
+    const top = this.scroller.scrollTop;
+    const count = this.index ? this.index.lineCount : 0;
+    return {
+      first: Math.min(count, Math.floor(top / this.lineHeight)),
+      last: Math.min(count, Math.ceil((top + this.scroller.clientHeight) / this.lineHeight)) - 1,
+    };
+  }
+
   render(anew = false) {
     const count = this.index ? this.index.lineCount : 0;
     const first = Math.max(0, Math.floor(this.scroller.scrollTop / this.lineHeight) - 20);

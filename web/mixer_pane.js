@@ -5,7 +5,7 @@
 // roll's channels and the mixer follow.
 
 import {audible, gmText, playerMix, silentSlots} from './mixer.js';
-import {forgetPlacing, mixOf, shownMix, shownMixerRows, shownRoll} from './page_state.js';
+import {channelText, channelTitle, forgetPlacing, mixOf, shownMix, shownMixerRows, shownRoll, trackChannels} from './page_state.js';
 
 function cell(text, className = '') {
   const td = document.createElement('td');
@@ -15,6 +15,38 @@ function cell(text, className = '') {
 }
 
 const dash = (value) => (value === null || value === undefined ? '-' : String(value));
+
+// A record's volume or pan as the listing prints it, and whether bsq2mid
+// sends its controller: a value that sets nothing (a volume above 127, a
+// pan code with no controller value) is marked "(not applied)" and
+// dimmed, with `why` (of the value) as its title; `className` is the
+// column's.
+function recordCell(shown, value, why, className) {
+  if (shown === null || shown === undefined || (value !== null && value !== undefined)) {
+    return cell(dash(shown), className);
+  }
+  // "(not applied)" on a line of its own under the value, to keep the
+  // column narrow.
+  const td = cell(`${shown} `, `${className} unapplied`.trim());
+  const note = document.createElement('span');
+  note.textContent = '(not applied)';
+  td.append(note);
+  td.title = why(shown);
+  return td;
+}
+
+const volumeUnapplied = (v) =>
+    `Volume ${v} is above 127: no controller 7 is sent, and the track plays at General MIDI's 100`;
+const panUnapplied = (p) =>
+    `Pan ${p} has no controller value: no controller 10 is sent, and the track plays in the centre`;
+
+// The channel cell: the channels of trackChannels(), with what they mean
+// as the title when the track moves.
+function channelCell(channels) {
+  const td = cell(channelText(channels), 'number');
+  td.title = channelTitle(channels);
+  return td;
+}
 
 export function wireMixer(page) {
   const {state, $} = page;
@@ -50,9 +82,11 @@ export function wireMixer(page) {
       return td;
     });
     tr.append(
-        ...switches, name, cell(String(row.channel), 'number'), cell(dash(row.program)),
-        cell(gmText(row, Boolean(state.map)), 'gm'), cell(dash(row.volume), 'number'),
-        cell(dash(row.pan)), cell(dash(row.status)), cell(String(row.notes), 'number'));
+        ...switches, name, channelCell(trackChannels(state, state.shown, row.slot)),
+        cell(dash(row.program)), cell(gmText(row, Boolean(state.map)), 'gm'),
+        recordCell(row.volume, row.volume_value, volumeUnapplied, 'number'),
+        recordCell(row.pan, row.pan_value, panUnapplied, ''), cell(dash(row.status)),
+        cell(String(row.notes), 'number'));
     return tr;
   }
 

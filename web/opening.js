@@ -50,6 +50,7 @@ export function wireOpening(page) {
     showMessage();
     page.split.apply();
     page.listing.show(state.index);
+    page.hex.show();
     page.search.reset();
     page.chooser.fill();
     page.saving.enable();
@@ -75,10 +76,11 @@ export function wireOpening(page) {
     return {status: 1, message: text};
   }
 
-  // The message area: the file's message, then the last bad map's.
+  // The message area: the file's message, then the last bad map's and names file's.
   function showMessage() {
-    const text =
-        [state.opened ? state.opened.message : '', state.mapMessage].filter(Boolean).join('\n');
+    const text = [
+      state.opened ? state.opened.message : '', state.mapMessage, state.namesMessage
+    ].filter(Boolean).join('\n');
     $('message').hidden = text === '';
     $('message').textContent = text;
     page.split.apply();
@@ -92,6 +94,11 @@ export function wireOpening(page) {
         await open(await file.arrayBuffer(), file.name, started);
       } catch (error) {
         showFailure(`${file.name}: ${error.message || error}`);
+      }
+      // The focus goes to the roll, where Space plays it and the arrow keys
+      // scroll it, rather than staying on the button that chose the file.
+      if (state.shown >= 0) {
+        $('roll-scroll').focus();
       }
     }
   }

@@ -1,8 +1,8 @@
-// The page's keys (keys.js's table) handled over the whole page, where no
-// text field or dialog takes them, and the list of them that ? and the
-// header's ? button show.
+// The page's keys (keys.js's table) handled over the whole page, wherever
+// the focus is but in a text field or the list of keys, and the list of
+// them that ? and the header's ? button show.
 
-import {actionOf, keyTable, ownsSpace, takesText} from './keys.js';
+import {actionOf, keyTable, takesText} from './keys.js';
 
 export function wireKeys(page) {
   const {$} = page;
@@ -26,8 +26,9 @@ export function wireKeys(page) {
       return;
     }
     const action = actionOf(event);
-    if (!action || (action === 'play' && ownsSpace(focused)) ||
-        (action === 'start' && focused === $('listing'))) {
+    // Space plays from a focused button too (Enter presses it); Home in
+    // the listing is the listing's.
+    if (!action || (action === 'start' && focused === $('listing'))) {
       return;
     }
     event.preventDefault();

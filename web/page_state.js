@@ -89,6 +89,38 @@ export function shownMix(state) {
   return shownMixerRows(state) ? mixOf(state, state.shown) : new Map();
 }
 
+// The channels that the track of `slot` in BSEQ n plays on, the one it
+// starts on first: its mixer row's "channel" (where bsq2mid's chunk of it
+// starts), then any other that its notes go on in the roll (10 while a
+// PROGRAM event has it play a drum kit, its own after one that leaves the
+// kit). The legend and the mixer both show this; [] for no such track.
+export function trackChannels(state, n, slot) {
+  const rows = mixerRowsOf(state, n) || [];
+  const row = rows.find((r) => r.slot === slot);
+  const roll = rollOf(state, n);
+  const track = roll ? roll.trackOfSlot.get(slot) : null;
+  const channels = row ? [row.channel] : [];
+  for (const channel of track ? track.noteChannels : []) {
+    if (!channels.includes(channel)) {
+      channels.push(channel);
+    }
+  }
+  return channels;
+}
+
+// Channels as the legend and the mixer write them: "6", or "6→10" for a
+// track that starts on 6 and moves to 10.
+export function channelText(channels) {
+  return channels.join('\u2192');
+}
+
+// What the channels mean, for a track that moves: '' for one that does not.
+export function channelTitle(channels) {
+  return channels.length > 1 ? `Starts on channel ${channels[0]}; PROGRAM events move it to ${
+                                   channels.slice(1).join(', ')}` :
+                               '';
+}
+
 // The listing as a string, made once: each byte the character of its code.
 export function listingText(state) {
   if (state.text === null) {

@@ -30,6 +30,8 @@ export const smallestScale = 1 / 4096;
 // (note i's start is starts[i]), their order by start, the pitch range, the
 // drum keys used, the tempo map and the lanes' labels. The notes as objects
 // (notes[i]) are made when first asked for: drawing reads the columns.
+// The piano's rows show the pitches `low` to `high` of the notes not on
+// channel 10; each track has the channels its notes go on (noteChannels).
 // `data.notes` is the core's notes, each [slot, channel, pitch, velocity,
 // start, end, offset], or a Uint32Array of those seven columns one after
 // the other (bsqview_roll()).
@@ -38,6 +40,10 @@ export function prepareRoll(data, ticksPerQuarter, chordsSlot) {
   const {count, slots, channels, pitches, velocities, starts, ends, offsets} =
       columnsOf(ArrayBuffer.isView(data.notes) ? data.notes : noteColumns(data.notes));
   const tempoMap = makeTempoMap(data.marks, ticksPerQuarter);
+  const trackOf = tracksOfNotes(slots, tracks);
+  noteChannelsOf(trackOf, channels, tracks).forEach((set, t) => {
+    tracks[t].noteChannels = set;
+  });
   return withNoteObjects({
     end: data.end,
     bars: data.bars,
@@ -45,7 +51,7 @@ export function prepareRoll(data, ticksPerQuarter, chordsSlot) {
     trackOfSlot: new Map(tracks.map((t) => [t.slot, t])),
     chordsSlot,
     count,
-    trackOf: tracksOfNotes(slots, tracks),
+    trackOf,
     channels,
     pitches,
     velocities,
@@ -54,7 +60,7 @@ export function prepareRoll(data, ticksPerQuarter, chordsSlot) {
     offsets,
     ...startOrder(starts, ends),
     drumKeys: drumKeysOf(channels, pitches),
-    ...pitchSpan(pitches),
+    ...pianoSpan(channels, pitches),
     tempoMap,
     ...laneLabels(data.marks, tempoMap, data.end),
   });
@@ -137,7 +143,36 @@ function drumKeysOf(channels, pitches) {
   return [...drums].sort((a, b) => a - b);
 }
 
-// The pitches the roll's rows show: two past the lowest and the highest
+// The pitches of the notes not on channel 10: those the piano's rows show.
+function melodicPitches(channels, pitches) {
+  let count = 0;
+  for (let i = 0; i < channels.length; i++) {
+    count += channels[i] === drumChannel ? 0 : 1;
+  }
+  if (count === channels.length) {
+    return pitches;
+  }
+  const melodic = new Uint32Array(count);
+  for (let i = 0, k = 0; i < channels.length; i++) {
+    if (channels[i] !== drumChannel) {
+      melodic[k++] = pitches[i];
+    }
+  }
+  return melodic;
+}
+
+// The channels each track's notes go on, by the track's index, each set
+// in the order the notes come in the core's (a track's own channel, and 10
+// while a PROGRAM event has it play a drum kit).
+function noteChannelsOf(trackOf, channels, tracks) {
+  const sets = tracks.map(() => new Set());
+  for (let i = 0; i < channels.length; i++) {
+    sets[trackOf[i]].add(channels[i]);
+  }
+  return sets.map((set) => [...set]);
+}
+
+// The pitches the piano's rows show: two past the lowest and the highest
 // note's, within MIDI's 0 to 127; C3 to C5 for no note.
 export function pitchSpan(pitches) {
   if (!pitches.length) {
@@ -150,6 +185,13 @@ export function pitchSpan(pitches) {
     high = Math.max(high, pitches[i]);
   }
   return {low: Math.max(0, low - 2), high: Math.min(127, high + 2)};
+}
+
+// The piano's pitches for the notes of `pitches` not on channel 10:
+// pitchSpan()'s; none ({low: 0, high: -1}) when every note is a drum's.
+function pianoSpan(channels, pitches) {
+  const melodic = melodicPitches(channels, pitches);
+  return melodic.length || !pitches.length ? pitchSpan(melodic) : {low: 0, high: -1};
 }
 
 // The roll with its notes as objects (noteObjects()), made when first read.
@@ -316,11 +358,39 @@ export function pitchName(pitch) {
   return `${names[pitch % 12]}${Math.floor(pitch / 12) - 1}`;
 }
 
-// The rows of the pitches from `high` at the top to `low`, in `height`
-// pixels below the lanes.
-export function pitchRows(low, high, height) {
-  const row = Math.max(0.5, (height - band) / (high - low + 1));
-  return {row, y: (pitch) => band + (high - pitch) * row};
+export const drumGap = 6;          // px between the piano's rows and the drum band
+const nameRoom = labelFont + 1;    // px from one name on the keyboard to the next
+const drumRowMost = 3 * nameRoom;  // px, a drum row's most when there is no piano
+
+// The rows below the lanes, in `height` pixels: the piano's pitches from
+// `high` at the top to `low`, then, with drum keys used (`drums`, from the
+// lowest), the drum band after a gap of drumGap: a row for each key, the
+// highest at the top. The rows are all as high while that leaves a drum's
+// row room for its name; below that the drum rows keep that room, in half
+// the height at most, and the piano's rows share the rest. y(pitch) is the
+// top of a piano row, drumY(key) of a drum row.
+export function rollRows(low, high, drums, height) {
+  const keys = Math.max(0, high - low + 1);
+  const count = drums.length;
+  const gap = count && keys ? drumGap : 0;
+  const room = Math.max(0, height - band - gap);
+  let drumRow = room / Math.max(1, keys + count);
+  if (!keys) {
+    drumRow = Math.min(drumRowMost, drumRow);
+  } else if (count && drumRow < nameRoom) {
+    drumRow = Math.min(nameRoom, room / 2 / count);
+  }
+  const row = keys ? Math.max(0.5, (room - count * drumRow) / keys) : 0;
+  const drumTop = band + keys * row + gap;
+  const fromTop = new Map(drums.map((key, k) => [key, count - 1 - k]));
+  return {
+    row,
+    drumRow,
+    drumTop,
+    bottom: drumTop + count * drumRow,
+    y: (pitch) => band + (high - pitch) * row,
+    drumY: (key) => drumTop + fromTop.get(key) * drumRow,
+  };
 }
 
 // The C's that the keyboard names: each octave's when an octave has room
@@ -340,31 +410,29 @@ export function namedCs(low, high, row) {
   return named;
 }
 
-// What the keyboard writes down the roll's edge: with drum keys used, each
-// one's sound and key ("Snare 38"), from the top down, each where it keeps
-// a label's height from the one above (a row too small for every name
-// leaves some out: hovering the row shows it); and the C's of namedCs()
-// that come no nearer than that to a drum's name. Each {pitch, text, drum}.
-export function keyboardNames(low, high, row, drumKeys = []) {
-  const room = labelFont + 1;
-  const centre = (pitch) => (high - pitch + 0.5) * row;
-  const names = [];
+// What the keyboard writes down the roll's edge, by rollRows(): the C's of
+// namedCs() on the piano, and on the drum band each drum's sound and key
+// ("Snare 38"), from the top down, each where it keeps a name's height from
+// the one above (a row too small for every name leaves some out: hovering
+// the row shows it); a C that would come nearer than that to the first
+// drum's name gives way to it. Each {pitch, text, drum, y}, y the middle of
+// its row.
+export function keyboardNames(rows, low, high, drums) {
+  const drumNames = [];
   let free = -Infinity;
-  for (let k = drumKeys.length - 1; k >= 0; k--) {
-    const pitch = drumKeys[k];
-    if (pitch >= low && pitch <= high && centre(pitch) >= free) {
-      names.push({pitch, text: drumLabel(pitch), drum: true});
-      free = centre(pitch) + room;
+  for (let k = drums.length - 1; k >= 0; k--) {
+    const pitch = drums[k];
+    const y = rows.drumY(pitch) + rows.drumRow / 2;
+    if (y >= free) {
+      drumNames.push({pitch, text: drumLabel(pitch), drum: true, y});
+      free = y + nameRoom;
     }
   }
-  const drumNames = names.slice();
-  for (const c of namedCs(low, high, row)) {
-    if (!drumNames.some((d) => Math.abs(centre(d.pitch) - centre(c.pitch)) < room) &&
-        !drumKeys.includes(c.pitch)) {
-      names.push({...c, drum: false});
-    }
-  }
-  return names;
+  const limit = drumNames.length ? drumNames[0].y - nameRoom : Infinity;
+  const cs = namedCs(low, high, rows.row)
+                 .map((c) => ({...c, drum: false, y: rows.y(c.pitch) + rows.row / 2}))
+                 .filter((c) => c.y <= limit);
+  return [...cs.reverse(), ...drumNames];
 }
 
 // ---- the ruler ------------------------------------------------------------

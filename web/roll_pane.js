@@ -3,7 +3,7 @@
 // event's line, the ruler playing from a bar or round a loop, and the zoom
 // buttons and the CHORDS track's box.
 
-import {shownRoll} from './page_state.js';
+import {channelText, channelTitle, shownRoll, trackChannels} from './page_state.js';
 import {RollView} from './roll_view.js';
 
 const emptyText =
@@ -63,7 +63,9 @@ export function wireRoll(page) {
     $('legend').replaceChildren(...(data ? data.tracks : []).map((t) => {
       const item = document.createElement('span');
       item.style.setProperty('--swatch', t.colour);
-      item.textContent = `${t.name} (ch ${t.channel})`;
+      const channels = trackChannels(state, state.shown, t.slot);
+      item.textContent = `${t.name} (ch ${channelText(channels)})`;
+      item.title = channelTitle(channels);
       return item;
     }));
     $('selection').textContent = '';
@@ -88,6 +90,13 @@ export function wireRoll(page) {
   $('zoom-in').addEventListener('click', () => view.zoom(1.5, view.notesWidth / 2));
   $('zoom-out').addEventListener('click', () => view.zoom(1 / 1.5, view.notesWidth / 2));
   $('zoom-fit').addEventListener('click', () => view.fit());
+  // Space plays wherever the focus is, so Enter turns the box on and off.
+  $('chords').addEventListener('keydown', (event) => {
+    if (event.key === 'Enter') {
+      event.preventDefault();
+      event.target.click();
+    }
+  });
   $('chords').addEventListener('change', (event) => {
     view.withChords = event.target.checked;
     view.draw();

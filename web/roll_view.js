@@ -5,7 +5,7 @@
 // and settings, the notes and the player's cursor.
 
 import {drumChannel, drumLabel, drumName} from './drum_names.js';
-import {band, barAt, barNumbers, barsInView, barSpan, firstFrom, fitLabels, fitScale, isBlackKey, keyboardNames, keyboardWidth, labelFont, lanes, mix, notesByTrack, notesInView, pitchRows, velocityLevel, zoomAbout,} from './roll_layout.js';
+import {band, barAt, barNumbers, barsInView, barSpan, drumGap, firstFrom, fitLabels, fitScale, isBlackKey, keyboardNames, keyboardWidth, labelFont, lanes, mix, notesByTrack, notesInView, pitchName, rollRows, velocityLevel, zoomAbout,} from './roll_layout.js';
 
 const font = `${labelFont}px system-ui, sans-serif`;
 
@@ -242,16 +242,24 @@ export class RollView {
     this.left = this.scroller.scrollLeft;
   }
 
-  // The pitches' rows, with each one's top and height on whole pixels as
-  // the notes are drawn.
+  // The rows (rollRows()): the piano's, then the drum band's, with each
+  // one's top and height on whole pixels as the notes are drawn, by pitch
+  // (top, height) and by drum key (drumTops, drumHeights).
   rows() {
     const roll = this.roll;
-    const rows = pitchRows(roll.low, roll.high, this.canvas.clientHeight - 4);
+    const rows = rollRows(roll.low, roll.high, roll.drumKeys, this.canvas.clientHeight - 4);
     rows.top = new Int32Array(128);
     rows.height = new Int32Array(128);
     for (let p = roll.low; p <= roll.high; p++) {
       rows.top[p] = Math.round(rows.y(p));
       rows.height[p] = Math.max(1, Math.round(rows.y(p - 1)) - rows.top[p] - 1);
+    }
+    rows.drumTops = new Int32Array(128);
+    rows.drumHeights = new Int32Array(128);
+    for (const key of roll.drumKeys) {
+      const y = rows.drumY(key);
+      rows.drumTops[key] = Math.round(y);
+      rows.drumHeights[key] = Math.max(1, Math.round(y + rows.drumRow) - rows.drumTops[key] - 1);
     }
     return rows;
   }
@@ -261,20 +269,24 @@ export class RollView {
     return this.rectOf(note.index, rows);
   }
 
-  // Where note i of the roll is drawn: a bar of its length, or a drum's
-  // mark, a few pixels wide about its start, whatever its length.
+  // Where note i of the roll is drawn: a bar of its length on its pitch's
+  // row, or a drum's mark on its key's row of the drum band, a few pixels
+  // wide about its start, whatever its length.
   rectOf(i, rows) {
     const roll = this.roll;
     // On whole pixels: a rectangle that fills its pixels whole is drawn
     // with no edges to blend, many times faster.
     const x = Math.round(this.x(roll.starts[i]));
-    const y = rows.top[roll.pitches[i]];
-    const h = rows.height[roll.pitches[i]];
+    const pitch = roll.pitches[i];
     if (roll.channels[i] === drumChannel) {
-      const w = drumMark(h);
-      return {x: x - (w >> 1), y, w, h};
+      // As high as it is wide, in the middle of a taller row.
+      const row = rows.drumHeights[pitch];
+      const w = drumMark(row);
+      const h = Math.min(row, w);
+      return {x: x - (w >> 1), y: rows.drumTops[pitch] + ((row - h) >> 1), w, h};
     }
-    return {x, y, w: Math.max(2, Math.round(this.x(roll.ends[i])) - x - 1), h};
+    const h = rows.height[pitch];
+    return {x, y: rows.top[pitch], w: Math.max(2, Math.round(this.x(roll.ends[i])) - x - 1), h};
   }
 
   shown(note) {
@@ -357,7 +369,8 @@ export class RollView {
     this.drawKeyboard(rows, height);
   }
 
-  // The black keys' rows shaded, a line under each C.
+  // The black keys' rows shaded, a line under each C; the drum band's rows
+  // shaded in turn, under a line that parts it from the piano's.
   drawRows(rows, width) {
     const c = this.context;
     for (let p = this.roll.low; p <= this.roll.high; p++) {
@@ -370,6 +383,22 @@ export class RollView {
         c.fillStyle = '#c8c8d0';
         c.fillRect(this.keys, y + rows.row - 1, width, 1);
       }
+    }
+    const drums = this.roll.drumKeys;
+    drums.forEach((key, k) => {
+      if ((drums.length - 1 - k) % 2 === 1) {
+        c.fillStyle = '#f1f1ec';
+        c.fillRect(this.keys, rows.drumY(key), width, rows.drumRow);
+      }
+    });
+    this.drawDrumRule(rows, this.keys, width);
+  }
+
+  // The line over the drum band, in the gap above it.
+  drawDrumRule(rows, from, width) {
+    if (this.roll.drumKeys.length && this.roll.high >= this.roll.low) {
+      this.context.fillStyle = '#8a8a96';
+      this.context.fillRect(from, Math.round(rows.drumTop - drumGap / 2) - 1, width, 2);
     }
   }
 
@@ -545,21 +574,21 @@ export class RollView {
         c.fillRect(0, y + rows.row - 0.5, this.keys, 0.5);
       }
     }
-    c.textBaseline = 'middle';
     const roll = this.roll;
+    // The drum band's side: no keys, a name a row.
+    if (roll.drumKeys.length) {
+      c.fillStyle = '#f1f1ec';
+      c.fillRect(0, rows.drumTop, this.keys, rows.bottom - rows.drumTop);
+      this.drawDrumRule(rows, 0, this.keys);
+    }
+    c.textBaseline = 'middle';
     this.keyNames = [];
-    for (const named of keyboardNames(roll.low, roll.high, rows.row, roll.drumKeys)) {
-      const y = rows.y(named.pitch) + rows.row / 2;
-      const x = this.keys - 4 - this.measure(named.text);
-      this.keyNames.push(
-          {text: named.text, x, y, width: this.measure(named.text), drum: named.drum});
-      if (named.drum) {
-        // On a box of its own, readable over the black keys.
-        c.fillStyle = 'rgba(255, 255, 255, 0.85)';
-        c.fillRect(x - 2, y - labelFont / 2 - 1, this.keys - x, labelFont + 2);
-      }
+    for (const named of keyboardNames(rows, roll.low, roll.high, roll.drumKeys)) {
+      const width = this.measure(named.text);
+      const x = this.keys - 4 - width;
+      this.keyNames.push({text: named.text, x, y: named.y, width, drum: named.drum});
       c.fillStyle = '#111';
-      c.fillText(named.text, x, y);
+      c.fillText(named.text, x, named.y);
     }
     c.textBaseline = 'alphabetic';
     c.fillStyle = '#fff';
@@ -623,16 +652,21 @@ export class RollView {
     return '';
   }
 
-  // The name of the drum key whose row of the keyboard is at `py`; ''
-  // for none.
+  // The key whose row of the keyboard is at `py`: a piano row's pitch
+  // ("C#4"), a drum row's key and General MIDI name ("38 Acoustic Snare");
+  // '' for none.
   keyAt(py) {
     const roll = this.roll;
-    if (py < band || !roll.drumKeys.length) {
-      return '';
-    }
     const rows = this.rows();
+    if (py >= rows.drumTop && py < rows.bottom) {
+      const k = roll.drumKeys.length - 1 - Math.floor((py - rows.drumTop) / rows.drumRow);
+      const key = roll.drumKeys[k];
+      return key === undefined ? '' : drumName(key) ? `${key} ${drumName(key)}` : String(key);
+    }
     const pitch = roll.high - Math.floor((py - band) / rows.row);
-    return roll.drumKeys.includes(pitch) ? `${pitch} ${drumName(pitch)}` : '';
+    return py >= band && rows.row > 0 && pitch >= roll.low && pitch <= roll.high ?
+        pitchName(pitch) :
+        '';
   }
 
   // ---- the ruler: a click plays from a bar, a drag loops bars -------------

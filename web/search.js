@@ -1,5 +1,6 @@
 // The listing's Find box: Enter finds the next line that holds its text,
-// from the one after the highlighted, round to the top; Escape leaves it.
+// from the first line in view on, or from the one after the line found
+// last while that is in view, round to the top; Escape leaves it.
 
 export function wireSearch(page) {
   const {state, $} = page;
@@ -15,7 +16,10 @@ export function wireSearch(page) {
       return;
     }
     const index = state.index;
-    const i = index.find(event.target.value, page.listing.view.hit);
+    const view = page.listing.view;
+    const {first, last} = view.inView();
+    const after = view.hit >= first && view.hit <= last ? view.hit : first - 1;
+    const i = index.find(event.target.value, after);
     if (i < 0) {
       result.textContent = 'not found';
       return;

@@ -8,6 +8,7 @@
 // wrong, and after a bad names file, each of whose bad lines is told.
 #include "cli/arguments.h"
 #include "json_run/json_run.h"
+#include "ksy/ksy.h"
 #include "names_file/names_file.h"
 
 #include <cstdio>
@@ -26,6 +27,7 @@ constexpr bsq::ProgramTexts program = {
             "  -o PATH        write the documents to PATH (- for standard output)\n"
             "  --names NAMES  name bytes and bits that no field reads, as the names\n"
             "                 file NAMES says: each becomes a field of its record\n"
+            "  --ksy [--names NAMES]  write the format's Kaitai Struct description instead\n"
             "  --help         show this help and exit\n"
             "  --version      show the version and exit\n"};
 
@@ -35,6 +37,9 @@ constexpr bsq::LongOption long_options[] = {{"names", names_option, true}};
 } // namespace
 
 int main(int argc, char** argv) {
+    if (const int status = bsq::ksy_command(argc, argv); status >= 0) {
+        return status;
+    }
     bsq::CommandLine line{program, argc, argv};
     line.long_options = long_options;
     std::string out_path = "-";

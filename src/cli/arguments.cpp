@@ -55,8 +55,8 @@ int next_option(CommandLine& line, const char* options) {
     std::size_t count = 2;
     for (const LongOption& own :
          line.long_options.first(std::min(line.long_options.size(), most_own_options))) {
-        long_options[count++] = {own.name, own.takes_argument ? required_argument : no_argument,
-                                 nullptr, own.value};
+        long_options[count++] = {own.name, own.argument ? required_argument : no_argument, nullptr,
+                                 own.value};
     }
     long_options[count] = {nullptr, 0, nullptr, 0};
     opterr = 0; // a bad option is a usage error, told here

@@ -15,12 +15,12 @@ struct ProgramTexts {
 };
 
 // A long option of a program's own, which next_option() yields as `value`,
-// from 0x200 on (past every option letter and the shared long options); one
-// that takes an argument has it in optarg.
+// from 0x200 on (past every option letter and the shared long options); with
+// `argument`, it takes one (in optarg), as --names FILE.
 struct LongOption {
     const char* name;
     int value;
-    bool takes_argument = false;
+    bool argument = false;
 };
 
 // A command line being read, its options with getopt_long.

@@ -469,10 +469,16 @@ int link_unnamed(int fd, int folder, const std::string& to) {
 
 // Names the unnamed file open as `fd`: its own name when that is free; with
 // `replace`, else a temporary name first, then renamed over the file there.
+// A file that stood there when the output was made (out.replaced) is taken
+// to be there still: its name is not tried first, which would fail, so that
+// the folder is changed twice for the file, not three times (a name that
+// has gone meanwhile is given by the rename all the same).
 int name_unnamed(OutputFile& out, int fd, bool replace) {
-    const int error = link_unnamed(fd, out.folder, out.name);
-    if (error != EEXIST || !replace) {
-        return error;
+    if (!replace || out.replaced < 0) {
+        const int error = link_unnamed(fd, out.folder, out.name);
+        if (error != EEXIST || !replace) {
+            return error;
+        }
     }
     if (make_named(out, [fd, &out](const std::string& name) {
             errno = link_unnamed(fd, out.folder, name);
@@ -715,10 +721,14 @@ bool output_file_commit(OutputFile& out, bool replace) {
         error = last_error_number();
     }
     out.file = nullptr;
-    if (error == 0 && out.unnamed) {
-        error = name_unnamed(out, held, replace);
-    } else if (error == 0 && !out.in_place) {
-        error = rename_into_place(out, replace);
+    if (error == 0 && !out.in_place) {
+        if (out.turns != nullptr) {
+            out.turns->free.acquire();
+        }
+        error = out.unnamed ? name_unnamed(out, held, replace) : rename_into_place(out, replace);
+        if (out.turns != nullptr) {
+            out.turns->free.release();
+        }
     }
     // A temporary name left is the failure's; on success it has become the
     // file's name.

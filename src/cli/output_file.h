@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <mutex>
+#include <semaphore>
 #include <span>
 #include <string>
 #include <vector>
@@ -29,6 +30,16 @@ struct LeftTemporaries {
     };
     std::mutex lock;
     std::vector<Folder> folders;
+};
+
+// The turns of a run's output files to be given their names, two at a
+// time: giving or changing a name holds the folder in the system, and the
+// threads that wait for it there spin while it is held (15 threads naming
+// files into one folder spent a quarter of the run's processor time so);
+// waiting for a turn here, they sleep.
+struct NamingTurns {
+    static constexpr std::ptrdiff_t at_once = 2;
+    std::counting_semaphore<at_once> free{at_once};
 };
 
 // An output file being written. Several may be written at once, each on a
@@ -73,6 +84,8 @@ struct OutputFile {
     // The run's shared record of the folders' left temporary files; none: the
     // folder is read for this file alone.
     LeftTemporaries* left = nullptr;
+    // The run's turns to name its files; none: named at once.
+    NamingTurns* turns = nullptr;
 };
 
 // `error` of a link that names nothing, which is not written through unless

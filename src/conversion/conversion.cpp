@@ -94,6 +94,26 @@ void add_mark(Conversion& c, Keep keep, const ConductorMark& m) {
     }
 }
 
+// Whether a controller event becomes a control change: the controllers of
+// MIDI up to 119 and their values; 120 to 127 are channel mode messages
+// (All Notes Off and the like), which a sequence's events do not send.
+constexpr bool writes_controller(const DecodedEvent& d) {
+    return d.controller <= 119 && d.value <= 127;
+}
+
+// The fewest bytes of the events that each kind of event becomes in the
+// chunks that pass_track() below makes, from the writer's sizes (smf/smf.h),
+// for the first pass to make room by.
+struct LeastSizes {
+    std::uint32_t tempo = smf_least_meta_size(smf_tempo_bytes);
+    std::uint32_t text = smf_least_meta_size(0); // a text event or a marker
+    std::uint32_t note = smf_least_size(SmfMessage::note_on) + smf_least_size(SmfMessage::note_off);
+    std::uint32_t bend = smf_least_size(SmfMessage::pitch_bend);
+    std::uint32_t pressure = smf_least_size(SmfMessage::channel_pressure);
+    std::uint32_t control = smf_least_size(SmfMessage::control_change);
+};
+constexpr LeastSizes least_sizes;
+
 // The first pass: the BAR events for the clock, and what each event will
 // add to the chunks, as TrackPass below makes them: at most how many
 // events, and at least how many bytes, with a delta time of at least one
@@ -114,18 +134,19 @@ struct SurveyPass {
     void event(const TrackEvent& e, std::int16_t slot) {
         ++s.events[slot];
         const DecodedEvent d = decode_event(e.word, slot);
+        const LeastSizes& bytes = least_sizes;
         switch (d.kind) {
         case EventKind::bar: clock.add_bar(e.word); return;
         case EventKind::end_track:
         case EventKind::unknown: return;
-        case EventKind::tempo: // delta, FF 51 03 and three bytes
+        case EventKind::tempo:
             ++s.conductor_events;
-            s.conductor_least_bytes += 7;
+            s.conductor_least_bytes += bytes.tempo;
             return;
         case EventKind::chord: ++s.chords; [[fallthrough]];
-        case EventKind::setting: // delta, FF, the type, the text's length
+        case EventKind::setting: // a marker or a text event of the listing's words
             ++s.conductor_events;
-            s.conductor_least_bytes += 4;
+            s.conductor_least_bytes += bytes.text;
             return;
         default: break;
         }
@@ -135,7 +156,7 @@ struct SurveyPass {
         switch (d.kind) {
         case EventKind::note: // its note-on and note-off, unless a tie joins it
             *chunk_events += 2;
-            *least += d.time == tie_time ? 0 : 8;
+            *least += d.time == tie_time ? 0 : bytes.note;
             break;
         case EventKind::program: // bank select MSB and LSB and program
                                  // change; nothing for a drum kit
@@ -143,16 +164,16 @@ struct SurveyPass {
             break;
         case EventKind::bend:
             ++*chunk_events;
-            *least += 4;
+            *least += bytes.bend;
             break;
         case EventKind::aftertouch:
             ++*chunk_events;
-            *least += 3;
+            *least += bytes.pressure;
             break;
         case EventKind::controller:
-            if (d.controller <= 119 && d.value <= 127) {
+            if (writes_controller(d)) {
                 ++*chunk_events;
-                *least += 4;
+                *least += bytes.control;
             }
             break;
         default: break;
@@ -177,86 +198,98 @@ void check_length(Conversion& c, std::int16_t slot) {
     }
 }
 
-// One track's events, in file order: a note track's notes and channel
-// messages into its chunk; the tempos, settings and chords of any track
-// into `g`.
-void pass_track(Conversion& c, Gathered& g, Workspace& w, TrackReader& events, std::int16_t slot,
-                const BseqParams& params, const ProgramMap& map, Keep keep) {
-    const bool notes_here = is_note_track(slot);
-    TrackClock at{c.clock};
-    std::vector<SmfEvent>& midi = w.events;
-    midi.clear();
-    midi.push_back(track_name_event(0, add_text(c.texts, slot_name(slot))));
-    TrackSound sound{channel_of_slot(slot), false};
-    if (notes_here) {
-        sound = start_track(midi, params, slot, sound.own_channel, map);
+// A tempo, setting or chord event of any track, on the conductor track and
+// among the marks (a chord also among the chords that CHORDS sounds); false
+// for an event of another kind. BAR and END TRACK events make nothing.
+bool gather_conductor_event(Conversion& c, Gathered& g, Keep keep, const TrackEvent& e,
+                            const DecodedEvent& d, std::uint32_t tick, const TrackClock& at,
+                            std::int16_t slot) {
+    switch (d.kind) {
+    case EventKind::tempo:
+        g.conductor.push_back(
+            tempo(tick, microseconds_per_minute / static_cast<std::uint32_t>(d.bpm)));
+        add_mark(c, keep,
+                 {ConductorMark::Kind::tempo, tick, static_cast<std::uint32_t>(d.bpm), no_text,
+                  e.offset});
+        return true;
+    case EventKind::bar:
+    case EventKind::end_track: return true;
+    case EventKind::setting:
+    case EventKind::chord: {
+        const bool setting = d.kind == EventKind::setting;
+        const SmfText text = listing_text(g.line, c.texts, e.word, slot);
+        g.conductor.push_back(setting ? text_event(tick, text) : marker(tick, text));
+        add_mark(c, keep,
+                 {setting ? ConductorMark::Kind::setting : ConductorMark::Kind::chord, tick, 0,
+                  text, e.offset});
+        if (!setting) {
+            g.chords.push_back(
+                {tick, at.bar_end(), e.offset, d.chord_type, d.root, d.bass, d.tensions});
+        }
+        return true;
     }
-    const std::uint8_t start_channel = sound.channel();
-    Sustain sustain;
-    const std::size_t head = midi.size();
-    NotePlacer placer(w.notes, w.offs, w.events);
-    for (const TrackEvent& e : events) {
-        const DecodedEvent d = decode_event(e.word, slot);
-        const std::uint32_t tick = at.tick_of(d);
-        switch (d.kind) {
-        case EventKind::tempo:
-            g.conductor.push_back(
-                tempo(tick, microseconds_per_minute / static_cast<std::uint32_t>(d.bpm)));
-            add_mark(c, keep,
-                     {ConductorMark::Kind::tempo, tick, static_cast<std::uint32_t>(d.bpm), no_text,
-                      e.offset});
-            continue;
-        case EventKind::bar:
-        case EventKind::end_track: continue;
-        case EventKind::setting:
-        case EventKind::chord: {
-            const bool setting = d.kind == EventKind::setting;
-            const SmfText text = listing_text(g.line, c.texts, e.word, slot);
-            g.conductor.push_back(setting ? text_event(tick, text) : marker(tick, text));
-            add_mark(c, keep,
-                     {setting ? ConductorMark::Kind::setting : ConductorMark::Kind::chord, tick, 0,
-                      text, e.offset});
-            if (!setting) {
-                g.chords.push_back(
-                    {tick, at.bar_end(), e.offset, d.chord_type, d.root, d.bass, d.tensions});
-            }
-            continue;
+    default: return false;
+    }
+}
+
+// A note track's chunk while its events are read: its name and the
+// settings of its start, then its notes and channel messages in file order.
+struct NoteChunk {
+    std::vector<SmfEvent>& midi;
+    TrackSound sound;
+    std::uint8_t start_channel;
+    std::size_t head; // the first event made from the track's events
+    Sustain sustain{};
+    NotePlacer placer;
+
+    NoteChunk(Conversion& c, Workspace& w, std::int16_t slot, const BseqParams& params,
+              const ProgramMap& map, bool notes_here)
+        : midi(w.events), sound{channel_of_slot(slot), false}, start_channel(0), head(0),
+          placer(w.notes, w.offs, w.events) {
+        midi.clear();
+        midi.push_back(track_name_event(0, add_text(c.texts, std::string(slot_name(slot).view()))));
+        if (notes_here) {
+            sound = start_track(midi, params, slot, sound.own_channel, map);
         }
-        default: break;
-        }
-        if (!notes_here) {
-            ++c.left_out;
-            continue;
-        }
+        start_channel = sound.channel();
+        head = midi.size();
+    }
+
+    // A note, program, bend, aftertouch or controller event; false for one
+    // that makes nothing (a controller past MIDI's, an unknown event).
+    bool add(const TrackEvent& e, const DecodedEvent& d, std::uint32_t tick, const TrackClock& at,
+             std::int16_t slot, const ProgramMap& map) {
         const std::uint8_t channel = sound.channel();
         switch (d.kind) {
         case EventKind::note:
             placer.place(d, at, tick,
                          {slot, channel, d.note,
                           static_cast<std::uint8_t>(std::max(1, int{d.velocity})), 0, 0, e.offset});
-            break;
-        case EventKind::program: change_program(sound, midi, tick, d.program, map); break;
+            return true;
+        case EventKind::program: change_program(sound, midi, tick, d.program, map); return true;
         case EventKind::bend:
             midi.push_back(pitch_bend(tick, channel, static_cast<std::uint16_t>(d.bend + 8192)));
-            break;
+            return true;
         case EventKind::aftertouch:
             midi.push_back(channel_pressure(
                 tick, channel, static_cast<std::uint8_t>(std::clamp<int>(d.aftertouch, 0, 127))));
-            break;
+            return true;
         case EventKind::controller:
-            if (d.controller <= 119 && d.value <= 127) {
-                midi.push_back(control_change(tick, channel, d.controller, d.value));
-                if (d.controller == sustain_controller) {
-                    sustain.note(tick, channel, d.value);
-                }
-            } else {
-                ++c.left_out;
+            if (!writes_controller(d)) {
+                return false;
             }
-            break;
-        default: ++c.left_out; break; // unknown
+            midi.push_back(control_change(tick, channel, d.controller, d.value));
+            if (d.controller == sustain_controller) {
+                sustain.note(tick, channel, d.value);
+            }
+            return true;
+        default: return false; // unknown
         }
     }
-    if (notes_here) {
+
+    // The chunk, made: its notes separated where they overlap, its events
+    // in tick order, a pedal still down at its end let go.
+    void finish(Conversion& c, Workspace& w, std::int16_t slot, Keep keep) {
         const NoteOverlaps overlaps = separate_notes(w.notes, w.offs, midi, w.overlaps);
         c.shortened += overlaps.shortened;
         c.merged += overlaps.merged;
@@ -275,6 +308,30 @@ void pass_track(Conversion& c, Gathered& g, Workspace& w, TrackReader& events, s
             c.notes.insert(c.notes.end(), w.notes.begin(), w.notes.end());
             c.starts.push_back({slot, start_channel});
         }
+    }
+};
+
+// One track's events, in file order: a note track's notes and channel
+// messages into its chunk; the tempos, settings and chords of any track
+// into `g`.
+[[gnu::flatten]] void pass_track(Conversion& c, Gathered& g, Workspace& w, TrackReader& events,
+                                 std::int16_t slot, const BseqParams& params, const ProgramMap& map,
+                                 Keep keep) {
+    const bool notes_here = is_note_track(slot);
+    TrackClock at{c.clock};
+    NoteChunk chunk(c, w, slot, params, map, notes_here);
+    for (const TrackEvent& e : events) {
+        const DecodedEvent d = decode_event(e.word, slot);
+        const std::uint32_t tick = at.tick_of(d);
+        if (gather_conductor_event(c, g, keep, e, d, tick, at, slot)) {
+            continue;
+        }
+        if (!notes_here || !chunk.add(e, d, tick, at, slot, map)) {
+            ++c.left_out;
+        }
+    }
+    if (notes_here) {
+        chunk.finish(c, w, slot, keep);
     }
 }
 
@@ -299,11 +356,6 @@ struct TrackPass {
 };
 
 } // namespace
-
-std::string slot_name(std::int16_t slot) {
-    const std::string name = track_name(slot);
-    return slot >= 3 && slot <= 7 ? name + " " + std::to_string(slot) : name;
-}
 
 std::uint8_t channel_of_slot(std::int16_t slot) {
     // KBD TRACK 1; slots 3..7 2..6; EXTRA TRACK 1..8 7, 8, 9, 11..15 (10 is

@@ -124,10 +124,6 @@ std::int16_t chunk_past_limit(const BseqSurvey& survey);
 // survey: its chunks, and the room it works in.
 std::uint64_t conversion_memory(const BseqSurvey& survey);
 
-// The name of a track chunk: the listing's, with the slot number added to
-// the unnamed slots 3 to 7 ("??? TRACK 3").
-std::string slot_name(std::int16_t slot);
-
 // The MIDI channel of a note track (0..15), by track index.
 std::uint8_t channel_of_slot(std::int16_t slot);
 

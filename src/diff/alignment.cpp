@@ -50,9 +50,9 @@ void add_edit(Aligning& a, EditKind kind, std::uint32_t old_index, std::uint32_t
 }
 
 // The events [old_begin, old_end) and [new_begin, new_end) by place: each
-// pair of the same kind that differs a changed event, a pair of different
-// kinds a removed and an inserted one, and what one side has over the other
-// removed or inserted.
+// pair that differs a changed event, also where its kind changed (its class
+// or selector bits), and what one side has over the other removed or
+// inserted.
 void pair_by_place(Aligning& a, std::uint32_t old_begin, std::uint32_t old_end,
                    std::uint32_t new_begin, std::uint32_t new_end) {
     std::uint32_t i = old_begin;
@@ -61,12 +61,7 @@ void pair_by_place(Aligning& a, std::uint32_t old_begin, std::uint32_t old_end,
         if (a.old_words[i] == a.new_words[j]) {
             continue;
         }
-        if (kind_at(a.old_events, i, a.track) == kind_at(a.new_events, j, a.track)) {
-            add_edit(a, EditKind::changed, i, j);
-        } else {
-            add_edit(a, EditKind::removed, i, j);
-            add_edit(a, EditKind::inserted, i + 1, j);
-        }
+        add_edit(a, EditKind::changed, i, j);
     }
     for (; i < old_end; ++i) {
         add_edit(a, EditKind::removed, i, j);
@@ -82,7 +77,8 @@ constexpr std::size_t most_pairing_cells = std::size_t{1} << 16U;
 // A run of removed events [old_begin, old_end) and inserted events
 // [new_begin, new_end) that stand at one place: the most events of the same
 // kind, in order, are paired as changed (the longest common subsequence of
-// their kinds), the others stay removed and inserted, removed ones first.
+// their kinds), the others stay removed and inserted, removed ones first;
+// as many on each side with no kind in common are paired by place.
 void pair_run(Aligning& a, std::uint32_t old_begin, std::uint32_t old_end, std::uint32_t new_begin,
               std::uint32_t new_end) {
     const std::size_t n = old_end - old_begin;
@@ -108,6 +104,12 @@ void pair_run(Aligning& a, std::uint32_t old_begin, std::uint32_t old_end, std::
                                      ? static_cast<std::uint16_t>(common[cell(i + 1, j + 1)] + 1)
                                      : std::max(common[cell(i + 1, j)], common[cell(i, j + 1)]);
         }
+    }
+    // As many events on each side and no kind in common: the events at one
+    // place whose kinds changed, each one changed event.
+    if (n == m && common[cell(0, 0)] == 0) {
+        pair_by_place(a, old_begin, old_end, new_begin, new_end);
+        return;
     }
     std::size_t i = 0;
     std::size_t j = 0;

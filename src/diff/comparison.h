@@ -25,7 +25,10 @@ namespace bsq {
 // parameter block of `bseq`, and of the field itself.
 std::uint32_t record_offset(std::int16_t bseq, FieldRecord record, std::int16_t index);
 
-// Fills `result` with the differences between the two files, in file order.
-void compare_files(const BsqFile& old_file, const BsqFile& new_file, Comparison& result);
+// Fills `result` with the differences between the two files, in file order;
+// the pieces of `names` (or nullptr) by their names, and their bits no more
+// as bytes not interpreted.
+void compare_files(const BsqFile& old_file, const BsqFile& new_file, const NamesFile* names,
+                   Comparison& result);
 
 } // namespace bsq

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "io/bsq_file.h"
+#include "names_file/names_file.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -43,6 +44,7 @@ enum class DifferenceKind : std::uint8_t {
     field,  // a field of a parameter block or of a record inside it
     word,   // a directory word that no track's start explains
     events, // a track's events
+    named,  // a piece that the names file names (names_file/names_file.h)
 };
 
 // The record of a parameter block that a field lies in.
@@ -67,7 +69,8 @@ struct Difference {
     FieldRecord record = FieldRecord::params;
     std::int16_t record_index = 0;
     std::uint8_t field = 0;
-    // word: its number, 0..170
+    // word: its number, 0..170; named: the piece's index in the names file
+    // (its record as a field's)
     std::int16_t word = 0;
     Side old_side;
     Side new_side;
@@ -100,17 +103,38 @@ constexpr std::uint32_t new_end(const Edit& e) {
     return e.new_index + (e.kind == EditKind::removed ? 0U : e.count);
 }
 
+// A BSEQ of NEW (`new_slot` -1) or a track of a BSEQ of NEW whose bytes are
+// those of another BSEQ of OLD, or of another track of the same BSEQ: moved
+// there from `old_bseq` (`old_slot`), or copied where OLD's is still there
+// in NEW. It is compared no further.
+struct Move {
+    std::int16_t old_bseq = 0;
+    std::int16_t new_bseq = 0;
+    std::int16_t old_slot = -1;
+    std::int16_t new_slot = -1;
+    bool copy = false;
+};
+
 struct Comparison {
+    std::vector<Move> moves;
     std::vector<Difference> differences;
     std::vector<Edit> edits;
 };
 
-// The two files being compared, with their names as given.
+// Whether the files differ: in a difference or in a BSEQ or track moved or
+// copied.
+inline bool files_differ(const Comparison& c) {
+    return !c.moves.empty() || !c.differences.empty();
+}
+
+// The two files being compared, with their names as given, and the names
+// file's pieces, if any.
 struct DiffFiles {
     const char* old_name;
     const BsqFile& old_file;
     const char* new_name;
     const BsqFile& new_file;
+    const NamesFile* names = nullptr;
 };
 
 } // namespace bsq

@@ -1,6 +1,7 @@
 #include "diff/json_diff.h"
 
 #include "diff/shown.h"
+#include "diff/summary.h"
 #include "document/document_paths.h"
 #include "events/events.h"
 #include "fields/event_fields.h"
@@ -9,6 +10,7 @@
 #include "names/names.h"
 #include "output/format.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace bsq {
@@ -50,6 +52,7 @@ const char* part_word(DifferenceKind kind) {
     case DifferenceKind::field: return "field";
     case DifferenceKind::word: return "word";
     case DifferenceKind::events: return "event";
+    case DifferenceKind::named: return "named";
     }
     return "";
 }
@@ -171,6 +174,46 @@ void put_word(JsonWriter& w, DifferenceObject& object, const Difference& d) {
     put_sides(w, object, d, put_word_side);
 }
 
+// ---- named pieces ------------------------------------------------------------
+
+void put_named_side(JsonWriter& w, const Difference& d, const Side& side, const BsqFile& file) {
+    const std::uint32_t value = named_value(w.files, file, d);
+    const ValueName* const name = value_name(piece_of(w.files, d), value);
+    JsonObject<json_inline> object(w.out);
+    object.number<"offset">(side.offset);
+    object.number<"value">(value);
+    if (name != nullptr) {
+        object.string<"text">(name->text.data(), name->text.size(), false);
+    } else {
+        object.null<"text">();
+    }
+}
+
+// A piece of the names file: "name", its record (as a field's) and its
+// "path" where bsq2json's document with the same names file holds it; the
+// header's pieces have none.
+void put_named(JsonWriter& w, DifferenceObject& object, const Difference& d) {
+    put_place(object, d);
+    const NamedPiece& piece = piece_of(w.files, d);
+    const bool in_block = d.region.region == Region::params;
+    const RecordName record = in_block ? record_name(d) : RecordName{};
+    if (record.length > 0) {
+        object.word<"record">(record);
+    } else {
+        object.null<"record">();
+    }
+    object.string<"name">(piece.name.data(), piece.name.size(), false);
+    if (!in_block) {
+        object.null<"path">();
+    } else if (d.record == FieldRecord::track_control) {
+        put_params_path(object.value<"path">(), d.region.bseq, document_key::track_control.text,
+                        d.record_index, piece.name.c_str());
+    } else {
+        put_params_path(object.value<"path">(), d.region.bseq, nullptr, -1, piece.name.c_str());
+    }
+    put_sides(w, object, d, put_named_side);
+}
+
 // ---- events ----------------------------------------------------------------
 
 void put_event_side(JsonWriter& w, const Difference& d, const BsqFile& file, const Side& side,
@@ -178,10 +221,14 @@ void put_event_side(JsonWriter& w, const Difference& d, const BsqFile& file, con
     const EventWord e = event_at(file, side, index);
     const DecodedEvent decoded = decode_event(e, d.region.slot);
     JsonObject<json_inline> object(w.out);
-    object.members<"offset", "%u", "path", event_path_format, "bytes",
-                   json_array_of<json_inline, "%u", "%u", "%u", "%u">, "kind", "\"%s\"">(
-        event_offset(side, index), d.region.bseq, track_index, index, e.b0, e.b1, e.b2, e.b3,
-        kind_fields(decoded.kind).word);
+    // "slot_path": the same path with the track's slot in place of its
+    // index among the document's listed tracks, as the file's directory
+    // and the Kaitai description's tracks[SLOT] count them.
+    object.members<"offset", "%u", "path", event_path_format, "slot_path", event_path_format>(
+        event_offset(side, index), d.region.bseq, track_index, index, d.region.bseq, d.region.slot,
+        index);
+    object.members<"bytes", json_array_of<json_inline, "%u", "%u", "%u", "%u">, "kind", "\"%s\"">(
+        e.b0, e.b1, e.b2, e.b3, kind_fields(decoded.kind).word);
     (void)object.written_last<"text">([&e, &d](Output& out) {
         (void)write_event_text(out, e, d.region.slot);
         return true;
@@ -262,6 +309,53 @@ void put_edit(JsonWriter& w, DifferenceObject& object, const Difference& d, cons
     }
 }
 
+// ---- the summary ---------------------------------------------------------------
+
+void put_counts(Output& out, const Counts& c) {
+    JsonObject<json_inline> counts(out);
+    counts.members<"changed", "%u", "inserted", "%u", "removed", "%u">(c.changed, c.inserted,
+                                                                       c.removed);
+}
+
+// "summary": {"end": null or {"offset", "region", "outside", "bseq", "slot"},
+// "moves": [{"bseq", "slot", "from_bseq", "from_slot", "copy"}], "parts":
+// [{"part", "bseq", "fields", "events", "byte_runs"}]}
+void put_summary(Output& out, const DiffFiles& files, const Comparison& comparison) {
+    const Summary s = summarize(files, comparison);
+    JsonObject<json_inline> summary(out);
+    if (s.old_size == s.new_size) {
+        summary.null<"end">();
+    } else {
+        JsonObject<json_inline> end = summary.object<"end", json_inline>();
+        end.number<"offset">(static_cast<std::uint32_t>(std::min(s.old_size, s.new_size)));
+        end.word<"shorter">(s.new_size < s.old_size ? "new" : "old");
+        end.word<"region">(region_word(s.end.key.region));
+        end.boolean<"outside">(s.end.outside);
+        end.number_or_null<"bseq">(s.end.key.bseq);
+        end.number_or_null<"slot">(s.end.key.slot);
+    }
+    {
+        JsonArray<json_inline> moves = summary.array<"moves", json_inline>();
+        for (const Move& m : comparison.moves) {
+            JsonObject<json_inline> move = moves.object<json_inline>();
+            move.number<"bseq">(m.new_bseq);
+            move.number_or_null<"slot">(m.new_slot);
+            move.number<"from_bseq">(m.old_bseq);
+            move.number_or_null<"from_slot">(m.old_slot);
+            move.boolean<"copy">(m.copy);
+        }
+    }
+    JsonArray<json_inline> parts = summary.array<"parts", json_inline>();
+    for (const PartCounts& p : s.parts) {
+        JsonObject<json_inline> part = parts.object<json_inline>();
+        part.word<"part">(p.directory ? "directory" : p.bseq < 0 ? "header" : "bseq");
+        part.number_or_null<"bseq">(p.bseq);
+        put_counts(part.value<"fields">(), p.fields);
+        put_counts(part.value<"events">(), p.events);
+        part.number<"byte_runs">(p.byte_runs);
+    }
+}
+
 } // namespace
 
 void write_json_diff(Output& out, const DiffFiles& files, const Comparison& comparison) {
@@ -270,6 +364,7 @@ void write_json_diff(Output& out, const DiffFiles& files, const Comparison& comp
         JsonObject<json_rows> document(out);
         put_file(document.value<"old">(), files.old_name, files.old_file.image_size);
         put_file(document.value<"new">(), files.new_name, files.new_file.image_size);
+        put_summary(document.value<"summary">(), files, comparison);
         JsonArray<json_lines> differences = document.array<"differences", json_lines>();
         for (const Difference& d : comparison.differences) {
             if (d.kind == DifferenceKind::events) {
@@ -277,7 +372,7 @@ void write_json_diff(Output& out, const DiffFiles& files, const Comparison& comp
                 w.part = text_of(part_word(d.kind));
                 w.region = text_of(region_word(d.region.region));
                 w.outside = text_of(d.outside ? "true" : "false");
-                w.track = text_of<24>(track_name(d.region.slot));
+                w.track = text_of<24>(slot_name(d.region.slot).view());
                 w.aligned = text_of(d.by_place ? "false" : "true");
                 w.old_track_index =
                     document_track_index(files.old_file.directory, d.region.bseq, d.region.slot);
@@ -298,6 +393,7 @@ void write_json_diff(Output& out, const DiffFiles& files, const Comparison& comp
             case DifferenceKind::name: put_name(w, object, d); break;
             case DifferenceKind::field: put_field(w, object, d); break;
             case DifferenceKind::word: put_word(w, object, d); break;
+            case DifferenceKind::named: put_named(w, object, d); break;
             case DifferenceKind::events: break;
             }
         }

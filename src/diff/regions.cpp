@@ -94,4 +94,24 @@ std::vector<Gap> file_gaps(const BsqFile& file) {
     return gaps;
 }
 
+Place place_of(const BsqFile& file, std::uint32_t offset) {
+    Place place;
+    bool inside = false;
+    for (const Span& span : file_regions(file)) {
+        if (span.begin <= offset && offset < span.end && (!inside || span.begin >= place.begin)) {
+            place = {span.key, false, span.begin};
+            inside = true;
+        }
+    }
+    if (inside) {
+        return place;
+    }
+    for (const Gap& gap : file_gaps(file)) {
+        if (gap.offset <= offset && offset - gap.offset < gap.size) {
+            return {gap.after, true, gap.offset};
+        }
+    }
+    return {{}, true, offset};
+}
+
 } // namespace bsq

@@ -32,4 +32,14 @@ bool region_end(const BsqFile& file, const RegionKey& key, std::uint32_t& end);
 // one that starts first.
 std::vector<Gap> file_gaps(const BsqFile& file);
 
+// Where an offset of a file lies: in the region `key`, which starts at
+// `begin`, or (`outside`) in the bytes in no region after it. Of tracks
+// that overlap there, the one that starts last.
+struct Place {
+    RegionKey key;
+    bool outside = false;
+    std::uint32_t begin = 0;
+};
+Place place_of(const BsqFile& file, std::uint32_t offset);
+
 } // namespace bsq

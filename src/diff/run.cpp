@@ -132,14 +132,14 @@ int diff_inputs(Input& old_in, Input& new_in, Output& out, const DiffOptions& op
         // The comparison's and the writing's memory is told of OLD.
         at_hand = old_in.name;
         Comparison comparison;
-        compare_files(*old_file, *new_file, comparison);
-        const DiffFiles files{old_in.name, *old_file, new_in.name, *new_file};
+        compare_files(*old_file, *new_file, options.names, comparison);
+        const DiffFiles files{old_in.name, *old_file, new_in.name, *new_file, options.names};
         if (options.json) {
             write_json_diff(out, files, comparison);
         } else {
-            write_text_diff(out, files, comparison, options.context);
+            write_text_diff(out, files, comparison, options.context, options.summary_only);
         }
-        return comparison.differences.empty() ? 0 : 1;
+        return files_differ(comparison) ? 1 : 0;
     } catch (const std::bad_alloc&) {
         return out_of_memory(at_hand);
     }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "io/input.h"
+#include "names_file/names_file.h"
 #include "output/output.h"
 
 #include <cstdint>
@@ -10,8 +11,10 @@
 namespace bsq {
 
 struct DiffOptions {
-    std::uint32_t context = 3; // events of context around changed ones
-    bool json = false;         // the JSON document rather than the text
+    std::uint32_t context = 3;        // events of context around changed ones
+    bool json = false;                // the JSON document rather than the text
+    bool summary_only = false;        // the summary without the differences
+    const NamesFile* names = nullptr; // the names file's pieces, if any
 };
 
 // Reads the files of both inputs, compares them and writes their

@@ -73,6 +73,16 @@ RecordName record_name(const Difference& d) {
     return {};
 }
 
+const NamedPiece& piece_of(const DiffFiles& files, const Difference& d) {
+    return files.names->pieces[static_cast<std::size_t>(d.word)];
+}
+
+std::uint32_t named_value(const DiffFiles& files, const BsqFile& file, const Difference& d) {
+    const std::uint8_t* const region =
+        d.region.region == Region::header ? file.image.get() : record_in(file, d);
+    return piece_value(piece_of(files, d), region);
+}
+
 std::uint16_t directory_word(const BsqFile& file, std::int16_t word) {
     return word_le(file.directory.words[word]);
 }
@@ -92,6 +102,9 @@ EventChanges event_changes(const EventWord& old_event, const EventWord& new_even
     const DecodedEvent a = decode_event(old_event, track);
     const DecodedEvent b = decode_event(new_event, track);
     EventChanges changes;
+    if (a.kind != b.kind) {
+        return changes; // a kind changed: its bytes tell
+    }
     const EventKindFields& kind = kind_fields(a.kind);
     if (!kind_shows_time(kind)) {
         add_change(changes, time_event_field, a, b);

@@ -33,6 +33,12 @@ std::int16_t range_low_end(const Difference& d);
 using RecordName = RecordHeading;
 RecordName record_name(const Difference& d);
 
+// ---- named pieces ------------------------------------------------------------
+
+// The piece of a named difference, and its number in `file`, which holds it.
+const NamedPiece& piece_of(const DiffFiles& files, const Difference& d);
+std::uint32_t named_value(const DiffFiles& files, const BsqFile& file, const Difference& d);
+
 // A directory word of `file`.
 std::uint16_t directory_word(const BsqFile& file, std::int16_t word);
 

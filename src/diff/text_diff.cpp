@@ -1,6 +1,7 @@
 #include "diff/text_diff.h"
 
 #include "diff/shown.h"
+#include "diff/summary.h"
 #include "events/events.h"
 #include "names/names.h"
 #include "output/format.h"
@@ -101,7 +102,7 @@ void put_region_heading(TextWriter& w, const RegionKey& key) {
     case Region::header: put<"header">(w.out); break;
     case Region::params: put_block_heading(w, key.bseq); break;
     case Region::directory: put<"directory">(w.out); break;
-    case Region::track: put<"BSEQ %d  Track %s">(w.out, key.bseq, track_name(key.slot)); break;
+    case Region::track: put<"BSEQ %d  Track %s">(w.out, key.bseq, slot_name(key.slot)); break;
     }
 }
 
@@ -238,6 +239,49 @@ void put_name_lines(TextWriter& w, const Difference& d) {
     }
 }
 
+// A named piece's value: the name of it, or the number.
+void put_named_value(Output& out, const NamedPiece& piece, std::uint32_t value) {
+    const ValueName* const name = value_name(piece, value);
+    if (name != nullptr) {
+        put<"%s">(out, name->text.c_str());
+    } else {
+        put<"%u">(out, value);
+    }
+}
+
+// "fill_in OFF", "TRACK 3 CONTROL DATA status_extra 2"; on NEW's line, the
+// change by the values' names: "(fill_in OFF → ON)".
+void put_named_lines(TextWriter& w, const Difference& d) {
+    const Side& a = d.old_side;
+    const Side& b = d.new_side;
+    const NamedPiece& piece = piece_of(w.files, d);
+    const RecordName record = d.region.region == Region::header ? RecordName{} : record_name(d);
+    const auto words = [&](const BsqFile& file) {
+        if (record.length > 0) {
+            put<"%s ">(w.out, record);
+        }
+        put<"%s ">(w.out, piece.name.c_str());
+        put_named_value(w.out, piece, named_value(w.files, file, d));
+    };
+    if (a.present) {
+        put_line_start(w, '-', true, a.offset, b.present, b.offset);
+        words(w.files.old_file);
+        put<"\n">(w.out);
+    }
+    if (b.present) {
+        put_line_start(w, '+', a.present, a.offset, true, b.offset);
+        words(w.files.new_file);
+        if (a.present) {
+            put<"  (%s ">(w.out, piece.name.c_str());
+            put_named_value(w.out, piece, named_value(w.files, w.files.old_file, d));
+            put<" → ">(w.out);
+            put_named_value(w.out, piece, named_value(w.files, w.files.new_file, d));
+            put<")">(w.out);
+        }
+        put<"\n">(w.out);
+    }
+}
+
 // Whether `e` is the high end of the range whose low end is `d`, in the
 // same record.
 bool is_high_end_of(const Difference& d, const Difference& e) {
@@ -254,6 +298,7 @@ std::size_t put_block(TextWriter& w, const Difference* first, const Difference* 
     for (; d < end && d->region == first->region && !d->outside; ++d) {
         switch (d->kind) {
         case DifferenceKind::name: put_name_lines(w, *d); break;
+        case DifferenceKind::named: put_named_lines(w, *d); break;
         case DifferenceKind::field: {
             const Difference* also = d + 1 < end && is_high_end_of(*d, d[1]) ? d + 1 : nullptr;
             put_field_lines(w, *d, also);
@@ -394,10 +439,10 @@ void put_track(TextWriter& w, const Comparison& c, const Difference& d, std::uin
         const std::uint32_t after = std::min(context, old_count - old_end(edits[last]));
         const std::uint32_t old_first = edits[i].old_index - before;
         const std::uint32_t new_first = edits[i].new_index - before;
-        put_hunk_start(w, d.old_side.present || w.files.old_file.has_directory,
-                       event_offset(d.old_side, old_first),
-                       d.new_side.present || w.files.new_file.has_directory,
-                       event_offset(d.new_side, new_first));
+        // A track on one side only is that side's: the other's offset
+        // would be another track's.
+        put_hunk_start(w, d.old_side.present, event_offset(d.old_side, old_first),
+                       d.new_side.present, event_offset(d.new_side, new_first));
         put_region_heading(w, d.region);
         put<"%s\n">(w.out, d.by_place ? " (too different to align: compared by place)" : "");
         put_context(w, t, old_first, new_first, before);
@@ -413,11 +458,105 @@ void put_track(TextWriter& w, const Comparison& c, const Difference& d, std::uin
     }
 }
 
+// ---- the summary ---------------------------------------------------------------
+
+// "BSEQ 3's EXTRA TRACK 2", "the header", "BSEQ 0's parameter block".
+void put_part_words(Output& out, const RegionKey& key) {
+    switch (key.region) {
+    case Region::header: put<"the header">(out); break;
+    case Region::params: put<"BSEQ %d's parameter block">(out, key.bseq); break;
+    case Region::directory: put<"the directory">(out); break;
+    case Region::track: put<"BSEQ %d's %s">(out, key.bseq, slot_name(key.slot)); break;
+    }
+}
+
+// "OLD a.bsq: 8194 bytes", "NEW b.bsq: 4096 bytes, 4098 shorter: it ends at
+// 0x1000, inside BSEQ 3's EXTRA TRACK 2".
+void put_size_line(Output& out, const char* which, const char* name, std::uint64_t size,
+                   std::uint64_t other_size, const Place& end) {
+    put<"%s %s: %lu bytes">(out, which, name, size);
+    if (size < other_size) {
+        put<", %lu shorter: it ends at 0x%04lX, ">(out, other_size - size, size);
+        if (end.outside) {
+            put<"in the bytes after ">(out);
+        } else {
+            put<"%s">(out, end.begin == size ? "at the start of " : "inside ");
+        }
+        put_part_words(out, end.key);
+    }
+    put<"\n">(out);
+}
+
+// "BSEQ 0 of NEW is BSEQ 1 of OLD, moved", "BSEQ 3 of NEW is a copy of BSEQ 1
+// of OLD", "BSEQ 2's EXTRA TRACK 2 of NEW is its EXTRA TRACK 1 of OLD, moved".
+void put_move_line(Output& out, const Move& m) {
+    if (m.new_slot < 0) {
+        put<"BSEQ %d of NEW is %sBSEQ %d of OLD%s\n">(out, m.new_bseq, m.copy ? "a copy of " : "",
+                                                      m.old_bseq, m.copy ? "" : ", moved");
+        return;
+    }
+    put<"BSEQ %d's %s of NEW is %sits %s of OLD%s\n">(
+        out, m.new_bseq, slot_name(m.new_slot), m.copy ? "a copy of " : "", slot_name(m.old_slot),
+        m.copy ? "" : ", moved");
+}
+
+// "; events 1 changed, 2 inserted", the counts that are not 0; yields
+// whether it wrote any.
+bool put_counts(Output& out, bool first, const char* what, const Counts& c) {
+    if (c.changed == 0 && c.inserted == 0 && c.removed == 0) {
+        return false;
+    }
+    put<"%s%s">(out, first ? ": " : "; ", what);
+    const char* between = " ";
+    for (const auto& [count, word] :
+         {std::pair{c.changed, "changed"}, std::pair{c.inserted, "inserted"},
+          std::pair{c.removed, "removed"}}) {
+        if (count > 0) {
+            put<"%s%u %s">(out, between, count, word);
+            between = ", ";
+        }
+    }
+    return true;
+}
+
+void put_part_line(Output& out, const PartCounts& p) {
+    if (p.directory) {
+        put<"directory">(out);
+    } else if (p.bseq < 0) {
+        put<"header">(out);
+    } else {
+        put<"BSEQ %d">(out, p.bseq);
+    }
+    bool first = !put_counts(out, true, p.directory ? "words" : "fields", p.fields);
+    first = !put_counts(out, first, "events", p.events) && first;
+    if (p.byte_runs > 0) {
+        put<"%sbytes %u %s">(out, first ? ": " : "; ", p.byte_runs,
+                             p.byte_runs == 1 ? "run" : "runs");
+    }
+    put<"\n">(out);
+}
+
+void put_summary(Output& out, const DiffFiles& files, const Comparison& comparison) {
+    const Summary s = summarize(files, comparison);
+    put_size_line(out, "OLD", files.old_name, s.old_size, s.new_size, s.end);
+    put_size_line(out, "NEW", files.new_name, s.new_size, s.old_size, s.end);
+    for (const Move& m : comparison.moves) {
+        put_move_line(out, m);
+    }
+    for (const PartCounts& p : s.parts) {
+        put_part_line(out, p);
+    }
+}
+
 } // namespace
 
 void write_text_diff(Output& out, const DiffFiles& files, const Comparison& comparison,
-                     std::uint32_t context) {
-    if (comparison.differences.empty()) {
+                     std::uint32_t context, bool summary_only) {
+    if (!files_differ(comparison)) {
+        return;
+    }
+    put_summary(out, files, comparison);
+    if (summary_only || comparison.differences.empty()) {
         return;
     }
     TextWriter w{out, files, offset_width(files)};
@@ -431,6 +570,10 @@ void write_text_diff(Output& out, const DiffFiles& files, const Comparison& comp
         }
         switch (d->kind) {
         case DifferenceKind::events: put_track(w, comparison, *d, context); break;
+        case DifferenceKind::named:
+            put_difference_heading(w, *d);
+            put_named_lines(w, *d);
+            break;
         case DifferenceKind::word:
             put_difference_heading(w, *d);
             for (; d + 1 < end && d[1].kind == DifferenceKind::word; ++d) {

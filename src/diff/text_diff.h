@@ -1,6 +1,9 @@
-// bsqdiff's text: the differences as `diff -u` shows those of two texts, in
-// the listing's words.
+// bsqdiff's text: a summary of a few lines, then the differences as
+// `diff -u` shows those of two texts, in the listing's words.
 //
+//   OLD a.bsq: 2356 bytes
+//   NEW b.bsq: 2356 bytes
+//   BSEQ 0: events 1 changed, 1 inserted
 //   --- OLD
 //   +++ NEW
 //   @@ -0904 +0904 @@ BSEQ 0  Track KBD TRACK
@@ -28,9 +31,10 @@
 
 namespace bsq {
 
-// Writes the differences, with `context` events of context around the
-// changed events of a track. Writes nothing when there are none.
+// Writes the summary (diff/summary.h), then, unless `summary_only`, the
+// differences, with `context` events of context around the changed events
+// of a track. Writes nothing when the files do not differ.
 void write_text_diff(Output& out, const DiffFiles& files, const Comparison& comparison,
-                     std::uint32_t context);
+                     std::uint32_t context, bool summary_only);
 
 } // namespace bsq

@@ -405,7 +405,7 @@ Verdict put_event(EventArray& events, std::uint64_t offset, const HexDigits& at,
 // made in its place from the call that opens it, since a scope is not
 // moved.
 template <typename Scope> struct Kept {
-    template <typename Open> explicit Kept(Open&& open) : scope(open()) {}
+    template <typename Open> Kept(std::in_place_t /*made*/, Open&& open) : scope(open()) {}
     Scope scope;
 };
 
@@ -451,7 +451,7 @@ struct Document {
             return false;
         }
         r = &regions;
-        document.emplace([this] { return JsonObject<json_rows>(out); });
+        document.emplace(std::in_place, [this] { return JsonObject<json_rows>(out); });
         JsonObject<json_rows>& doc = document->scope;
         doc.string<"file">(name, std::strlen(name), true);
         doc.number<"size">(file_size);
@@ -473,12 +473,14 @@ struct Document {
         } else {
             doc.null<document_key::directory>();
         }
-        bseqs.emplace([&doc] { return doc.array<document_key::bseqs, json_block>(); });
+        bseqs.emplace(std::in_place,
+                      [&doc] { return doc.array<document_key::bseqs, json_block>(); });
         return true;
     }
     // A BSEQ's object up to its tracks.
     void bseq(std::int16_t bseq, const BseqParams& p, BseqUse use) {
-        bseq_object.emplace([this] { return JsonObject<json_inline>(bseqs->scope.value()); });
+        bseq_object.emplace(std::in_place,
+                            [this] { return JsonObject<json_inline>(bseqs->scope.value()); });
         JsonObject<json_inline>& object = bseq_object->scope;
         put_number(object, "number", bseq);
         object.string<document_key::name>(p.name, sizeof p.name, false);
@@ -500,10 +502,11 @@ struct Document {
             (void)object.array<document_key::tracks, json_inline>(); // []
             return;
         }
-        tracks.emplace([&object] { return object.array<document_key::tracks, json_block>(); });
+        tracks.emplace(std::in_place,
+                       [&object] { return object.array<document_key::tracks, json_block>(); });
     }
     void track(std::int16_t /*bseq*/, std::int16_t track, std::uint32_t start) {
-        track_object.emplace([this] { return tracks->scope.object<json_inline>(); });
+        track_object.emplace(std::in_place, [this] { return tracks->scope.object<json_inline>(); });
         JsonObject<json_inline>& object = track_object->scope;
         put_number(object, "slot", track);
         object.word<"name">(track_name(track));
@@ -515,8 +518,9 @@ struct Document {
     void events_begin(std::uint32_t start) {
         // The events follow each other, 4 bytes apart: the offset's digits
         // are made for the first and counted up from there.
-        events.emplace(
-            [this] { return EventArray(track_object->scope.value<document_key::events>()); });
+        events.emplace(std::in_place, [this] {
+            return EventArray(track_object->scope.value<document_key::events>());
+        });
         at = hex_digits(start);
     }
     [[gnu::flatten]] void event(std::uint64_t offset, const EventWord& e, std::int16_t track,

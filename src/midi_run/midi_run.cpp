@@ -10,6 +10,7 @@
 #include "io/input.h"
 #include "midi_run/map_file.h"
 #include "midi_run/progress.h"
+#include "names/names.h"
 #include "output/output.h"
 #include "smf/smf.h"
 
@@ -247,7 +248,7 @@ void report_failure(const char* name, std::int16_t bseq, Failure failure, int er
         const std::string chunk = slot == conductor_slot ? std::string("the conductor track")
                                   : slot == chords_slot
                                       ? "the track " + std::string(chords_track_name)
-                                      : "the track " + slot_name(slot);
+                                      : "the track " + std::string(slot_name(slot).view());
         (void)std::fprintf(stderr,
                            "%s: BSEQ %d: %s would be longer than a MIDI track chunk can be "
                            "(4 GiB)\n",
@@ -380,10 +381,11 @@ struct Written {
 };
 
 Written convert_to_file(OpenedBsq& file, const MidiTarget& t, bool replace, const ProgramMap& map,
-                        MemoryBudget& budget, LeftTemporaries& left) {
+                        MemoryBudget& budget, LeftTemporaries& left, NamingTurns& turns) {
     Written w;
     w.out.through_dangling = replace;
     w.out.left = &left;
+    w.out.turns = &turns;
     std::optional<BudgetShare> share;
     Converted converted;
     convert(file, t.bseq, map, budget, share, converted);
@@ -477,10 +479,11 @@ int write_side_by_side(std::vector<Source>& sources, const MidiRequest& request,
     std::vector<Written> written(jobs.size());
     MemoryBudget budget;
     LeftTemporaries left_behind;
+    NamingTurns turns;
     for_each_parallel(jobs.size(), [&](std::size_t i) {
         Source& source = sources[jobs[i].source];
         written[i] = convert_to_file(*source.file, source.targets[jobs[i].target], request.replace,
-                                     map, budget, left_behind);
+                                     map, budget, left_behind, turns);
         if (left[jobs[i].source].fetch_sub(1) == 1) {
             source.file.reset();
             progress_file_done(progress);
@@ -576,8 +579,13 @@ void keep_conversion_memory() {
 #ifdef __GLIBC__
     // The conversion of each BSEQ takes some megabytes and gives them back:
     // kept in the heap rather than returned to the system, they are not
-    // faulted in again for the next BSEQ of the same thread.
-    (void)mallopt(M_MMAP_THRESHOLD, 256 * 1024 * 1024);
+    // faulted in again for the next BSEQ of the same thread. Blocks of 1 MiB
+    // and more (the events and chunks of long tracks) come from the system
+    // and go back to it when freed: a thread's heap keeps what is freed at
+    // its top (up to 64 MiB each, which malloc_trim() does not give back),
+    // and ten large BSEQs converted on ten threads left that much on each,
+    // past the budget of the conversions side by side.
+    (void)mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
     (void)mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
     // A heap grows in steps of 16 MiB of address space, not of memory: pages
     // are only faulted in when first written. Each step changes the memory

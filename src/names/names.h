@@ -77,6 +77,11 @@ ShortText beat_name(std::uint16_t code);           // 1/4..9/4, 1/8..16/8, 1/16.
 // TRACK" for track indexes 0, 1, 2, 8..15 and 16; "??? TRACK" otherwise.
 const char* track_name(std::int16_t track);
 
+// A track's name with the slot number added to the unnamed slots 3 to 7
+// ("??? TRACK 3"), so that each slot of a BSEQ has a name of its own: the
+// name of bsq2mid's track chunks and of bsqdiff's hunks.
+ShortText slot_name(std::int16_t slot);
+
 // ---- BSEQs -----------------------------------------------------------------
 
 // A BSEQ's title, as bsq2mid names its sequence: the bytes of its name before

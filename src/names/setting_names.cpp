@@ -102,6 +102,15 @@ const char* track_name(std::int16_t track) {
     return track >= 0 && track < track_count ? track_names[track] : "??? TRACK";
 }
 
+ShortText slot_name(std::int16_t slot) {
+    ShortText name;
+    char* at = append_text(name.chars, track_name(slot));
+    if (slot >= 3 && slot <= 7) {
+        at = append_decimal(append_text(at, " "), slot);
+    }
+    return finish_text(name, at);
+}
+
 ShortText sequence_title(const char (&name)[10], std::int16_t bseq) {
     std::size_t length = 0;
     while (length < sizeof name && name[length] != '\0') {

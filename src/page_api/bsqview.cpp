@@ -17,6 +17,7 @@
 #include "document/document.h"
 #include "driver/report.h"
 #include "fields/fields.h"
+#include "fields/ownership.h"
 #include "io/bsq_file.h"
 #include "io/input.h"
 #include "io/memory_file.h"
@@ -24,6 +25,7 @@
 #include "midi_run/map_file.h"
 #include "midi_run/midi_run.h"
 #include "names/names.h"
+#include "names_file/names_file.h"
 #include "output/format.h"
 #include "output/output.h"
 
@@ -61,6 +63,7 @@ struct ListedTrack {
     std::uint32_t begin;
     std::uint32_t end;
     bool ended;
+    std::uint32_t events = 0; // read, END TRACK among them
 };
 
 // The opened file: its bytes, its name, and what was made of it.
@@ -87,6 +90,10 @@ struct Opened {
     // What reads the bytes and writes the texts, made at the first open.
     std::unique_ptr<bsq::Input> input;
     std::unique_ptr<char[]> output_buffer;
+    // The names file's pieces, kept from file to file; none until one is read.
+    bsq::NamesFile names;
+    std::string owner;                 // bsqview_owner()'s text
+    std::vector<std::uint8_t> classes; // bsqview_owner_classes()'s bytes
 };
 
 Opened opened;
@@ -152,6 +159,11 @@ struct PageListing : bsq::Listing {
     void events_begin(std::uint32_t start) {
         bsq::Listing::events_begin(start);
         listed.push_back({bseq_now, track_now, start, written(out), 0, false});
+    }
+    std::uint32_t events(const bsq::TrackEvents& block, std::int16_t track) {
+        const std::uint32_t taken = bsq::Listing::events(block, track);
+        listed.back().events += taken;
+        return taken;
     }
     void events_end(bool read_ok) {
         if (read_ok) {
@@ -250,7 +262,7 @@ void write_bseq(bsq::Output& out, const bsq::Conversion& c, bool with_notes) {
                     track.number<"slot">(note.slot);
                     put_text<"name">(track, note.slot == bsq::chords_slot
                                                 ? std::string(bsq::chords_track_name)
-                                                : bsq::slot_name(note.slot));
+                                                : std::string(bsq::slot_name(note.slot).view()));
                     track.number<"channel">(static_cast<std::uint32_t>(note.channel + 1U));
                 }
             }
@@ -343,7 +355,7 @@ void write_mixer(bsq::Output& out, const bsq::Conversion& c, const bsq::BseqPara
             Row row = rows.object<bsq::json_inline>();
             row.number<"slot">(start.slot);
             put_text<"name">(row, chords ? std::string(bsq::chords_track_name)
-                                         : bsq::slot_name(start.slot));
+                                         : std::string(bsq::slot_name(start.slot).view()));
             row.number<"channel">(start.channel + 1U);
             write_program(row, chords ? -1 : bsq::start_program(params, start.slot));
             write_record(row, chords ? nullptr : bsq::track_record(params, start.slot));
@@ -382,6 +394,302 @@ bool make_mixer(const bsq::Conversion& c, int n) {
 bool placeable(int n) {
     return n >= 0 && n < bsq::bseq_count && opened.readable &&
            !bsq::bseq_is_unused(opened.file->directory, static_cast<std::int16_t>(n));
+}
+
+// ---- what owns a byte -------------------------------------------------------
+
+// What owns a byte, as bsqview_owner_classes() gives it: a code each, an
+// event's kind added to first_event.
+enum OwnerClass : std::uint8_t {
+    past_end,
+    header_class,
+    field_class,
+    not_interpreted_class,
+    named_class,
+    directory_class,
+    after_class,
+    first_event,
+};
+
+// What owns a byte of the opened file, and where: a field of a fixed region
+// (`span`), a named piece (`piece`, its region's byte 0 at file offset
+// `base`), a byte no field reads, a directory word, or a listed track's
+// event (`track`, event number `event`).
+struct Owned {
+    OwnerClass kind = past_end;
+    bsq::FieldRegion region = bsq::FieldRegion::header;
+    std::int16_t bseq = -1;
+    std::uint32_t base = 0; // the file offset of the block's byte 0, or the piece's region's
+    const bsq::FieldSpan* span = nullptr;
+    const bsq::NamedPiece* piece = nullptr;
+    const ListedTrack* track = nullptr;
+    std::uint32_t event = 0;
+};
+
+bool piece_holds(const bsq::NamedPiece& piece, bsq::FieldRegion region, std::uint32_t byte) {
+    return piece.region == region && byte >= piece.offset && byte < piece.offset + piece.size;
+}
+
+// The named piece of byte `byte` of a header or a parameter block, with its
+// region's byte 0 within it (a track control record's, for its pieces).
+const bsq::NamedPiece* named_at(bsq::FieldRegion region, std::uint32_t byte,
+                                std::uint32_t& within) {
+    constexpr std::uint32_t records = offsetof(bsq::BseqParams, track_control);
+    constexpr std::uint32_t record_size = sizeof(bsq::TrackControl);
+    for (const bsq::NamedPiece& piece : opened.names.pieces) {
+        within = 0;
+        if (piece_holds(piece, region, byte)) {
+            return &piece;
+        }
+        if (region == bsq::FieldRegion::params && byte >= records &&
+            byte < records + bsq::track_control_count * record_size) {
+            within = records + (byte - records) / record_size * record_size;
+            if (piece_holds(piece, bsq::FieldRegion::control, byte - within)) {
+                return &piece;
+            }
+        }
+    }
+    return nullptr;
+}
+
+// The listed track whose events hold file offset `at`, or else the one
+// whose events end last at or before it.
+const ListedTrack* track_at(std::uint32_t at, bool& inside) {
+    const ListedTrack* before = nullptr;
+    for (const ListedTrack& t : opened.listed) {
+        const std::uint32_t end = t.offset + t.events * 4U;
+        if (at >= t.offset && at < end) {
+            inside = true;
+            return &t;
+        }
+        if (end <= at && (before == nullptr || end > before->offset + before->events * 4U)) {
+            before = &t;
+        }
+    }
+    inside = false;
+    return before;
+}
+
+bsq::EventWord event_word(const ListedTrack& t, std::uint32_t event) {
+    bsq::EventWord e;
+    std::memcpy(&e, opened.bytes.data() + t.offset + event * sizeof e, sizeof e);
+    return e;
+}
+
+Owned owner_of(std::uint32_t at) {
+    Owned o;
+    if (at >= opened.bytes.size()) {
+        return o;
+    }
+    if (at >= bsq::event_area_start) {
+        bool inside = false;
+        o.track = track_at(at, inside);
+        o.kind = after_class;
+        if (inside) {
+            o.event = (at - o.track->offset) / 4U;
+            o.kind = static_cast<OwnerClass>(
+                first_event +
+                static_cast<unsigned>(
+                    bsq::decode_event(event_word(*o.track, o.event), o.track->track).kind));
+        }
+        return o;
+    }
+    if (at >= bsq::directory_start) {
+        o.kind = directory_class;
+        return o;
+    }
+    std::uint32_t byte = at;
+    if (at >= bsq::params_start) {
+        o.region = bsq::FieldRegion::params;
+        o.bseq = static_cast<std::int16_t>((at - bsq::params_start) / bsq::params_size);
+        o.base = bsq::params_start + static_cast<std::uint32_t>(o.bseq) * bsq::params_size;
+        byte = at - o.base;
+    }
+    o.span = bsq::field_reading(o.region, byte, 0xFF);
+    if (o.span != nullptr) {
+        o.kind = o.region == bsq::FieldRegion::header ? header_class : field_class;
+        return o;
+    }
+    std::uint32_t within = 0;
+    o.piece = named_at(o.region, byte, within);
+    o.base += within;
+    o.kind = o.piece != nullptr ? named_class : not_interpreted_class;
+    return o;
+}
+
+// The field of the tables that `span` was made from, and its record's
+// byte 0 in the block; nullptr for the name and the magic.
+const bsq::Field* field_of(const bsq::FieldSpan& span, std::uint32_t& record) {
+    std::span<const bsq::Field> table(bsq::params_fields);
+    if (span.index >= 0) {
+        table = bsq::track_control_fields;
+    } else if (span.record[0] != '\0') {
+        table = bsq::kbd_part_fields;
+    }
+    for (const bsq::Field& field : table) {
+        if (std::strcmp(field.json_name, span.name) == 0 && field.offset <= span.offset) {
+            record = span.offset - field.offset;
+            return &field;
+        }
+    }
+    return nullptr;
+}
+
+const char* const event_kind_names[] = {"note",       "bend",  "aftertouch", "program",
+                                        "controller", "tempo", "bar",        "end_track",
+                                        "setting",    "chord", "unknown"};
+const char* const region_names[] = {"header", "params", "control"};
+
+// The owner's JSON text, written member by member: one object, flat, of
+// numbers, words and texts.
+struct OwnerText {
+    std::string& text;
+
+    void key(const char* name) {
+        text += text.size() > 1 ? ", \"" : "\"";
+        text += name;
+        text += "\": ";
+    }
+    void number(const char* name, std::int64_t value) {
+        key(name);
+        text += std::to_string(value);
+    }
+    // `size` chars as a JSON string, each outside printable ASCII as \u00XX.
+    void string(const char* name, const char* chars, std::size_t size) {
+        key(name);
+        text += '"';
+        for (std::size_t i = 0; i < size; ++i) {
+            const auto c = static_cast<unsigned char>(chars[i]);
+            if (c < 0x20 || c >= 0x7F) {
+                constexpr const char* digits = "0123456789abcdef";
+                text += "\\u00";
+                text += digits[c >> 4U];
+                text += digits[c & 0xFU];
+                continue;
+            }
+            if (c == '"' || c == '\\') {
+                text += '\\';
+            }
+            text += static_cast<char>(c);
+        }
+        text += '"';
+    }
+    void word(const char* name, const char* value) {
+        string(name, value, std::strlen(value));
+    }
+    // "offset", "size", "mask": a field's or a named piece's place.
+    void place(std::uint32_t offset, std::uint32_t size, std::uint32_t mask) {
+        number("offset", offset);
+        number("size", size);
+        number("mask", mask);
+    }
+};
+
+// An event's, a directory word's or a byte's after a track's events.
+void write_area_owner(OwnerText& t, const Owned& o, std::uint32_t at) {
+    if (o.kind == directory_class) {
+        const std::uint32_t word = (at - bsq::directory_start) / 2;
+        t.word("region", "directory");
+        if (word < bsq::directory_words - 1) {
+            t.number("bseq", word / bsq::tracks_per_bseq);
+            t.number("track", word % bsq::tracks_per_bseq);
+        }
+        const std::uint32_t first = bsq::directory_start + 2 * word;
+        t.number("offset", first);
+        t.number("size", 2);
+        if (first + 1 < opened.bytes.size()) {
+            t.number("value", opened.bytes[first] | opened.bytes[first + 1] << 8U);
+        }
+        return;
+    }
+    t.word("region", o.kind == after_class ? "after" : "event");
+    if (o.track != nullptr) {
+        t.number("bseq", o.track->bseq);
+        t.number("track", o.track->track);
+    }
+    if (o.kind == after_class) {
+        t.number("offset", at);
+        return;
+    }
+    t.number("event", o.event);
+    t.word("kind", event_kind_names[o.kind - first_event]);
+    t.number("offset", o.track->offset + o.event * 4U);
+    t.number("size", 4);
+}
+
+// What owns file offset `at` (bsqview_owner() gives the form).
+void write_owner(std::string& text, std::uint32_t at) {
+    const Owned o = owner_of(at);
+    if (o.kind == past_end) {
+        text = "null";
+        return;
+    }
+    text = "{";
+    OwnerText t{text};
+    if (o.kind >= directory_class) {
+        write_area_owner(t, o, at);
+        text += '}';
+        return;
+    }
+    t.word("region", region_names[static_cast<unsigned>(o.region)]);
+    if (o.bseq >= 0) {
+        t.number("bseq", o.bseq);
+    }
+    const std::uint8_t* const block = opened.bytes.data() + o.base;
+    if (o.span != nullptr) {
+        const bsq::FieldSpan& span = *o.span;
+        if (span.record[0] != '\0') {
+            t.word("record", span.record);
+            if (span.index >= 0) {
+                t.number("index", span.index);
+            }
+        }
+        t.word("field", span.name);
+        t.place(o.base + span.offset, span.size, span.mask);
+        std::uint32_t record = 0;
+        const bsq::Field* field = field_of(span, record);
+        if (field != nullptr && o.base + span.offset + span.size <= opened.bytes.size()) {
+            t.number("value", bsq::stored_value(*field, block + record));
+            const bsq::ShortText shown = bsq::shown_text(*field, block + record);
+            t.string("text", shown.chars, shown.length);
+        }
+        if (field != nullptr && field->label[0] != '\0') {
+            t.word("label", field->label);
+        }
+        // The bits of the byte that the field does not read: a names file's
+        // piece, or bits no one reads.
+        auto unread = static_cast<std::uint32_t>(bsq::unread_mask(o.region, at - o.base));
+        std::uint32_t within = 0;
+        const bsq::NamedPiece* named = named_at(o.region, at - o.base, within);
+        if (named != nullptr) {
+            t.word("named_piece", named->name.c_str());
+            unread &= ~std::uint32_t{bsq::piece_mask(*named)};
+        }
+        if (unread != 0) {
+            t.number("unread_mask", unread);
+        }
+    } else if (o.piece == nullptr) {
+        t.key("not_interpreted");
+        text += "true";
+        t.number("offset", at);
+        t.number("size", 1);
+        t.number("value", opened.bytes[at]);
+    } else {
+        const bsq::NamedPiece& piece = *o.piece;
+        t.word("field", piece.name.c_str());
+        t.key("named");
+        text += "true";
+        t.place(o.base + piece.offset, piece.size, bsq::piece_mask(piece));
+        if (o.base + piece.offset + piece.size <= opened.bytes.size()) {
+            const std::uint32_t value = bsq::piece_value(piece, block);
+            t.number("value", value);
+            const bsq::ValueName* name = bsq::value_name(piece, value);
+            if (name != nullptr) {
+                t.word("text", name->text.c_str());
+            }
+        }
+    }
+    text += '}';
 }
 
 } // namespace
@@ -539,4 +847,32 @@ BSQVIEW_EXPORT int bsqview_map(const char* text, std::size_t size, const char* n
     opened.map = *map;
     opened.mixer_bseq = -1; // its programs and channels are the map's now
     return 0;
+}
+
+BSQVIEW_EXPORT int bsqview_names(const char* text, std::size_t size, const char* name) {
+    // Read apart, so that a names file with a bad line leaves the one in use.
+    bsq::NamesFile names;
+    const std::vector<bsq::NamesError> errors =
+        bsq::read_names_text(std::string_view(text, size), names);
+    for (const bsq::NamesError& error : errors) {
+        (void)std::fprintf(stderr, "%s\n", bsq::names_message(name, error).c_str());
+    }
+    if (!errors.empty()) {
+        return 1;
+    }
+    opened.names = std::move(names);
+    return 0;
+}
+
+BSQVIEW_EXPORT const char* bsqview_owner(std::uint32_t offset) {
+    write_owner(opened.owner, offset);
+    return opened.owner.c_str();
+}
+
+BSQVIEW_EXPORT const std::uint8_t* bsqview_owner_classes(std::uint32_t from, std::uint32_t count) {
+    opened.classes.resize(count);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        opened.classes[i] = owner_of(from + i).kind;
+    }
+    return opened.classes.data();
 }

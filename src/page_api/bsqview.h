@@ -101,4 +101,39 @@ const char* bsqview_stem();
 // listing's, go to standard error again.
 const char* bsqview_json();
 std::size_t bsqview_json_size();
+
+// Reads `size` bytes of text as the names file `name`, as the tools' --names
+// NAME reads it; from then on bsqview_owner() names the pieces it names, for
+// this file and the next. An empty text names nothing. Returns 0 when it was
+// read; 1 when a line could not be (each on standard error, as
+// "NAME:LINE: REASON"), and then the names in use stay.
+int bsqview_names(const char* text, std::size_t size, const char* name);
+
+// What owns the byte at file offset `offset` of the opened file, as JSON,
+// or "null" past its end. A byte of the header or of a parameter block:
+//   {"region": "header"|"params", "bseq" (of a block), "record", "index"
+//    (a keyboard part's key, or "track_control" and its record 0..7),
+//    "field", "offset", "size", "mask", "value", "text", "label" (what the
+//    listing prints before its value, where it prints it), "named_piece" (the
+//    names file's piece of the byte's other bits, if any), "unread_mask"
+//    (the bits of the byte that neither reads, when there are any)}
+// with the document's names, the offset the field's first byte's in the
+// file; a named piece the same with "named": true, its "text" its value's
+// name when the names file gives one; a byte no field reads
+//   {"region", "bseq", "not_interpreted": true, "offset", "size": 1, "value"};
+// a directory word {"region": "directory", "bseq", "track", "offset",
+// "size": 2, "value"} ("bseq" and "track" left out for the last word, which
+// no track has); an event of a listed track {"region": "event", "bseq",
+// "track", "event" (its number in the track, from 0), "kind", "offset",
+// "size": 4}; any other byte of the event area {"region": "after", "bseq",
+// "track" (of the track whose events end last before it, if any), "offset"}.
+const char* bsqview_owner(std::uint32_t offset);
+
+// What owns each of the `count` bytes from file offset `from` on, a code a
+// byte, for the page to tint them: 0 past the end, 1 the header's magic, 2 a
+// parameter block's field, 3 a byte no field reads, 4 a named piece, 5 the
+// directory, 6 a byte after a track's events, 7 + k an event of kind k
+// (note, bend, aftertouch, program, controller, tempo, bar, END TRACK, a
+// setting, a chord, unknown).
+const std::uint8_t* bsqview_owner_classes(std::uint32_t from, std::uint32_t count);
 }

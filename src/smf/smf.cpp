@@ -90,14 +90,9 @@ std::uint8_t* store_vlq(std::uint8_t* at, std::uint32_t value) {
 // the status, a meta type, a length of up to 5 and 4 data bytes.
 constexpr std::size_t event_bound = 5 + 1 + 1 + 5 + 4;
 
-// The bytes of a channel message, its status with them: two for program
-// change and channel pressure, three for the others.
+// The bytes of a channel message, its status with them.
 constexpr std::size_t message_size(std::uint8_t status) {
-    const unsigned kind = status & smf_message_mask;
-    return kind == static_cast<unsigned>(SmfMessage::program_change) ||
-                   kind == static_cast<unsigned>(SmfMessage::channel_pressure)
-               ? 2
-               : 3;
+    return smf_message_size(static_cast<SmfMessage>(status & smf_message_mask));
 }
 
 // The bytes of a variable-length quantity.
@@ -202,7 +197,7 @@ SmfEvent marker(std::uint32_t tick, SmfText text) {
 }
 
 SmfEvent tempo(std::uint32_t tick, std::uint32_t microseconds) {
-    return meta(tick, SmfMeta::tempo, 3, microseconds & 0xFFFFFFU); // three bytes
+    return meta(tick, SmfMeta::tempo, smf_tempo_bytes, microseconds & 0xFFFFFFU);
 }
 
 SmfEvent time_signature(std::uint32_t tick, std::uint8_t numerator, std::uint8_t denominator) {
@@ -211,7 +206,7 @@ SmfEvent time_signature(std::uint32_t tick, std::uint8_t numerator, std::uint8_t
         ++power;
     }
     // 24 MIDI clocks per metronome click, 8 thirty-second notes per quarter.
-    return meta(tick, SmfMeta::time_signature, 4,
+    return meta(tick, SmfMeta::time_signature, smf_time_signature_bytes,
                 std::uint32_t{numerator} << 24U | std::uint32_t{power} << 16U | 24U << 8U | 8U);
 }
 

@@ -74,6 +74,26 @@ constexpr bool is_message(const SmfEvent& e, SmfMessage kind) {
     return (e.status & smf_message_mask) == static_cast<unsigned>(kind);
 }
 
+// The bytes of a channel message of `kind`, its status with them: two for
+// program change and channel pressure, three for the others.
+constexpr std::size_t smf_message_size(SmfMessage kind) {
+    return kind == SmfMessage::program_change || kind == SmfMessage::channel_pressure ? 2 : 3;
+}
+
+// The data bytes of the meta events of few bytes.
+constexpr std::uint8_t smf_tempo_bytes = 3;          // microseconds per quarter
+constexpr std::uint8_t smf_time_signature_bytes = 4; // numerator, power, clocks, 32nds
+
+// The fewest bytes that an event takes in a chunk, with a delta time of one
+// byte: a channel message of `kind`; a meta event of `data` bytes (FF, its
+// type and its length before them), a text's length at least one byte.
+constexpr std::size_t smf_least_size(SmfMessage kind) {
+    return 1 + smf_message_size(kind);
+}
+constexpr std::size_t smf_least_meta_size(std::size_t data) {
+    return 1 + 3 + data;
+}
+
 // The longest a chunk's data can be: its length is a 32-bit number.
 constexpr std::uint64_t smf_chunk_most = 0xFFFFFFFFU;
 

@@ -86,42 +86,49 @@ concept wants_place = requires(V& v, const EventWord& e) {
 // before it.
 Clock read_bseq_clock(Input& in, const FixedRegions& r, std::int16_t bseq);
 
+// Each event of a track, up to and with END TRACK, to `visit(offset, e)`.
+template <typename Visit> void each_event(TrackReader& reader, Visit&& visit) {
+    TrackEvents block;
+    while (reader.next_unchecked(block)) {
+        const std::uint8_t* bytes = block.first;
+        const std::uint8_t* const end = bytes + std::size_t{block.count} * sizeof(EventWord);
+        std::uint64_t offset = block.offset;
+        while (bytes != end) {
+            EventWord e;
+            std::memcpy(&e, bytes, sizeof e);
+            bytes += sizeof e;
+            visit(offset, e);
+            offset += sizeof e;
+            if (is_end_track(e)) {
+                break;
+            }
+        }
+        reader.take(block, static_cast<std::uint32_t>(
+                               static_cast<std::size_t>(bytes - block.first) / sizeof(EventWord)));
+    }
+}
+
 // The events of one track to the visitor, block by block as the reader
-// holds them, up to and with END TRACK; on the clock when it wants their
-// places.
+// holds them, up to and with END TRACK; on the clock (which is then given)
+// when it wants their places.
 template <typename V>
 void walk_events(TrackReader& reader, V& v, std::int16_t track, const Clock* clock) {
-    TrackEvents block;
-    if constexpr (requires { v.events(block, track); }) {
+    if constexpr (requires(TrackEvents block) { v.events(block, track); }) {
         (void)clock;
+        TrackEvents block;
         while (reader.next_unchecked(block)) {
             reader.take(block, v.events(block, track));
         }
+    } else if constexpr (walk_detail::wants_place<V>) {
+        TrackClock at{*clock};
+        each_event(reader, [&](std::uint64_t offset, const EventWord& e) {
+            const std::uint32_t tick = at.tick_of(e);
+            v.event(offset, e, track, EventPlace{at.bar, tick});
+        });
     } else {
-        [[maybe_unused]] TrackClock at{*clock};
-        while (reader.next_unchecked(block)) {
-            const std::uint8_t* bytes = block.first;
-            const std::uint8_t* const end = bytes + std::size_t{block.count} * sizeof(EventWord);
-            std::uint64_t offset = block.offset;
-            while (bytes != end) {
-                EventWord e;
-                std::memcpy(&e, bytes, sizeof e);
-                bytes += sizeof e;
-                if constexpr (walk_detail::wants_place<V>) {
-                    const std::uint32_t tick = at.tick_of(e);
-                    v.event(offset, e, track, EventPlace{at.bar, tick});
-                } else {
-                    v.event(offset, e, track);
-                }
-                offset += sizeof e;
-                if (is_end_track(e)) {
-                    break;
-                }
-            }
-            reader.take(block,
-                        static_cast<std::uint32_t>(static_cast<std::size_t>(bytes - block.first) /
-                                                   sizeof(EventWord)));
-        }
+        (void)clock;
+        each_event(reader,
+                   [&](std::uint64_t offset, const EventWord& e) { v.event(offset, e, track); });
     }
 }
 

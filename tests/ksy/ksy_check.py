@@ -8,11 +8,18 @@ file that bsq2json refuses must not parse either.
 
   ksy_check.py PARSER_DIR BSQ2JSON FILE...
 
+With KSY_NAMES set to a names file, the parser is that of the description
+with its names (bsq2json --ksy --names), and each named piece it reads must
+be what the file's bytes hold, its value's name the names file's, and each
+piece must read more than one value over the files.
+
 Prints one line per fault and exits 1 when there is any; prints "ok: N
 files" and exits 0 otherwise.
 """
 import enum
 import json
+import os
+import re
 import subprocess
 import sys
 
@@ -89,20 +96,90 @@ def compare(bsq, path, doc):
                     check(f"{here} {e['kind']} {name}", getattr(ev, name), e.get(name))
 
 
+def named_pieces(names_file):
+    """The pieces of a names file, read here on their own."""
+    pieces = []
+    with open(names_file, encoding="utf-8") as lines:
+        for line in lines:
+            words = line.split()
+            if not words or words[0].startswith("#"):
+                continue
+            region, position, name, *values = words
+            piece = {"region": region, "name": name,
+                     "values": dict(v.split("=", 1) for v in values)}
+            bits = re.fullmatch(r"(\d+)\.(\d+)(?:-(\d+))?", position)
+            if bits:
+                piece.update(offset=int(bits[1]), size=1, low=int(bits[2]),
+                             high=int(bits[3] or bits[2]))
+            else:
+                first, _, last = position.partition("-")
+                piece.update(offset=int(first), size=int(last or first) - int(first) + 1)
+            pieces.append(piece)
+    return pieces
+
+
+def enum_id(text):
+    """The identifier that the description gives a value's name (docs/ksy.md)."""
+    words = re.sub(r"[^a-z0-9]+", "_", text.lower().replace("#", "_sharp")).strip("_")
+    return "v" + words if not words or words[0].isdigit() else words
+
+
+def piece_value(piece, data, base):
+    value = int.from_bytes(data[base + piece["offset"]:base + piece["offset"] + piece["size"]],
+                           "little")
+    if "low" not in piece:
+        return value
+    return (value >> piece["low"]) & ((1 << (piece["high"] - piece["low"] + 1)) - 1)
+
+
+def compare_named(bsq, path, pieces, seen):
+    with open(path, "rb") as file:
+        data = file.read()
+    parsed = bsq.Bsq.from_file(path)
+
+    def held(piece, record, base, where):
+        got = getattr(record, piece["name"])
+        want = piece_value(piece, data, base)
+        text = piece["values"].get(str(want))
+        if text is not None and (not isinstance(got, enum.Enum) or got.name != enum_id(text)):
+            faults.append(f"{where} {piece['name']}: {got!r} is not named {text}")
+        check(f"{where} {piece['name']}", got, want)
+        seen.setdefault(piece["name"], set()).add(got.value if isinstance(got, enum.Enum) else got)
+
+    for piece in pieces:
+        if piece["region"] == "header":
+            held(piece, parsed.header, 0, f"{path}: header")
+        for i, b in enumerate(parsed.bseqs):
+            block = 16 + 195 * i
+            if piece["region"] == "params":
+                held(piece, b.params, block, f"{path}: BSEQ {i}")
+            elif piece["region"] == "control":
+                for k, record in enumerate(b.params.track_control):
+                    held(piece, record, block + 46 + 15 * k, f"{path}: BSEQ {i} record {k}")
+
+
 def main():
     sys.path.insert(0, sys.argv[1])
     import bsq  # the parser compiled into PARSER_DIR
     bsq2json, paths = sys.argv[2], sys.argv[3:]
+    names_file = os.environ.get("KSY_NAMES")
+    pieces = named_pieces(names_file) if names_file else []
+    seen = {}
     for path in paths:
         doc = document(bsq2json, path)
         if doc is not None:
             compare(bsq, path, doc)
+            if pieces:
+                compare_named(bsq, path, pieces, seen)
             continue
         try:
             bsq.Bsq.from_file(path)
             faults.append(f"{path}: bsq2json refuses it, the .ksy reads it")
         except (kaitaistruct.KaitaiStructError, EOFError):
             pass
+    for piece in pieces:
+        if len(seen.get(piece["name"], ())) < 2:
+            faults.append(f"{piece['name']}: read as {sorted(seen.get(piece['name'], ()))} only")
     for text in faults[:20]:
         print(text)
     print(f"ok: {len(paths)} files" if not faults else f"{len(faults)} faults")

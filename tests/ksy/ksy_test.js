@@ -140,9 +140,9 @@ function compareJs(Bsq, KaitaiStream, file, doc) {
 // The parser of a language compiled into a folder of its own. A JavaScript
 // parser loads 'kaitai-struct': the folder's node_modules gives it the
 // runtime of its compiler's version.
-async function compiled(lang) {
+async function compiled(lang, description = ksy) {
   const out = fs.mkdtempSync(path.join(__dirname, `parser-${version}-${lang}-`));
-  const names = await compile(ksy, lang, out, version);
+  const names = await compile(description, lang, out, version);
   if (lang === 'javascript') {
     fs.mkdirSync(path.join(out, 'node_modules'));
     fs.symlinkSync(
@@ -201,6 +201,109 @@ function checkCutFiles(Bsq, KaitaiStream) {
   assert.throws(() => read('not-korg.bsq'), KaitaiStream.ValidationNotEqualError);
 }
 
+// The names files of the tests: the example's, and one of pieces at the
+// edges of what a names file names. The description with a file's names is
+// what bsq2json --ksy --names writes.
+const namesFiles = [
+  path.join(source, 'examples', 'names.txt'), path.join(source, 'tests', 'ksy', 'names_edges.txt')
+];
+
+function namedDescription(folder, namesFile) {
+  const done = childProcess.spawnSync(bsq2json, ['--ksy', '--names', namesFile]);
+  assert.equal(done.stderr.toString(), '');
+  assert.equal(done.status, 0);
+  const file = path.join(folder, 'named.ksy');
+  fs.writeFileSync(file, done.stdout);
+  return file;
+}
+
+// The pieces of the names file, read here on their own: region, the first
+// byte, the bytes or the bits, the name and the values' names.
+function namedPieces(namesFile) {
+  const pieces = [];
+  for (const line of fs.readFileSync(namesFile, 'utf8').split('\n')) {
+    const words = line.trim().split(/\s+/);
+    if (words[0] === '' || words[0].startsWith('#')) {
+      continue;
+    }
+    const [region, position, name, ...values] = words;
+    const bits = /^(\d+)\.(\d+)(?:-(\d+))?$/.exec(position);
+    const bytes = /^(\d+)(?:-(\d+))?$/.exec(position);
+    const piece = {region, name, values: new Map(values.map((v) => v.split('=')))};
+    if (bits) {
+      Object.assign(piece, {offset: +bits[1], size: 1, low: +bits[2], high: +(bits[3] || bits[2])});
+    } else {
+      Object.assign(piece, {offset: +bytes[1], size: (+(bytes[2] || bytes[1])) - +bytes[1] + 1});
+    }
+    pieces.push(piece);
+  }
+  return pieces;
+}
+
+// The identifier that the description gives a value's name (docs/ksy.md):
+// lower case, '#' as '_sharp', any other run of characters but letters and
+// digits one '_', none at either end, 'v' before a leading digit.
+function enumId(text) {
+  const words = text.toLowerCase()
+                    .replace(/#/g, '_sharp')
+                    .replace(/[^a-z0-9]+/g, '_')
+                    .replace(/^_+|_+$/g, '');
+  return /^[0-9]/.test(words) || words === '' ? `v${words}` : words;
+}
+
+// A piece's number in the bytes at `base`: its bytes as one little-endian
+// number, or its bits shifted down.
+function pieceValue(piece, bytes, base) {
+  let value = 0;
+  for (let i = piece.size - 1; i >= 0; --i) {
+    value = value * 256 + bytes[base + piece.offset + i];
+  }
+  if (piece.low === undefined) {
+    return value;
+  }
+  return (value >> piece.low) & ((1 << (piece.high - piece.low + 1)) - 1);
+}
+
+// Holds each named piece that the JavaScript parser reads of a file against
+// the file's bytes, and its value's name against the names file; yields the
+// faults, and adds each value read to `seen`.
+function compareNamed(Bsq, KaitaiStream, file, pieces, seen) {
+  const bytes = fs.readFileSync(file);
+  const parsed = new Bsq(new KaitaiStream(bytes));
+  const faults = [];
+  const check = (piece, record, base, where) => {
+    const got = record[camel(piece.name)];
+    const want = pieceValue(piece, bytes, base);
+    if (got !== want) {
+      faults.push(`${path.basename(file)}: ${where} ${piece.name}: the .ksy reads ${
+          got}, the bytes ${want}`);
+    }
+    const enumName = camel(`named_${piece.name}`).replace(/^./, (c) => c.toUpperCase());
+    if (piece.values.has(String(want)) &&
+        Bsq[enumName][want] !== enumId(piece.values.get(String(want))).toUpperCase()) {
+      faults.push(`${path.basename(file)}: ${where} ${piece.name}: ${want} is named ${
+          Bsq[enumName][want]}`);
+    }
+    seen.get(piece.name).add(got);
+  };
+  for (const piece of pieces) {
+    if (piece.region === 'header') {
+      check(piece, parsed.header, 0, 'header');
+    }
+    parsed.bseqs.forEach((b, i) => {
+      const block = 16 + 195 * i;
+      if (piece.region === 'params') {
+        check(piece, b.params, block, `BSEQ ${i}`);
+      } else if (piece.region === 'control') {
+        b.params.trackControl.forEach((record, k) => {
+          check(piece, record, block + 46 + 15 * k, `BSEQ ${i} track_control[${k}]`);
+        });
+      }
+    });
+  }
+  return faults;
+}
+
 test(`docs/bsq.ksy compiled by ${version} to ${language} reads what bsq2json reads`, async (t) => {
   const files = inputFiles();
   const {out, names} = await compiled(language);
@@ -256,3 +359,61 @@ test(`docs/bsq.ksy compiled by ${version} to ${language} reads what bsq2json rea
     fs.rmSync(out, {recursive: true, force: true});
   }
 });
+
+for (const namesFile of namesFiles) {
+  test(
+      `the description with the names of ${path.basename(namesFile)}, compiled by ${version} to ${
+          language}, reads the named pieces as the bytes hold them`,
+      async (t) => {
+        const files = inputFiles();
+        const folder = fs.mkdtempSync(path.join(__dirname, `named-${version}-${language}-`));
+        let out = folder;
+        try {
+          const parser = await compiled(language, namedDescription(folder, namesFile));
+          out = parser.out;
+          const names = parser.names;
+          if (language === 'javascript') {
+            const loaded = require(path.join(out, names[0]));
+            const Bsq = typeof loaded === 'function' ? loaded : loaded.Bsq;
+            const KaitaiStream =
+                require(path.join(out, 'node_modules', 'kaitai-struct', 'KaitaiStream'));
+            const pieces = namedPieces(namesFile);
+            const seen = new Map(pieces.map((p) => [p.name, new Set()]));
+            const faults = [];
+            for (const file of files) {
+              const doc = documentOf(file);
+              if (doc !== null) {
+                faults.push(...compareJs(Bsq, KaitaiStream, file, doc));
+                faults.push(...compareNamed(Bsq, KaitaiStream, file, pieces, seen));
+              }
+            }
+            assert.deepEqual(faults.slice(0, 20), []);
+            // Every piece read, and with more than one value over the files: a
+            // piece read from the wrong place or with the wrong bits differs.
+            for (const [name, values] of seen) {
+              assert.ok(values.size > 1, `${name}: read as ${[...values].join(', ')} only`);
+            }
+          } else {
+            const [runtime, api] = pythonRuntime();
+            const wanted = pythonApiWanted(path.join(out, names[0]));
+            if (api[0] < wanted[0] || (api[0] === wanted[0] && api[1] < wanted[1])) {
+              t.skip(`${python}'s kaitaistruct ${runtime} is older than the ${
+                  wanted.join('.')} that ${version}'s parser wants`);
+              return;
+            }
+            const done = childProcess.spawnSync(
+                python, [path.join(__dirname, 'ksy_check.py'), out, bsq2json, ...files], {
+                  encoding: 'utf8',
+                  maxBuffer: 1 << 26,
+                  env: {...process.env, KSY_NAMES: namesFile}
+                });
+            assert.equal(done.stderr, '');
+            assert.equal(done.stdout, `ok: ${files.length} files\n`);
+            assert.equal(done.status, 0);
+          }
+        } finally {
+          fs.rmSync(out, {recursive: true, force: true});
+          fs.rmSync(folder, {recursive: true, force: true});
+        }
+      });
+}

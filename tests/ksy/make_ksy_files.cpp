@@ -6,7 +6,7 @@
 //                 control kind and chord type; a track without END TRACK
 //                 that runs on through the tracks after it, and one that
 //                 runs to the end of the file; parameter blocks whose bytes
-//                 all differ
+//                 all differ, and the header's after the magic
 //   cut-N.bsq     classes.bsq cut to N bytes, at and around each region's
 //                 end and inside events
 //   past-end.bsq  tracks that start far beyond the end of the file, one of
@@ -140,7 +140,12 @@ int main(int argc, char** argv) {
     };
     std::vector<File> files;
 
-    const Bytes classes = bsqb::build(classes_image());
+    Bytes classes = bsqb::build(classes_image());
+    // The header's bytes after the magic differ too, for the names that a
+    // names file gives them.
+    for (std::size_t offset = 4; offset < bsqb::header_size; ++offset) {
+        classes[offset] = static_cast<std::uint8_t>(0xF1 - 13 * offset);
+    }
     files.push_back({"classes.bsq", classes});
     const std::size_t whole = classes.size();
     for (const std::size_t size :

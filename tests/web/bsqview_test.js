@@ -304,6 +304,44 @@ test('the CHORDS track, unchecked, is not under the pointer', async () => {
   assert.ok((await tip()).startsWith(`CHORDS: ${hex}:`));
 });
 
+test(
+    'Find: from the first line in view on, then from the line found, round to the top',
+    async () => {
+      const file = path.join(source, 'examples/demo.bsq');
+      await choose(file);
+      const lines = bsqlist(file).out.split('\n');
+      const wanted = 'Track Status:';
+      const holding = lines.map((l, i) => (l.includes(wanted) ? i : -1)).filter((i) => i >= 0);
+      assert.ok(holding.length > 20, `${holding.length} lines`);
+      // The listing scrolled to a line between two that hold it: the next one on
+      // is found, not the first in the file.
+      const from = holding[10] + 1;
+      const scroll_to = (line) => page.$eval('#listing', (l, top) => {
+        l.scrollTop = top;
+        return new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+      }, line * 16);
+      await scroll_to(from);
+      assert.equal(await page.$eval('#listing', (l) => l.scrollTop), from * 16);
+      await page.click('#search', {clickCount: 3});
+      await page.type('#search', 'track status:');
+      const enter = async () => {
+        await page.keyboard.press('Enter');
+        return page.$eval('#search-result', (r) => r.textContent);
+      };
+      const found = (i) => `line ${i + 1} of ${lines.length - 1}`;
+      assert.equal(await enter(), found(holding[11]));
+      // Enter again: the one after the line found, which is in view.
+      assert.equal(await enter(), found(holding[12]));
+      // Scrolled past the last: round to the first.
+      await scroll_to(holding[holding.length - 1] + 1);
+      assert.equal(await enter(), found(holding[0]));
+      assert.equal(
+          await page.$eval('#listing-lines .hit', (r) => r.textContent), lines[holding[0]]);
+      await page.$eval('#search', (s) => {
+        s.value = '';
+      });
+    });
+
 test('a file dropped on the page is opened', async () => {
   const bytes = [...fs.readFileSync(path.join(source, 'examples/demo.bsq'))];
   await page.evaluate((data) => {
@@ -679,6 +717,12 @@ test(
       const cells = await mixer_cells();
       assert.deepEqual(cells[2], ['EXTRA TRACK 1', '10', 'Dr1', 'drums', '100', 'L08', 'INT', '6']);
       assert.deepEqual(cells[1], ['??? TRACK 3', '2', '-', '-', '-', '-', '-', '1']);
+      // EXTRA TRACK 3's volume 200 and pan code 255 set nothing.
+      assert.deepEqual(cells[4], [
+        'EXTRA TRACK 3', '9', 'C45', 'GM 29 1', '200 (not applied)', 'OFF (not applied)', 'OFF', '1'
+      ]);
+      // EXTRA TRACK 2's volume 90 and R15 are applied.
+      assert.deepEqual(cells[3].slice(4, 6), ['90', 'R15']);
       assert.equal(await page.$eval('#mixer .gm', (e) => getComputedStyle(e).display), 'none');
       // MUTE and OFF start muted, and so are drawn faint.
       const pressed = await page.$$eval(
@@ -691,6 +735,46 @@ test(
       const notes = await page.evaluate(() => bsqview.notes(0));
       assert.deepEqual([...new Set(notes.filter((n) => n.slot === 8).map((n) => n.channel))], [10]);
     });
+
+test('a track moved to channel 10 and back: the legend and the mixer both say 6\u219210', async () => {
+  execFileSync(path.join(native, 'make_page_files'), [scratch]);
+  const file = path.join(scratch, 'moves.bsq');
+  await choose(file);
+  // ??? TRACK 7 (own channel 6): Dr1 from tick 0, A11 from bar 2.
+  const notes = await page.evaluate(() => bsqview.notes(0));
+  assert.deepEqual(
+      notes.filter((n) => n.slot === 7).map((n) => [n.channel, n.pitch, n.start]),
+      [[10, 36, 0], [10, 38, 96], [6, 60, 384]]);
+  const rows = await page.evaluate(() => bsqview.mixer());
+  assert.deepEqual(
+      rows.map((r) => [r.name, r.channel]), [['??? TRACK 7', 6], ['EXTRA TRACK 1', 7]]);
+  const legend = await page.$$eval('#legend span', (s) => s.map((e) => e.textContent));
+  assert.deepEqual(legend, ['??? TRACK 7 (ch 6\u219210)', 'EXTRA TRACK 1 (ch 7)']);
+  assert.deepEqual(
+      await page.$$eval('#legend span', (s) => s.map((e) => e.title)),
+      ['Starts on channel 6; PROGRAM events move it to 10', '']);
+  if (await page.$eval('#mixer', (m) => m.hidden)) {
+    await page.click('#mixer-toggle');
+  }
+  const cells = await mixer_cells();
+  assert.deepEqual(cells.map((c) => c[1]), ['6\u219210', '7']);
+  assert.equal(
+      await page.$eval('#mixer-rows tr td.number', (td) => td.title),
+      'Starts on channel 6; PROGRAM events move it to 10');
+  // EXTRA TRACK 1's record: volume 161 and pan PRG, which set nothing.
+  assert.deepEqual(
+      cells[1],
+      ['EXTRA TRACK 1', '7', 'A11', 'GM 1', '161 (not applied)', 'PRG (not applied)', 'INT', '1']);
+  assert.deepEqual(
+      [rows[1].volume, rows[1].volume_value, rows[1].pan, rows[1].pan_value],
+      [161, null, 'PRG', null]);
+  const titles = await page.$$eval('#mixer-rows td.unapplied', (t) => t.map((e) => e.title));
+  assert.deepEqual(titles, [
+    'Volume 161 is above 127: no controller 7 is sent, and the track plays at General MIDI\'s 100',
+    'Pan PRG has no controller value: no controller 10 is sent, and the track plays in the centre',
+  ]);
+  await page.click('#mixer-toggle');
+});
 
 test(
     'a map read by the page changes the MIDI files, the roll and the mixer as bsq2mid -m does',
@@ -806,6 +890,7 @@ test('mute and solo: what the player schedules, and the tracks drawn faint', asy
 const tab_order = [
   'open',
   'load-map',
+  'load-names',
   'save-midi',
   'save-all-midi',
   'save-json',
@@ -829,6 +914,7 @@ const tab_order = [
   'divider',
   'search',
   'listing',
+  'hex',
 ];
 
 test('Tab goes through every control in reading order, and shows where the focus is', async () => {
@@ -928,6 +1014,91 @@ test('the keyboard alone: the chooser\'s button, ] and [, + − 0, Space, ?, /',
     s.value = '';
   });
 });
+
+test('after a file is opened the focus is on the roll: Space plays with no Tab', async () => {
+  execFileSync(path.join(native, 'make_page_files'), [scratch]);
+  await page.click('h1');
+  await page.keyboard.press('Tab');
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'open');
+  await page.evaluate(() => {
+    document.body.dataset.state = 'choosing';
+  });
+  const chooser_shown = page.waitForFileChooser();
+  await page.evaluate(() => 0);
+  await page.keyboard.press('Enter');
+  const chooser = await chooser_shown;
+  await chooser.accept([path.join(scratch, 'drums.bsq')]);
+  await page.waitForFunction(() => document.body.dataset.state === 'ready');
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'roll-scroll');
+  // No chooser opens again: Space plays, and again stops.
+  let chosen = false;
+  const watch = page.waitForFileChooser({timeout: 800}).then(() => {
+    chosen = true;
+  }, () => {});
+  await page.keyboard.press('Space');
+  await page.waitForFunction(() => bsqview.playback().playing, {timeout: 3000});
+  await page.keyboard.press('Space');
+  assert.equal((await page.evaluate(() => bsqview.playback())).playing, false);
+  await watch;
+  assert.equal(chosen, false, 'Space opened the file chooser');
+});
+
+test(
+    'Space, + − 0 and [ ] from a focused button, list or box; none from the Find box', async () => {
+      execFileSync(path.join(native, 'make_page_files'), [scratch]);
+      // The mixer closed, so that the roll's width stays as it is.
+      if (!(await page.$eval('#mixer', (m) => m.hidden))) {
+        await page.click('#mixer-toggle');
+      }
+      await choose(path.join(scratch, 'overlaps.bsq'));
+      const state = () => page.evaluate(() => ({
+                                          playing: bsqview.playback().playing,
+                                          scale: bsqview.view().scale,
+                                          bseq: document.getElementById('bseq').value,
+                                          chords: document.getElementById('chords').checked,
+                                          mixer: !document.getElementById('mixer').hidden,
+                                        }));
+      const fitted = (await state()).scale;
+      for (const id of ['zoom-in', 'bseq', 'chords', 'mixer-toggle', 'divider', 'listing']) {
+        await page.focus(`#${id}`);
+        // Space plays and stops, and presses no button: the zoom stays.
+        await page.keyboard.press('Space');
+        await page.waitForFunction(() => bsqview.playback().playing, {timeout: 3000});
+        await page.keyboard.press('Space');
+        assert.deepEqual(
+            await state(), {playing: false, scale: fitted, bseq: '0', chords: true, mixer: false},
+            `Space on ${id}`);
+        await page.keyboard.press('+');
+        assert.ok(Math.abs((await state()).scale - fitted * 1.5) < 1e-9, `+ on ${id}`);
+        await page.keyboard.press('0');
+        await page.keyboard.press(']');
+        assert.equal((await state()).bseq, '3', `] on ${id}`);
+        await page.keyboard.press('[');
+        assert.deepEqual(
+            await state(), {playing: false, scale: fitted, bseq: '0', chords: true, mixer: false},
+            `on ${id}`);
+        assert.equal(await page.evaluate(() => document.activeElement.id), id);
+      }
+      // Enter presses a focused button and turns the CHORDS box off and on.
+      await page.focus('#chords');
+      await page.keyboard.press('Enter');
+      assert.equal((await state()).chords, false);
+      await page.keyboard.press('Enter');
+      assert.equal((await state()).chords, true);
+      await page.focus('#zoom-in');
+      await page.keyboard.press('Enter');
+      assert.ok(Math.abs((await state()).scale - fitted * 1.5) < 1e-9);
+      await page.keyboard.press('0');
+      // In the Find box they are text.
+      await page.focus('#search');
+      await page.keyboard.type(' +-0][');
+      assert.equal(await page.$eval('#search', (s) => s.value), ' +-0][');
+      assert.deepEqual(
+          await state(), {playing: false, scale: fitted, bseq: '0', chords: true, mixer: false});
+      await page.$eval('#search', (s) => {
+        s.value = '';
+      });
+    });
 
 // ---- the roll -------------------------------------------------------------
 
@@ -1088,6 +1259,57 @@ test(
       assert.equal(
           await page.$eval('#tooltip', (t) => (t.hidden ? '' : t.textContent)),
           '38 Acoustic Snare');
+    });
+
+test(
+    'the drum band: a row a drum key under the piano, named there; the piano keeps its C\'s',
+    async () => {
+      await page.setViewport({width: 1280, height: 900});
+      await choose_drums();
+      const notes = await page.evaluate(() => bsqview.notes(0));
+      const v = await page.evaluate(() => bsqview.view());
+      // The keys 60 to 65 of KBD TRACK: the piano from 58 to 67 names its C4;
+      // below it the drums, the highest key at the top.
+      assert.deepEqual(
+          v.keyNames.map((n) => [n.text, n.drum]),
+          [['C4', false], ['Closed HH 42', true], ['Snare 38', true], ['Kick 36', true]]);
+      const boxes = [];
+      for (let i = 0; i < notes.length; i++) {
+        boxes.push({...notes[i], ...(await page.evaluate((k) => bsqview.noteBox(k), i))});
+      }
+      const box = await roll_box();
+      const keys = boxes.filter((b) => b.channel !== 10);
+      const drums = boxes.filter((b) => b.channel === 10);
+      // Every drum below every key's bar: no row holds both.
+      const lowest_key = Math.max(...keys.map((b) => b.y + b.height));
+      assert.ok(drums.every((d) => d.y > lowest_key), `${lowest_key}`);
+      // The keys' bars a row a pitch, 61 a row below 62; the drums a row a key,
+      // all of a key on one row, each row by its name.
+      const key_top = (pitch) => keys.find((b) => b.pitch === pitch).y;
+      const row = key_top(64) - key_top(65);
+      assert.ok(row >= 12 && Math.abs(key_top(60) - key_top(65) - 5 * row) <= 2, `${row}`);
+      for (const [pitch, text] of [[42, 'Closed HH 42'], [38, 'Snare 38'], [36, 'Kick 36']]) {
+        const marks = drums.filter((d) => d.pitch === pitch);
+        assert.equal(marks.length, pitch === 42 ? 12 : 6);
+        assert.equal(new Set(marks.map((d) => d.y)).size, 1, `${pitch}`);
+        const name = v.keyNames.find((n) => n.text === text);
+        const middle = marks[0].y - box.top + marks[0].height / 2;
+        assert.ok(Math.abs(name.y - middle) <= 2, `${text} at ${name.y}, its marks at ${middle}`);
+      }
+      // The C4 name on the row of the key 60.
+      const c4 = keys.find((b) => b.pitch === 60);
+      assert.ok(Math.abs(v.keyNames[0].y - (c4.y - box.top + c4.height / 2)) <= 2);
+      // Hovering the keyboard names the row: a piano's pitch, or a drum.
+      const tip_at = async (y) => {
+        await page.mouse.move(box.left + 4, y);
+        return page.$eval('#tooltip', (t) => (t.hidden ? '' : t.textContent));
+      };
+      for (const [pitch, name] of [[60, 'C4'], [61, 'C#4'], [65, 'F4']]) {
+        const b = keys.find((k) => k.pitch === pitch);
+        assert.equal(await tip_at(b.y + b.height / 2), name);
+      }
+      const hat = drums.find((d) => d.pitch === 42);
+      assert.equal(await tip_at(hat.y + hat.height / 2), '42 Closed Hi-Hat');
     });
 
 // The colours of the roll's canvas at the middle of note i's box and 3
@@ -1271,7 +1493,7 @@ async function boxes() {
   return page.evaluate(() => {
     const picked = document.querySelectorAll(
         'header > *:not([hidden]), .take-out > *, .toolbar > *, #legend, #roll-scroll, #mixer, ' +
-        '#divider, #listing');
+        '#divider, #listing, #hex-pane');
     return [...picked]
         .map((e) => {
           const r = e.getBoundingClientRect();

@@ -16,7 +16,7 @@ const {makeTempoMap, secondsAt, tickAt, bpmAt} = await module('tempo_map.js');
 const layout = await module('roll_layout.js');
 const {trackColours, mostTracks} = await module('palette.js');
 const {drumName, drumLabel, drumChannel} = await module('drum_names.js');
-const {actionOf, takesText, ownsSpace, keyTable} = await module('keys.js');
+const {actionOf, takesText, keyTable} = await module('keys.js');
 const {rollHeight} = await module('panes.js');
 const {Player} = await module('player.js');
 const mixer = await module('mixer.js');
@@ -522,26 +522,88 @@ test('drums: General MIDI\'s percussion key map, 35 to 81', () => {
   }
 });
 
-test('the keyboard: drums\' names a label apart, and C\'s that keep clear of them', () => {
+const near = (a, b) => Math.abs(a - b) < 1e-9;
+
+test(
+    'the rows: the piano\'s, then a drum band of a row a key, each drum\'s row room for a name',
+    () => {
+      const cases = [
+        // low, high, drum keys, height -> piano row, drum row, the band's top and bottom
+        // 10 keys and 3 drums in 260 px after the lanes and the gap: 20 px each.
+        [58, 67, [36, 38, 42], 56 + 6 + 260, 20, 20, 56 + 200 + 6, 322],
+        // 60 keys and 4 drums in 300 px: rows of 4.7 px, too small for a
+        // name; the drums keep 12 px each, the piano 252 px of 60 rows.
+        [30, 89, [36, 38, 42, 46], 56 + 6 + 300, 4.2, 12, 56 + 252 + 6, 362],
+        // 20 drums in 200 px: half of it, 5 px a drum, the piano the rest.
+        [60, 71, Array.from({length: 20}, (_, i) => 35 + i), 56 + 6 + 200, 100 / 12, 5, 162, 262],
+        // No drums: no gap, no band.
+        [48, 72, [], 56 + 250, 10, 250 / 25, 306, 306],
+        // Drums alone: no piano, rows of at most three names' height.
+        [0, -1, [36, 38], 56 + 500, 0, 36, 56, 56 + 72],
+      ];
+      for (const [low, high, drums, height, row, drumRow, top, bottom] of cases) {
+        const rows = layout.rollRows(low, high, drums, height);
+        const what = `${low}..${high}, ${drums.length} drums`;
+        assert.ok(near(rows.row, row), `${what}: row ${rows.row}`);
+        assert.ok(near(rows.drumRow, drumRow), `${what}: drum row ${rows.drumRow}`);
+        assert.ok(near(rows.drumTop, top), `${what}: top ${rows.drumTop}`);
+        assert.ok(near(rows.bottom, bottom), `${what}: bottom ${rows.bottom}`);
+        if (high >= low) {
+          assert.equal(rows.y(high), layout.band);
+          assert.ok(near(rows.y(low) + rows.row, top - (drums.length ? layout.drumGap : 0)), what);
+        }
+        // The drums from the highest key at the band's top to the lowest.
+        drums.forEach((key, k) => {
+          assert.ok(near(rows.drumY(key), top + (drums.length - 1 - k) * rows.drumRow), `${key}`);
+        });
+      }
+    });
+
+test('the keyboard: C\'s on the piano, drums\' names on their band a name apart', () => {
   const room = layout.labelFont + 1;
   const cases = [
-    // low, high, row px, drum keys -> names written
-    // C2 is the kick's key: its row is named by the drum.
-    [30, 70, 20, [36, 38, 42], ['Closed HH 42', 'Snare 38', 'Kick 36', 'C3', 'C4']],
-    // Rows of 4 px: 38 and 36 are 8 px apart, 42 and 38 16.
-    [30, 70, 4, [36, 38, 42], ['Closed HH 42', 'Snare 38', 'C3', 'C4']],
-    [30, 70, 4, [], ['C2', 'C3', 'C4']],
-    // Keys outside the rows shown are not named.
-    [40, 70, 20, [36, 38, 42], ['Closed HH 42', 'C3', 'C4']],
-    // A C a row from a drum's name gives way to it.
-    [30, 70, 10, [47], ['Lo-Mid Tom 47', 'C2', 'C4']],
+    // low, high, drum keys, height -> names written, from the top
+    // Rows of 20 px: C4 on the piano (row centre 206), the drums at 272,
+    // 292 and 312.
+    [58, 67, [36, 38, 42], 322, ['C4', 'Closed HH 42', 'Snare 38', 'Kick 36']],
+    // The piano names its C2, 36, though the kick is key 36 too.
+    [
+      30, 89, [36, 38, 42, 46], 362,
+      ['C6', 'C5', 'C4', 'C3', 'C2', 'Open HH 46', 'Closed HH 42', 'Snare 38', 'Kick 36']
+    ],
+    // 16 drums in rows of 6.25 px: every second one named, from the top.
+    [
+      58, 67, Array.from({length: 16}, (_, i) => 35 + i), 262,
+      [
+        'C4', 'High Tom 50', 'Hi-Mid Tom 48', 'Open HH 46', 'Pedal HH 44', 'Closed HH 42',
+        'El. Snare 40', 'Snare 38', 'Kick 36'
+      ]
+    ],
+    // 20 drums of 5 px under rows of 2.8 px: C4 (centre 154.6) would come
+    // within 12 px of Tambourine 54's (164.5), and gives way; every third
+    // drum is named.
+    [
+      60, 95, Array.from({length: 20}, (_, i) => 35 + i), 262,
+      [
+        'C6', 'C5', 'Tambourine 54', 'Ride 1 51', 'Hi-Mid Tom 48', 'Low Tom 45', 'Closed HH 42',
+        'Clap 39', 'Kick 36'
+      ]
+    ],
+    [30, 70, [], 56 + 410, ['C4', 'C3', 'C2']],
   ];
-  for (const [low, high, row, drums, texts] of cases) {
-    const names = layout.keyboardNames(low, high, row, drums);
-    assert.deepEqual(names.map((n) => n.text), texts, `${row} px, ${drums}`);
-    const centres = names.map((n) => (high - n.pitch + 0.5) * row).sort((a, b) => a - b);
-    for (let i = 1; i < centres.length; i++) {
-      assert.ok(centres[i] - centres[i - 1] >= room, `${row} px: ${centres}`);
+  for (const [low, high, drums, height, texts] of cases) {
+    const rows = layout.rollRows(low, high, drums, height);
+    const names = layout.keyboardNames(rows, low, high, drums);
+    assert.deepEqual(names.map((n) => n.text), texts, `${drums.length} drums`);
+    for (let i = 1; i < names.length; i++) {
+      assert.ok(names[i].y - names[i - 1].y >= room, `${names[i - 1].text} ${names[i].text}`);
+    }
+    for (const n of names) {
+      // Each on its own row: a drum's on the band, a C on the piano.
+      const top = n.drum ? rows.drumY(n.pitch) : rows.y(n.pitch);
+      const height = n.drum ? rows.drumRow : rows.row;
+      assert.ok(near(n.y, top + height / 2), n.text);
+      assert.equal(n.drum, n.y > rows.drumTop, n.text);
     }
   }
 });
@@ -554,6 +616,12 @@ test('the roll: a drum kit\'s notes, on channel 10, are its drum keys', () => {
   ];
   const roll = layout.prepareRoll(data, 48, 17);
   assert.deepEqual(roll.drumKeys, [36, 42]);
+  // The piano's rows are the melodic notes' (60 and 43) and two past.
+  assert.deepEqual([roll.low, roll.high], [41, 62]);
+  // Each track's notes' channels; drums alone make no piano.
+  assert.deepEqual(roll.tracks.map((t) => t.noteChannels), [[1], [10], [2]]);
+  const drumsOnly = layout.prepareRoll({...data, notes: data.notes.slice(1, 4)}, 48, 17);
+  assert.deepEqual([drumsOnly.low, drumsOnly.high, drumsOnly.drumKeys], [0, -1, [36, 42]]);
   // The core's table of seven columns gives the same roll.
   const columns = Uint32Array.from({length: 35}, (_, k) => data.notes[k % 5][Math.floor(k / 5)]);
   const fromTable = layout.prepareRoll({...data, notes: columns}, 48, 17);
@@ -617,9 +685,6 @@ test('keys: the table\'s actions, none with Ctrl, Alt or Meta; none in a text fi
   assert.equal(takesText(element('BUTTON', 'button')), false);
   assert.equal(takesText(element('SELECT')), false);
   assert.equal(takesText(null), false);
-  assert.equal(ownsSpace(element('BUTTON')), true);
-  assert.equal(ownsSpace(element('INPUT', 'checkbox')), true);
-  assert.equal(ownsSpace(element('DIV')), false);
 });
 
 test('the split: each pane keeps its least', () => {

@@ -299,3 +299,42 @@ test('the state: ] and [ step through the used BSEQs, round the ends', () => {
   assert.equal(pageState.stepUsed(state, 1), -1);
   assert.equal(pageState.stepUsed(state, -1), -1);
 });
+
+test(
+    'the state: a track\'s channels, the one it starts on first, for the legend and the mixer',
+    () => {
+      const state = pageState.makeState();
+      // Slot 7 starts on its own 6 and plays on 10, then on 6; slot 8 starts
+      // on 10 with a drum kit and plays there only; slot 9 starts on 10, a
+      // PROGRAM event moves it to its own 8 and another back; slot 3 has no
+      // notes.
+      state.core = {
+        division: 48,
+        chordsSlot: 17,
+        roll: (n) => n !== 0 ? null : ({
+          end: 960,
+          bars: [0],
+          tracks: [7, 8, 9].map((slot) => ({slot, name: `T${slot}`, channel: 10})),
+          notes: [
+            [7, 10, 36, 100, 0, 24, 0x904], [7, 10, 38, 100, 96, 120, 0x908],
+            [7, 6, 60, 90, 384, 480, 0x910], [8, 10, 42, 80, 0, 24, 0x920],
+            [9, 8, 64, 90, 192, 288, 0x930], [9, 10, 36, 90, 480, 500, 0x934]
+          ],
+          marks: [],
+        }),
+        mixer: (n) => n !== 0 ?
+            null :
+            [[7, 6], [8, 10], [9, 10], [3, 2]].map(
+                ([slot, channel]) => ({slot, name: `T${slot}`, channel, muted: false})),
+      };
+      pageState.takeFile(state, opened([0]), () => new Uint8Array(0));
+      const cases = [
+        [7, [6, 10], '6\u219210'], [8, [10], '10'], [9, [10, 8], '10\u21928'], [3, [2], '2'],
+        [5, [], '']
+      ];
+      for (const [slot, channels, text] of cases) {
+        assert.deepEqual(pageState.trackChannels(state, 0, slot), channels, `slot ${slot}`);
+        assert.equal(pageState.channelText(channels), text);
+      }
+      assert.deepEqual(pageState.trackChannels(state, 1, 7), []);  // BSEQ 1 not used
+    });

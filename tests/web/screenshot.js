@@ -3,7 +3,9 @@
 //   DIR/bsqview-800x600.png  at 800×600, as it opens, the whole BSEQ in view
 //   DIR/bsqview-mixer.png    at 1366×768, the mixer open beside the roll,
 //                            CHORDS muted and so drawn faint
-//   node screenshot.js PAGE EXAMPLE DIR   (from the web build's tests-web)
+//   node screenshot.js PAGE EXAMPLE DIR [--large]   (from the web build's tests-web)
+// and with --large also, for a look at the largest window,
+//   DIR/bsqview-1920x1080.png at 1920×1080, as it opens, the mixer open
 'use strict';
 
 const path = require('node:path');
@@ -22,7 +24,9 @@ async function opened(browser, page_path, example, width, height) {
 }
 
 async function main() {
-  const [page_path, example, dir] = process.argv.slice(2).map((p) => path.resolve(p));
+  const large = process.argv.includes('--large');
+  const [page_path, example, dir] =
+      process.argv.slice(2).filter((a) => a !== '--large').map((p) => path.resolve(p));
   const browser = await puppeteer.launch({
     executablePath: process.env.BSQVIEW_CHROMIUM || '/usr/bin/chromium',
     headless: true,
@@ -47,6 +51,12 @@ async function main() {
     await mixed.click(`#mute-${muted.slot}`);
     await mixed.mouse.move(0, 0);
     await mixed.screenshot({path: path.join(dir, 'bsqview-mixer.png')});
+    if (large) {
+      const big = await opened(browser, page_path, example, 1920, 1080);
+      await big.click('#mixer-toggle');
+      await big.mouse.move(0, 0);
+      await big.screenshot({path: path.join(dir, 'bsqview-1920x1080.png')});
+    }
   } finally {
     await browser.close();
   }

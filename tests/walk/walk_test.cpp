@@ -155,3 +155,26 @@ TEST(Walk, AReadErrorInATrackClosesWhatIsOpenAndEndsTheWalk) {
 }
 
 } // namespace
+
+namespace {
+
+// Events without their places: the walk reads no clock for them.
+struct Offsets {
+    std::string log;
+    void event(std::uint64_t offset, const bsq::EventWord& /*e*/, std::int16_t track) {
+        log += std::to_string(track) + "@" + std::to_string(offset) + " ";
+    }
+};
+
+} // namespace
+
+TEST(Walk, AVisitorOfEventsWithoutTheirPlacesIsGivenEachEvent) {
+    const bsqb::Bytes bytes = bsqb::build(one_used());
+    std::FILE* stream = test::open_bytes(bytes, {});
+    auto input = std::make_unique<bsq::Input>();
+    bsq::input_open(*input, stream, "walked.bsq");
+    Offsets offsets;
+    EXPECT_EQ(bsq::walk_file(*input, offsets), bsq::ReadStatus::ok);
+    (void)std::fclose(stream);
+    EXPECT_EQ(offsets.log, "0@2308 0@2312 16@2324 16@2328 16@2332 16@2336 ");
+}

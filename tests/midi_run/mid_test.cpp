@@ -943,6 +943,40 @@ TEST_F(Mid, TheChecksBeforeWritingCostTheSameForEachFileHoweverManyThereAre) {
     EXPECT_LT(many / 80, 1.5 * few / 20) << few << " lookups for 20 files, " << many << " for 80";
 }
 
+TEST_F(Mid, EachFileChangesItsFolderOnceANewNameAndTwiceOverAFileThere) {
+    // The calls that change the names in the output folder (link, rename),
+    // counted for 20 and for 80 copies of the example (three targets each):
+    // into an empty folder one link a file; over the files of the run
+    // before, with -f, a link under a temporary name and the rename over
+    // the file, with no call that fails (a link tried first under the name
+    // that the file there holds).
+    if (std::system("strace -f -qq -o /dev/null true 2>/dev/null") != 0) {
+        GTEST_SKIP() << "strace cannot trace here";
+    }
+    const bsqb::Bytes demo = bsqb::build(bsqb::demo_image());
+    for (int i = 0; i < 80; ++i) {
+        write("c" + std::to_string(100 + i) + ".bsq", demo);
+    }
+    const std::string traced = "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" "
+                               "strace -f -qq -o trace -e trace=link,linkat,rename,renameat,"
+                               "renameat2 ";
+    const std::string counts = " && grep -vc 'resumed>' trace; grep -c '= -1' trace; ls o | wc -l";
+    for (const int inputs : {20, 80}) {
+        const std::string n = std::to_string(inputs);
+        const std::string files = " $(ls c*.bsq | head -n " + n + ")";
+        const std::string targets = std::to_string(3 * inputs) + "\n";
+        const std::string twice = std::to_string(6 * inputs) + "\n";
+        const Outcome fresh =
+            run("rm -rf o && mkdir o && " + traced + "\"$M\" -d o" + files + counts);
+        EXPECT_EQ(fresh.out, targets + "0\n" + targets) << n;
+        EXPECT_EQ(fresh.err, "") << n;
+        const Outcome over = run(traced + "\"$M\" -f -d o" + files + counts);
+        EXPECT_EQ(over.out, twice + "0\n" + targets) << n;
+        EXPECT_EQ(over.err, "") << n;
+        EXPECT_EQ(over.status, 0) << n;
+    }
+}
+
 TEST_F(Mid, ACountOfTheFilesDoneIsKeptOnATerminal) {
     // Eleven inputs, standard error a terminal (script's), standard output
     // not: the count goes there, and is erased at the end.

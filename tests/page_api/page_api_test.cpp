@@ -239,3 +239,67 @@ TEST(WebEntry, AMapIsReadAsBsq2midReadsItAndABadOneLeavesTheMapInUse) {
 }
 
 } // namespace
+
+// The owners' classes of the example's bytes (bsqview_owner_classes()),
+// worked out from docs/format.md and the example's listing: the header's
+// magic and its 12 bytes after, a block's name, its fields and its bytes 33
+// to 43, the directory, BSEQ 0's KBD TRACK (a note first, END TRACK at
+// 0x934) and the 12 bytes after it, up to its CTRL TRACK at 0x944.
+TEST(WebEntry, EachByteOfTheExampleIsTintedByItsOwner) {
+    const bsqb::Bytes bytes = bsqb::build(bsqb::demo_image());
+    ASSERT_EQ(bsqview_open(bytes.data(), bytes.size(), "demo.bsq"), 0);
+    const auto classes = [](std::uint32_t from, std::uint32_t count) {
+        const std::uint8_t* at = bsqview_owner_classes(from, count);
+        return std::string(at, at + count);
+    };
+    const auto run = [](std::size_t count, int code) {
+        return std::string(count, static_cast<char>(code));
+    };
+    EXPECT_EQ(classes(0, 16), run(4, 1) + run(12, 3));
+    EXPECT_EQ(classes(16, 33 + 11 + 1), run(33, 2) + run(11, 3) + run(1, 2));
+    // BSEQ 9's bytes 166 to 194, then the directory to its last word.
+    EXPECT_EQ(classes(16 + 9 * 195 + 166, 29 + 342 + 1), run(29, 3) + run(342, 5) + run(1, 7));
+    EXPECT_EQ(classes(0x930, 0x948 - 0x930),
+              run(4, 7 + 10) + run(4, 7 + 7) + run(12, 6) + run(4, 7 + 8));
+    const auto size = static_cast<std::uint32_t>(bytes.size());
+    EXPECT_NE(classes(size - 1, 2)[0], 0);
+    EXPECT_EQ(classes(size - 1, 2)[1], 0);
+    EXPECT_STREQ(bsqview_owner(size), "null");
+}
+
+// A names file read by the one reader the tools read it with: its pieces
+// own bytes no field reads; a bad one is told line by line and leaves the
+// names in use; an empty text clears them.
+TEST(WebEntry, ANamesFileNamesBytesAndABadOneLeavesTheNamesInUse) {
+    const bsqb::Bytes bytes = bsqb::build(bsqb::demo_image());
+    ASSERT_EQ(bsqview_open(bytes.data(), bytes.size(), "demo.bsq"), 0);
+    const auto names = [](const std::string& text, const char* name) {
+        int status = -1;
+        const std::string err =
+            standard_error_of([&] { status = bsqview_names(text.data(), text.size(), name); });
+        return std::to_string(status) + " " + err;
+    };
+    const auto class_of = [](std::uint32_t at) { return int{*bsqview_owner_classes(at, 1)}; };
+    EXPECT_EQ(class_of(16 + 38), 3);
+    EXPECT_EQ(names("params 38.6 fill_in 0=OFF 1=ON\nheader 4-7 file_stamp\n", "n.txt"), "0 ");
+    EXPECT_EQ(class_of(16 + 38), 4);
+    EXPECT_EQ(class_of(3), 1);
+    EXPECT_EQ(class_of(4), 4);
+    EXPECT_EQ(class_of(8), 3);
+    EXPECT_EQ(names("params 39 other\nparams 16 speed\n", "bad.txt"),
+              "1 bad.txt:2: params 16 is the tempo\n");
+    EXPECT_EQ(class_of(16 + 38), 4);
+    EXPECT_EQ(class_of(16 + 39), 3);
+    // Bits 3 and 4 of a track status, beside the bits 0 to 2 it reads: the
+    // byte is the field's, and says the piece and the bits neither reads.
+    EXPECT_EQ(names("control 5.3-4 status_extra\n", "n.txt"), "0 ");
+    const std::string status = bsqview_owner(16 + 195 + 46 + 15 * 7 + 5);
+    EXPECT_NE(status.find("\"field\": \"track_status\", \"offset\": 367, \"size\": 1, \"mask\": 7"),
+              std::string::npos)
+        << status;
+    EXPECT_NE(status.find("\"named_piece\": \"status_extra\", \"unread_mask\": 224}"),
+              std::string::npos)
+        << status;
+    EXPECT_EQ(names("", "NAMES"), "0 ");
+    EXPECT_EQ(class_of(16 + 38), 3);
+}

@@ -116,6 +116,28 @@ TEST_F(Memory, RunningOutIsAMessageForEachBseqAndExitStatusOne) {
     EXPECT_EQ(r.out, "1920\n");
 }
 
+TEST_F(Memory, TheConversionsSideBySideStayWithinTheirBudget) {
+    // The bench's file of 4 MiB without END TRACK: its ten BSEQs make MIDI
+    // files of 86 to 110 MB, each conversion taking about twice that, so
+    // that they go two at a time, each on a thread of its own, within the
+    // budget of 512 MiB; what each thread keeps of its conversion once it
+    // has written its file must not add up past it. The peak resident
+    // memory of the run, as /usr/bin/time measures it. (Written to
+    // /dev/null, the conversions keep another pace, and what the threads
+    // kept stayed under the budget even when it was not counted.)
+    if (access("/usr/bin/time", X_OK) != 0) {
+        GTEST_SKIP() << "no /usr/bin/time (Debian: time)";
+    }
+    write("long.bsq", bsqb::long_no_end_file(4));
+    const Outcome r = run("mkdir out && /usr/bin/time -f %M -o peak \"$M\" -d out long.bsq && "
+                          "ls out | wc -l && cat peak && rm -r out");
+    ASSERT_EQ(r.err, "");
+    ASSERT_EQ(r.status, 0);
+    ASSERT_EQ(r.out.substr(0, 3), "10\n");
+    const long peak_kib = std::stol(r.out.substr(3));
+    EXPECT_LE(peak_kib, 512L * 1024) << peak_kib << " KiB at most resident";
+}
+
 TEST_F(Memory, OnlyTheTracksOfTheBseqsConvertedAreRead) {
     // BSEQs 0 and 4 end their tracks early in a file of 5 GiB, sparse but
     // for them; each is converted as from the file of them alone.
@@ -147,21 +169,36 @@ TEST_F(Memory, OnlyTheTracksOfTheBseqsConvertedAreRead) {
     EXPECT_EQ(run("cmp a/small-0.mid b/large-0.mid && cmp a/small-4.mid b/large-4.mid").status, 0);
 }
 
-// Two files of about 1 MiB, every track's events drawn from other seeds:
-// their comparison does not fit in 20 MB of address space, and is told as
-// memory running out, of OLD, with exit status 2 and nothing written; a
-// file of 64 MiB, which cannot even be mapped within 60 MB, is told by its
-// own name.
+// The file of full_size_image(true) with every other note's velocity
+// changed: compared by place with it, a run of edits for every other event.
+bsqb::Bytes every_other_note_changed() {
+    bsqb::Image image = bsqb::full_size_image(true);
+    for (auto& bseq : image.tracks) {
+        for (auto& track : bseq) {
+            for (std::size_t i = 0; i < track.size(); i += 2) {
+                if ((track[i][1] & 0x80U) != 0) {
+                    track[i][2] ^= 0x02U;
+                }
+            }
+        }
+    }
+    return bsqb::build(image);
+}
+
+// Two files of about 1 MiB, every other note changed: their comparison does
+// not fit in 14 MB of address space, and is told as memory running out, of
+// OLD, with exit status 2 and nothing written; a file of 64 MiB, which
+// cannot even be mapped within 60 MB, is told by its own name.
 TEST_F(Memory, BsqdiffRunningOutIsAMessageAndExitStatusTwo) {
     write("full.bsq", bsqb::build(bsqb::full_size_image(true)));
-    write("other.bsq", bsqb::build(bsqb::full_size_image(true, 54321)));
+    write("other.bsq", every_other_note_changed());
     if (!write_sparse("large.bsq", bsqb::build(bsqb::Image{}), off_t{64} << 20U, 0)) {
         GTEST_SKIP() << "cannot make a sparse file of 64 MiB in /tmp";
     }
     expect_cases({
-        {"prlimit --as=20000000 \"$D\" full.bsq other.bsq", "",
+        {"prlimit --as=14000000 \"$D\" full.bsq other.bsq", "",
          "full.bsq: Cannot allocate memory\n", 2},
-        {"prlimit --as=20000000 \"$D\" --json other.bsq full.bsq", "",
+        {"prlimit --as=14000000 \"$D\" --json other.bsq full.bsq", "",
          "other.bsq: Cannot allocate memory\n", 2},
         {"prlimit --as=60000000 \"$D\" full.bsq large.bsq", "",
          "large.bsq: Cannot allocate memory\n", 2},
@@ -183,6 +220,9 @@ TEST_F(Memory, BsqdiffHoldsNeitherFileInItsMemory) {
     expect_cases({
         {"prlimit --data=60000000 \"$D\" old.bsq old.bsq", "", "", 0},
         {"prlimit --data=60000000 \"$D\" old.bsq new.bsq",
+         "OLD old.bsq: 268435456 bytes\n"
+         "NEW new.bsq: 268435456 bytes\n"
+         "directory: bytes 1 run\n"
          "--- old.bsq\n"
          "+++ new.bsq\n"
          "@@ -FFFFFFF +FFFFFFF @@ bytes after directory\n"

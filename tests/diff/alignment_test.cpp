@@ -108,10 +108,22 @@ TEST(Alignment, EachChangeIsThatOneEvent) {
          {inserted(1, 1), changed(1, 2)},
          true,
          {}},
-        {"events of two kinds at one place",
+        {"an event whose kind changed is one changed event",
          {A, B, E},
          {A, K, E},
-         {removed(1, 1), inserted(2, 1)},
+         {changed(1, 1)},
+         true,
+         {}},
+        {"kinds changed in a row, each one changed event",
+         {A, B, C, E},
+         {K, K, K, E},
+         {changed(0, 0, 3)},
+         true,
+         {}},
+        {"a kind changed beside a removed event: removed and inserted",
+         {A, B, C, E},
+         {A, K, E},
+         {removed(1, 1, 2), inserted(3, 1)},
          true,
          {}},
         {"changes in a row are one run",
@@ -125,8 +137,7 @@ TEST(Alignment, EachChangeIsThatOneEvent) {
         {"too far apart: by place, kinds apart",
          {A, B, C, E},
          {K, K, K, E},
-         {removed(0, 0), inserted(1, 0), removed(1, 1), inserted(2, 1), removed(2, 2),
-          inserted(3, 2)},
+         {changed(0, 0, 3)},
          false,
          near},
         {"too far apart: by place, kinds alike",
@@ -165,7 +176,9 @@ std::size_t edit_distance(const Events& a, const Events& b) {
 
 // `old_list` with the edits made, the events that they keep checked
 // against `new_list`; the removed and inserted events counted, a changed
-// one as one of each, and a changed pair checked to be of one kind.
+// one as one of each, and a changed pair checked to differ and to be of one
+// kind, unless its run (the edits between two kept events) pairs every
+// event, as one of events whose kinds changed.
 struct Replayed {
     Events result;
     std::size_t distance = 0;
@@ -181,14 +194,27 @@ Replayed replay(const Events& old_list, const Events& new_list, const std::vecto
     Replayed r;
     std::uint32_t i = 0;
     std::uint32_t j = 0;
+    // Of the run so far: a pair of two kinds changed, an event removed or
+    // inserted.
+    bool kinds_apart = false;
+    bool unpaired = false;
+    const auto end_run = [&]() {
+        r.kinds_alike = r.kinds_alike && !(kinds_apart && unpaired);
+        kinds_apart = false;
+        unpaired = false;
+    };
     const auto keep_until = [&](std::uint32_t old_index, std::uint32_t new_index) {
         r.ordered = r.ordered && old_index >= i && new_index >= j && old_index - i == new_index - j;
+        if (old_index > i) {
+            end_run();
+        }
         for (; i < old_index && i < old_list.size(); ++i, ++j) {
             r.result.push_back(old_list[i]);
         }
     };
     for (const Edit& e : edits) {
         keep_until(e.old_index, e.new_index);
+        unpaired = unpaired || e.kind != EditKind::changed;
         for (std::uint32_t k = 0; k < e.count; ++k) {
             switch (e.kind) {
             case EditKind::removed:
@@ -200,9 +226,8 @@ Replayed replay(const Events& old_list, const Events& new_list, const std::vecto
                 ++r.distance;
                 break;
             case EditKind::changed:
-                r.kinds_alike = r.kinds_alike &&
-                                is_note(old_list.at(i)) == is_note(new_list.at(j)) &&
-                                old_list[i] != new_list[j];
+                r.kinds_alike = r.kinds_alike && old_list.at(i) != new_list.at(j);
+                kinds_apart = kinds_apart || is_note(old_list[i]) != is_note(new_list[j]);
                 r.result.push_back(new_list.at(j++));
                 ++i;
                 r.distance += 2;
@@ -212,6 +237,7 @@ Replayed replay(const Events& old_list, const Events& new_list, const std::vecto
     }
     keep_until(static_cast<std::uint32_t>(old_list.size()),
                static_cast<std::uint32_t>(new_list.size()));
+    end_run();
     return r;
 }
 
@@ -232,8 +258,7 @@ TEST(Alignment, AtTheMostDistanceTheTracksAreAlignedAndOnePastItComparedByPlace)
         {"an edit of 5, one event apart in length",
          {K, K, B, C},
          {B, C, A2, A2, A2},
-         {removed(0, 0), inserted(1, 0), removed(1, 1), inserted(2, 1), changed(2, 2, 2),
-          inserted(4, 4)},
+         {changed(0, 0, 4), inserted(4, 4)},
          false,
          four},
         // All but one event are in both tracks, but in another order: only
@@ -241,9 +266,8 @@ TEST(Alignment, AtTheMostDistanceTheTracksAreAlignedAndOnePastItComparedByPlace)
         {"an edit of 5 among events that both tracks hold",
          {K, K, B, C, A2},
          {B, C, A2, K, K, A},
-         // K/B, K/C, B/A2 changed, C/K, A2/K, then A.
-         {removed(0, 0), inserted(1, 0), removed(1, 1), inserted(2, 1), changed(2, 2),
-          removed(3, 3), inserted(4, 3), removed(4, 4), inserted(5, 4, 2)},
+         // K/B, K/C, B/A2, C/K, A2/K changed, then A.
+         {changed(0, 0, 5), inserted(5, 5)},
          false,
          four},
     };
