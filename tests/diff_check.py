@@ -36,6 +36,16 @@ import jsonschema
 faults = []
 
 
+
+def settings(record):
+    """A parameter block's values and texts, without the places of its
+    fields in the file (which differ from one BSEQ to the next)."""
+    if isinstance(record, list):
+        return [settings(r) for r in record]
+    if isinstance(record, dict):
+        return {k: settings(v) for k, v in record.items() if k not in ("offset", "size", "mask")}
+    return record
+
 def fault(text):
     faults.append(text)
 
@@ -176,8 +186,8 @@ def check_pair(bsqdiff, bsq2json, validator, old_path, new_path):
             if ([e["bytes"] for e in track_events(docs[1], m["bseq"], slot)] !=
                     [e["bytes"] for e in track_events(docs[0], m["from_bseq"], from_slot)]):
                 fault(f"{where}: slot {slot} is not OLD's")
-        if m["slot"] is None and (docs[1]["bseqs"][m["bseq"]]["params"] !=
-                                  docs[0]["bseqs"][m["from_bseq"]]["params"]):
+        if m["slot"] is None and (settings(docs[1]["bseqs"][m["bseq"]]["params"]) !=
+                                  settings(docs[0]["bseqs"][m["from_bseq"]]["params"])):
             fault(f"{where}: the parameter block is not OLD's")
     for bseq in range(10):
         for slot in range(17):

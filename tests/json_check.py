@@ -322,24 +322,49 @@ def stored(data, at, width, signed, bit):
     return value
 
 
+# The fields that read some bits of a whole byte, as the value holds it:
+# the bits they read, their "mask" (docs/format.md).
+PART_BYTE_MASKS = {"dynamic_velocity": 0x01, "track_status": 0x07}
+
+
+def place_of(name, offset, width, bit):
+    """The members of a field's place that docs/format.md gives it, at file
+    offset `offset`: its offset, its size and the bits it reads where it
+    reads only some; chord_flags its offset alone."""
+    if name == "chord_flags":
+        return {"offset": offset}
+    if bit is not None:
+        return {"offset": offset, "size": 1, "mask": 1 << bit}
+    if name in PART_BYTE_MASKS:
+        return {"offset": offset, "size": 1, "mask": PART_BYTE_MASKS[name]}
+    return {"offset": offset, "size": width}
+
+
 def check_record(path, where, obj, fields, data, start, texts, prefix=""):
-    """Each field's value the bytes at its offset from start; collects the
-    fields' texts under prefix + name."""
+    """Each field's value the bytes at its offset from start, its place
+    that offset; collects the fields' texts under prefix + name."""
     for name, offset, width, signed, bit in fields:
         member = obj[name]
         want = stored(data, start + offset, width, signed, bit)
         if member["value"] != want:
             fault(f"{path}: {where}.{name} is {member['value']}, its bytes hold {want}")
+        place = place_of(name, start + offset, width, bit)
+        have = {key: member[key] for key in place if key in member}
+        if have != place:
+            fault(f"{path}: {where}.{name} lies at {have}, not at {place}")
+        described = [key for key in member if key not in place]
         if name == "chord_flags":
-            if list(member) != ["value"]:
+            if described != ["value"]:
                 fault(f"{path}: {where}.chord_flags has {list(member)}")
-        elif name == "tempo" and not prefix and (list(member) != ["value", "text", "bpm"]
+        elif name == "tempo" and not prefix and (described != ["value", "text", "bpm"]
                                                   or member["bpm"] != want + 30):
             fault(f"{path}: {where}.tempo is {member}, not its value, text and BPM {want + 30}")
-        elif name != "tempo" and list(member) != ["value", "text"]:
+        elif name != "tempo" and described != ["value", "text"]:
             fault(f"{path}: {where}.{name} has {list(member)}")
         else:
             texts[prefix + name] = member["text"]
+        if list(member)[len(described):] != list(place):
+            fault(f"{path}: {where}.{name} has {list(member)}, its place not after the rest")
 
 
 def members_are(path, where, obj, names):
@@ -600,6 +625,14 @@ def check_schema_holds_members(schema, path, doc):
         "no clock": lambda d: d["bseqs"][used[0]["number"]]["tracks"][0]["events"][0].pop("clock"),
         "no tick": lambda d: d["bseqs"][used[0]["number"]]["tracks"][0]["events"][0]["clock"]
         .pop("tick"),
+        "no not_interpreted": lambda d: d["bseqs"][0].pop("not_interpreted"),
+        "no end": lambda d: d["bseqs"][used[0]["number"]]["tracks"][0].pop("end"),
+        "no offset": lambda d: d["bseqs"][0]["params"]["tempo"].pop("offset"),
+        "no mask": lambda d: d["bseqs"][0]["params"]["track_control"][0]["track_status"]
+        .pop("mask"),
+        "a size of chord_flags": lambda d: d["bseqs"][0]["params"]["chord_flags"].update(size=1),
+        "a named piece not named": lambda d: d["bseqs"][0]["params"].update(
+            fill_in={"value": 1, "offset": 54, "size": 1}),
     }
     for what, change in changes.items():
         changed = copy.deepcopy(doc)

@@ -1,33 +1,38 @@
-// bsq2json [-o PATH] FILE: writes the content of a BSQ file as one JSON
-// document, to standard output or to PATH.
+// bsq2json [-o PATH] [--names NAMES] FILE...: writes the content of a BSQ
+// file as one JSON document, to standard output or to PATH; of more than
+// one file, one document a line (JSON Lines).
 //
-// Exit status: 0 after a document, 1 when the file cannot be opened, is not
-// a BSQ file, cannot be read or positioned, PATH is the input file, or the
+// Exit status: 0 after every document, 1 when a file cannot be opened, is
+// not a BSQ file, cannot be read or positioned, PATH is an input file, or a
 // document cannot be written; 2 after a usage error, which says what is
-// wrong.
+// wrong, and after a bad names file, each of whose bad lines is told.
 #include "cli/arguments.h"
-#include "cli/open_input.h"
-#include "cli/program_output.h"
-#include "document/document.h"
-#include "io/input.h"
+#include "json_run/json_run.h"
 #include "ksy/ksy.h"
-#include "output/output.h"
+#include "names_file/names_file.h"
 
 #include <cstdio>
 #include <getopt.h>
+#include <span>
 #include <string>
 
 namespace {
 
 constexpr bsq::ProgramTexts program = {
     .name = "bsq2json",
-    .usage = "usage: bsq2json [-o PATH] FILE\n",
-    .help = "Writes the content of the BSQ file FILE as one JSON document.\n"
+    .usage = "usage: bsq2json [-o PATH] [--names NAMES] FILE...\n",
+    .help = "Writes the content of the BSQ file FILE as one JSON document; of more than\n"
+            "one FILE, one document a line (JSON Lines), in the order given.\n"
             "\n"
-            "  -o PATH     write the document to PATH (- for standard output)\n"
-            "  --ksy [--names FILE]  write the format's Kaitai Struct description instead\n"
-            "  --help      show this help and exit\n"
-            "  --version   show the version and exit\n"};
+            "  -o PATH        write the documents to PATH (- for standard output)\n"
+            "  --names NAMES  name bytes and bits that no field reads, as the names\n"
+            "                 file NAMES says: each becomes a field of its record\n"
+            "  --ksy [--names NAMES]  write the format's Kaitai Struct description instead\n"
+            "  --help         show this help and exit\n"
+            "  --version      show the version and exit\n"};
+
+constexpr int names_option = 0x200;
+constexpr bsq::LongOption long_options[] = {{"names", names_option, true}};
 
 } // namespace
 
@@ -36,7 +41,9 @@ int main(int argc, char** argv) {
         return status;
     }
     bsq::CommandLine line{program, argc, argv};
+    line.long_options = long_options;
     std::string out_path = "-";
+    const char* names_path = nullptr;
     while (const int option = bsq::next_option(line, "o:")) {
         switch (option) {
         case 'o':
@@ -45,29 +52,26 @@ int main(int argc, char** argv) {
             }
             out_path = optarg;
             break;
+        case names_option: names_path = optarg; break;
         default: return bsq::usage_error(program, "unknown option");
         }
     }
     if (line.exit_status >= 0) {
         return line.exit_status;
     }
-    const char* name = bsq::only_operand(line);
-    if (name == nullptr) {
-        return line.exit_status;
+    if (optind >= argc) {
+        return bsq::usage_error(program, "no FILE given");
     }
-    std::FILE* file = bsq::open_input(name);
-    if (file == nullptr) {
-        return 1;
+    bsq::NamesFile names;
+    if (names_path != nullptr) {
+        const std::vector<bsq::NamesError> errors = bsq::load_names_file(names_path, names);
+        for (const bsq::NamesError& error : errors) {
+            (void)std::fprintf(stderr, "%s\n", bsq::names_message(names_path, error).c_str());
+        }
+        if (!errors.empty()) {
+            return 2;
+        }
     }
-    // Read for as long as the document is written.
-    bsq::Input input;
-    bsq::input_open(input, file, name);
-    bsq::ProgramOutput document;
-    if (!bsq::program_output_open(document, out_path, file)) {
-        (void)std::fclose(file);
-        return 1;
-    }
-    const bsq::ReadStatus result = bsq::write_bsq_json(input, document.out);
-    (void)std::fclose(file); // only read: a failure to close it changes nothing
-    return bsq::program_output_close(document, result == bsq::ReadStatus::ok);
+    const std::span<char* const> files(argv + optind, static_cast<std::size_t>(argc - optind));
+    return bsq::run_bsq2json(files, out_path, names_path != nullptr ? &names : nullptr);
 }

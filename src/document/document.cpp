@@ -4,13 +4,16 @@
 #include "events/events.h"
 #include "fields/event_fields.h"
 #include "fields/fields.h"
+#include "fields/ownership.h"
 #include "json_writer/json_writer.h"
 #include "model/event.h"
 #include "model/records.h"
 #include "names/names.h"
+#include "names_file/names_file.h"
 #include "output/format.h"
 #include "walk/walk.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -28,69 +31,253 @@ using EventArray = JsonArray<json_block>;
 
 // ---- parameter blocks ------------------------------------------------------
 
+// A member of the places, written out here: "key": N, or "named": true.
+// They go out through one put() of a text, so that the page's code holds
+// one copy of the writing of a member, not one for each key.
+[[gnu::noinline]] void put_member_text(JsonObject<json_inline>& object, const char* text) {
+    object.put_item<"%s">(text);
+}
+
+// `text` at `at`; yields the end.
+[[gnu::noinline]] char* append_chars(char* at, const char* text) {
+    while (*text != '\0') {
+        *at++ = *text++;
+    }
+    return at;
+}
+
+// The decimal digits of `value` at `at`; yields the end.
+[[gnu::noinline]] char* append_number(char* at, std::uint64_t value) {
+    char digits[20];
+    char* digit = digits;
+    do {
+        *digit++ = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    while (digit != digits) {
+        *at++ = *--digit;
+    }
+    return at;
+}
+
+// "key": N at `at`, after ", " unless it is the first; yields the end.
+[[gnu::noinline]] char* append_member(char* at, const char* key, std::uint64_t value,
+                                      bool first = false) {
+    at = append_chars(at, first ? "\"" : ", \"");
+    at = append_chars(at, key);
+    return append_number(append_chars(at, "\": "), value);
+}
+
+// The bytes as numbers, "1, 2, 3", at `at`; yields the end.
+[[gnu::noinline]] char* append_bytes(char* at, const std::uint8_t* bytes, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        at = append_number(i == 0 ? at : append_chars(at, ", "), bytes[i]);
+    }
+    return at;
+}
+
+// "key": N, or "key": -N of a negative value.
+[[gnu::noinline]] void put_number(JsonObject<json_inline>& object, const char* key,
+                                  std::int64_t value) {
+    char text[48]; // "key": and the digits of the greatest number
+    char* at = append_chars(append_chars(append_chars(text, "\""), key), "\": ");
+    if (value < 0) {
+        *at++ = '-';
+    }
+    *append_number(at, value < 0 ? 0 - static_cast<std::uint64_t>(value)
+                                 : static_cast<std::uint64_t>(value)) = '\0';
+    put_member_text(object, text);
+}
+
+// Where a field lies in the file: its first byte's offset, its bytes, and
+// the bits of its byte that it reads where it reads only some; chord_flags,
+// whose bits are the fields after it, has its offset alone.
+void put_field_place(JsonObject<json_inline>& object, const Field& field, std::uint32_t base) {
+    const std::uint8_t mask = field_mask(field);
+    put_number(object, "offset", base + field.offset);
+    if (mask != 0) {
+        put_number(object, "size", field.width);
+    }
+    if (mask != 0 && mask != 0xFF) {
+        put_number(object, "mask", mask);
+    }
+}
+
 // The members of a field's object: the stored value, and the text that the
 // listing shows; a field that the listing does not show has no text.
 void put_field_members(JsonObject<json_inline>& object, const Field& field,
                        const std::uint8_t* record) {
-    const std::int32_t value = stored_value(field, record);
-    if (field.is_signed) {
-        object.number<"value">(static_cast<std::int16_t>(value));
-    } else {
-        object.number<"value">(static_cast<std::uint32_t>(value));
-    }
+    put_number(object, "value", stored_value(field, record));
     if (field.shown != Shown::raw) {
         const ShortText text = shown_text(field, record);
         object.string<"text">(text.chars, text.length, false);
     }
 }
 
-// "key": {"value": V, "text": "T"}.
-void put_field(JsonObject<json_inline>& parent, const Field& field, const std::uint8_t* record) {
+// "key": {"value": V, "text": "T", "offset": O, "size": S}; `base` is the
+// file offset of the record's first byte.
+void put_field(JsonObject<json_inline>& parent, const Field& field, const std::uint8_t* record,
+               std::uint32_t base) {
     JsonObject<json_inline> object = parent.object<json_inline>(field.json_name);
     put_field_members(object, field, record);
+    put_field_place(object, field, base);
 }
 
 // The fields of a record, in the table's order.
 void put_fields(JsonObject<json_inline>& parent, std::span<const Field> fields,
-                const std::uint8_t* record) {
+                const std::uint8_t* record, std::uint32_t base) {
     for (const Field& field : fields) {
-        put_field(parent, field, record);
+        put_field(parent, field, record, base);
     }
 }
 
-void put_kbd_part(JsonObject<json_inline>& parent, const char* key, const KbdPart& part) {
+// A piece that the names file names, as a field of its record: its value,
+// the name of that value where the file gives one, its place, and
+// "named": true. `region` is the piece's region's first byte, at file
+// offset `base`.
+void put_named_pieces(JsonObject<json_inline>& parent, const NamesFile* names, FieldRegion region,
+                      const std::uint8_t* bytes, std::uint32_t base) {
+    if (names == nullptr) {
+        return;
+    }
+    for (const NamedPiece& piece : names->pieces) {
+        if (piece.region != region) {
+            continue;
+        }
+        JsonObject<json_inline> object = parent.object<json_inline>(piece.name.c_str());
+        const std::uint32_t value = piece_value(piece, bytes);
+        put_number(object, "value", value);
+        if (const ValueName* named = value_name(piece, value)) {
+            object.string<"text">(named->text.data(), named->text.size(), false);
+        }
+        put_number(object, "offset", base + piece.offset);
+        put_number(object, "size", piece.size);
+        if (piece.first_bit >= 0) {
+            put_number(object, "mask", piece_mask(piece));
+        }
+        put_member_text(object, "\"named\": true");
+    }
+}
+
+void put_kbd_part(JsonObject<json_inline>& parent, const char* key, const KbdPart& part,
+                  std::uint32_t base) {
     JsonObject<json_inline> object = parent.object<json_inline>(key);
-    put_fields(object, kbd_part_fields, record_bytes(part));
+    put_fields(object, kbd_part_fields, record_bytes(part), base);
 }
 
-void put_track_control(Output& out, const TrackControl& record) {
+void put_track_control(Output& out, const TrackControl& record, std::uint32_t base,
+                       const NamesFile* names) {
     JsonObject<json_inline> object(out);
-    put_fields(object, track_control_fields, record_bytes(record));
+    put_fields(object, track_control_fields, record_bytes(record), base);
+    put_named_pieces(object, names, FieldRegion::control, record_bytes(record), base);
 }
 
-void put_params(Output& out, const BseqParams& p) {
+// Block `bseq`'s fields; `base` is the block's file offset.
+void put_params(Output& out, const BseqParams& p, std::uint32_t base, const NamesFile* names) {
     const std::span<const Field> fields = params_fields;
     const std::uint8_t* const bytes = record_bytes(p);
     JsonObject<json_inline> params(out);
-    put_fields(params, fields.first(params_field::tempo), bytes);
+    put_fields(params, fields.first(params_field::tempo), bytes, base);
     {
         // The tempo with its BPM too.
-        JsonObject<json_inline> tempo =
-            params.object<json_inline>(fields[params_field::tempo].json_name);
-        put_field_members(tempo, fields[params_field::tempo], bytes);
-        tempo.number<"bpm">(tempo_bpm(p.tempo));
+        const Field& field = fields[params_field::tempo];
+        JsonObject<json_inline> tempo = params.object<json_inline>(field.json_name);
+        put_field_members(tempo, field, bytes);
+        put_number(tempo, "bpm", tempo_bpm(p.tempo));
+        put_field_place(tempo, field, base);
     }
     put_fields(params,
                fields.subspan(params_field::tempo + 1,
                               params_field::keyboard_track_on - params_field::tempo - 1),
-               bytes);
-    put_kbd_part(params, document_kbd_key(0), p.kbd1);
-    put_kbd_part(params, document_kbd_key(1), p.kbd2);
-    put_fields(params, fields.subspan(params_field::keyboard_track_on), bytes);
+               bytes, base);
+    put_kbd_part(params, document_kbd_key(0), p.kbd1, base + offsetof(BseqParams, kbd1));
+    put_kbd_part(params, document_kbd_key(1), p.kbd2, base + offsetof(BseqParams, kbd2));
+    put_fields(params, fields.subspan(params_field::keyboard_track_on), bytes, base);
+    put_named_pieces(params, names, FieldRegion::params, bytes, base);
     params.line();
     JsonArray<json_block> track_control = params.array<document_key::track_control, json_block>();
     for (std::int16_t i = 0; i < track_control_count; ++i) {
-        put_track_control(track_control.value(), p.track_control[i]);
+        const auto at =
+            static_cast<std::uint32_t>(base + offsetof(BseqParams, track_control) +
+                                       sizeof(TrackControl) * static_cast<std::size_t>(i));
+        put_track_control(track_control.value(), p.track_control[i], at, names);
+    }
+}
+
+// A piece of a parameter block that nothing reads: `size` whole bytes, or
+// the bits `mask` of one byte that its field does not read.
+struct UnreadPiece {
+    std::uint8_t offset;
+    std::uint8_t size; // 0 for bits of one byte
+    std::uint8_t mask;
+};
+
+// The pieces of a parameter block that neither a field nor a named piece
+// reads, in the block's order: runs of whole bytes, and a byte's bits.
+struct UnreadPieces {
+    std::array<UnreadPiece, params_size> pieces{};
+    std::uint32_t count = 0;
+};
+
+// The bits of each byte of a parameter block that no field reads, worked
+// out at compile time from the fields' ownership (fields/ownership.h).
+consteval std::array<std::uint8_t, params_size> unread_bits_of_fields() {
+    std::array<std::uint8_t, params_size> bits{};
+    for (std::uint32_t byte = 0; byte < params_size; ++byte) {
+        bits[byte] = unread_mask(FieldRegion::params, byte);
+    }
+    return bits;
+}
+
+constexpr std::array<std::uint8_t, params_size> unread_bits = unread_bits_of_fields();
+
+UnreadPieces unread_pieces(const NamesFile* names) {
+    UnreadPieces unread;
+    for (std::uint32_t byte = 0; byte < params_size; ++byte) {
+        const std::uint8_t named =
+            names != nullptr ? named_bits(*names, FieldRegion::params, byte) : 0;
+        const auto mask = static_cast<std::uint8_t>(unread_bits[byte] & ~named);
+        if (mask == 0) {
+            continue;
+        }
+        UnreadPiece* last = unread.count > 0 ? &unread.pieces[unread.count - 1] : nullptr;
+        if (mask == 0xFF && last != nullptr && last->size > 0 &&
+            last->offset + last->size == byte) {
+            ++last->size;
+        } else {
+            unread.pieces[unread.count++] = {static_cast<std::uint8_t>(byte),
+                                             static_cast<std::uint8_t>(mask == 0xFF ? 1 : 0), mask};
+        }
+    }
+    return unread;
+}
+
+// "not_interpreted": the block's unread pieces, each with its bytes or its
+// bits' value (the byte with the bits read cleared).
+[[gnu::noinline]] void put_not_interpreted(JsonObject<json_inline>& object,
+                                           const UnreadPieces& unread, const BseqParams& p,
+                                           std::uint32_t base) {
+    const std::uint8_t* const bytes = record_bytes(p);
+    // Each piece goes out as one text, which the object's ", " parts from
+    // the one before; the first opens the array, the last closes it.
+    char text[64 + 5 * params_size];
+    if (unread.count == 0) {
+        put_member_text(object, "\"not_interpreted\": []");
+    }
+    for (std::uint32_t i = 0; i < unread.count; ++i) {
+        const UnreadPiece& piece = unread.pieces[i];
+        char* at = append_chars(text, i == 0 ? "\"not_interpreted\": [{" : "{");
+        at = append_member(at, "offset", base + piece.offset, true);
+        if (piece.size > 0) {
+            at = append_member(at, "size", piece.size);
+            at = append_bytes(append_chars(at, ", \"bytes\": ["), bytes + piece.offset, piece.size);
+            at = append_chars(at, "]");
+        } else {
+            at = append_member(at, "mask", piece.mask);
+            at = append_member(at, "value", bytes[piece.offset] & piece.mask);
+        }
+        *append_chars(at, i + 1 == unread.count ? "}]" : "}") = '\0';
+        put_member_text(object, text);
     }
 }
 
@@ -227,14 +414,24 @@ template <typename Scope> struct Kept {
 // BSEQ's clock. After a read error the scopes still open are closed, so
 // that what was written parses.
 struct Document {
-    Document(Output& output, const char* file_name) : out(output), name(file_name) {}
+    Document(Input& input, Output& output, const NamesFile* names_file)
+        : in(input), out(output), name(input.name), names(names_file),
+          unread(unread_pieces(names_file)) {}
 
+    Input& in;
     Output& out;
     const char* name;
+    const NamesFile* names;
+    UnreadPieces unread;
     std::uint64_t file_size = 0;
     BsqHeader head{};
     const FixedRegions* r = nullptr;
     HexDigits at{};
+    std::uint32_t track_start = 0;
+    std::uint64_t track_end_at = 0; // after the track's last event
+    bool events_read = false;       // the track's events read to their end
+    std::array<std::uint32_t, std::size_t{bseq_count} * tracks_per_bseq> starts{};
+    std::size_t start_count = 0;
     // The scopes open, outermost first; each closes before the one around it.
     std::optional<Kept<JsonObject<json_rows>>> document;
     std::optional<Kept<JsonArray<json_block>>> bseqs;
@@ -258,8 +455,17 @@ struct Document {
         JsonObject<json_rows>& doc = document->scope;
         doc.string<"file">(name, std::strlen(name), true);
         doc.number<"size">(file_size);
-        doc.bytes<document_key::header>(reinterpret_cast<const std::uint8_t*>(&head), sizeof head);
+        const auto* const head_bytes = reinterpret_cast<const std::uint8_t*>(&head);
+        doc.bytes<document_key::header>(head_bytes, sizeof head);
+        if (names != nullptr &&
+            std::any_of(names->pieces.begin(), names->pieces.end(), [](const NamedPiece& piece) {
+                return piece.region == FieldRegion::header;
+            })) {
+            JsonObject<json_inline> fields(doc.value<"header_fields">());
+            put_named_pieces(fields, names, FieldRegion::header, head_bytes, 0);
+        }
         if (r->has_directory) {
+            list_track_starts();
             JsonArray<json_inline> directory = doc.array<document_key::directory, json_inline>();
             for (std::int16_t k = 0; k < directory_words; ++k) {
                 directory.number(static_cast<std::uint32_t>(word_le(r->directory.words[k])));
@@ -276,7 +482,7 @@ struct Document {
         bseq_object.emplace(std::in_place,
                             [this] { return JsonObject<json_inline>(bseqs->scope.value()); });
         JsonObject<json_inline>& object = bseq_object->scope;
-        object.number<"number">(bseq);
+        put_number(object, "number", bseq);
         object.string<document_key::name>(p.name, sizeof p.name, false);
         object.bytes<"name_bytes">(reinterpret_cast<const std::uint8_t*>(p.name), sizeof p.name);
         const ShortText title = sequence_title(p.name, bseq);
@@ -287,7 +493,10 @@ struct Document {
             object.boolean<"used">(use == BseqUse::used);
         }
         object.line();
-        put_params(object.value<document_key::params>(), p);
+        const std::uint32_t base = params_start + params_size * static_cast<std::uint32_t>(bseq);
+        put_params(object.value<document_key::params>(), p, base, names);
+        object.line();
+        put_not_interpreted(object, unread, p, base);
         object.line();
         if (use != BseqUse::used) {
             (void)object.array<document_key::tracks, json_inline>(); // []
@@ -299,9 +508,12 @@ struct Document {
     void track(std::int16_t /*bseq*/, std::int16_t track, std::uint32_t start) {
         track_object.emplace(std::in_place, [this] { return tracks->scope.object<json_inline>(); });
         JsonObject<json_inline>& object = track_object->scope;
-        object.number<"slot">(track);
+        put_number(object, "slot", track);
         object.word<"name">(track_name(track));
-        object.number<"start">(start);
+        put_number(object, "start", start);
+        track_start = start;
+        track_end_at = start;
+        events_read = false;
     }
     void events_begin(std::uint32_t start) {
         // The events follow each other, 4 bytes apart: the offset's digits
@@ -319,11 +531,72 @@ struct Document {
         (void)put_event(events->scope, offset, at, e, track, place);
         hex_digits_add(at, sizeof e);
     }
-    void events_end(bool /*read_ok*/) {
+    void events_end(bool read_ok) {
         events.reset();
+        track_end_at = at.value; // counted on past each event
+        events_read = read_ok;
     }
+    // The track's end, and the bytes between it and the next track's start
+    // in file order (or the end of the file) that no track holds.
     void track_end() {
+        JsonObject<json_inline>& object = track_object->scope;
+        put_number(object, "end", static_cast<std::int64_t>(track_end_at));
+        const std::uint64_t next = next_track_start();
+        if (events_read && track_end_at < next) {
+            put_after(object, next);
+        }
         track_object.reset();
+    }
+    // The listed tracks' starts, once the directory is read.
+    void list_track_starts() {
+        for (std::int16_t b = 0; b < bseq_count; ++b) {
+            for (std::int16_t t = 0; t < tracks_per_bseq; ++t) {
+                if (!track_is_empty(r->directory, b, t)) {
+                    starts[start_count++] = track_start_offset(r->directory, b, t);
+                }
+            }
+        }
+    }
+    // The least start of a listed track after this one's, or the file's size.
+    std::uint64_t next_track_start() const {
+        std::uint64_t next = file_size;
+        for (std::size_t i = 0; i < start_count; ++i) {
+            if (starts[i] > track_start && starts[i] < next) {
+                next = starts[i];
+            }
+        }
+        return next;
+    }
+    // "after": {"offset", "bytes"} of the bytes from the track's end to
+    // `next`, read from the input as they come.
+    void put_after(JsonObject<json_inline>& object, std::uint64_t next) {
+        // As one text a block of bytes, which the object's ", " parts from
+        // the one before: the first opens "after", the last closes it. A
+        // block goes out once the next is read, so that the last is known.
+        char text[64 + 5 * 128];
+        char* at = append_member(append_chars(text, "\"after\": {"), "offset", track_end_at, true);
+        at = append_chars(at, ", \"bytes\": [");
+        std::uint64_t left = input_seek(in, track_end_at) ? next - track_end_at : 0;
+        bool pending = false;
+        while (left > 0) {
+            std::uint8_t chunk[128];
+            const std::size_t want =
+                left < sizeof chunk ? static_cast<std::size_t>(left) : sizeof chunk;
+            const std::size_t got = input_read(in, chunk, want);
+            if (got == 0) {
+                break;
+            }
+            left = got < want ? 0 : left - got;
+            if (pending) {
+                *at = '\0';
+                put_member_text(object, text);
+                at = text;
+            }
+            at = append_bytes(at, chunk, got);
+            pending = true;
+        }
+        *append_chars(at, "]}") = '\0';
+        put_member_text(object, text);
     }
     void bseq_end(std::int16_t /*bseq*/) {
         tracks.reset();
@@ -339,8 +612,8 @@ struct Document {
 
 } // namespace
 
-ReadStatus write_bsq_json(Input& in, Output& out) {
-    Document document{out, in.name};
+ReadStatus write_bsq_json(Input& in, Output& out, const NamesFile* names) {
+    Document document{in, out, names};
     return walk_file(in, document);
 }
 

@@ -16,13 +16,15 @@
 
 #include "io/input.h"
 #include "io/reading.h"
+#include "names_file/names_file.h"
 #include "output/output.h"
 
 namespace bsq {
 
-// Writes the document of the file of `in` to `out`. Failures are reported on
-// standard error as the listing reports them; after a read error the
-// document is still closed, so what was written parses.
-ReadStatus write_bsq_json(Input& in, Output& out);
+// Writes the document of the file of `in` to `out`, with the pieces that
+// `names` names (none for nullptr) as fields of their records. Failures are
+// reported on standard error as the listing reports them; after a read
+// error the document is still closed, so what was written parses.
+ReadStatus write_bsq_json(Input& in, Output& out, const NamesFile* names = nullptr);
 
 } // namespace bsq

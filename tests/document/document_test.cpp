@@ -120,7 +120,12 @@ TEST(Document, AReadErrorInTheClocksPassCostsNoEventBeforeIt) {
         const std::vector<std::string> offsets = event_offsets(document.out);
         EXPECT_GE(offsets.size(), c.at_least) << c.fault;
         EXPECT_EQ(offsets, listed_offsets(listing.out)) << c.fault;
-        EXPECT_TRUE(document.out.ends_with("\"}\n]}\n]}\n],\n\"truncated\": false}\n")) << c.fault;
+        // The track's end is after its last event read.
+        const std::string last_end =
+            std::to_string(std::stoul(offsets.empty() ? "0" : offsets.back(), nullptr, 16) + 4);
+        EXPECT_TRUE(document.out.ends_with("\"}\n], \"end\": " + last_end +
+                                           "}\n]}\n],\n\"truncated\": false}\n"))
+            << c.fault;
     }
 }
 

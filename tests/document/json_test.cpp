@@ -1,10 +1,12 @@
 // End-to-end tests of bsq2json: its documents read back by Python's own json
 // module and held against bsqlist's listing of the same files.
+#include "bench_files.h"
 #include "cli_support.h"
 #include "demo_image.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -167,6 +169,108 @@ TEST_F(Cli, NameBytesAreEscapedSoThatTheDocumentIsUtf8) {
     EXPECT_EQ(agree.out, "ok\n");
 }
 
+// all_kinds_image() with every track ended but the last in file order
+// (BSEQ 2's tempo track), which runs on to the end of the file: the tracks
+// lie in directory order and none runs into another.
+bsqb::Image ended_kinds_image() {
+    bsqb::Image image = all_kinds_image();
+    image.tracks[1][bsqb::extra_track_1].push_back(bsqb::end_track());
+    image.tracks[2][bsqb::tempo_track].pop_back();
+    return image;
+}
+
+// A parameter block whose every byte differs, as in
+// ParameterFieldsAreTheirBytesAndTheListingsTexts, so that every bit that no
+// field reads is set in some block and clear in another.
+bsqb::Image varied_params_image(bsqb::Image image) {
+    for (std::size_t n = 0; n < image.params.size(); ++n) {
+        for (std::size_t offset = bsqb::field::arrangement; offset < bsqb::params_size; ++offset) {
+            image.params[n].byte(offset, static_cast<std::uint8_t>((offset + 97 * n) & 0xFFU));
+        }
+    }
+    return image;
+}
+
+constexpr const char* coverage = "\"$PY\" \"$SRC/tests/coverage_check.py\" \"$J\" ";
+
+// The header, the name bytes, every field, every piece not interpreted, the
+// directory, every event and the bytes after each track cover the file
+// once, every bit of it: on the example, the benchmark's file, a file of
+// every kind of event whose last track has no END TRACK, and that file cut
+// short in its last track (on an event's boundary and inside one), in an
+// earlier track, in the directory and in a block.
+TEST_F(Cli, EveryByteAndBitOfTheFileIsTheDocumentsOnce) {
+    const bsqb::Bytes whole = bsqb::build(varied_params_image(ended_kinds_image()));
+    write("kinds.bsq", whole);
+    std::string names = " \"$SRC/examples/demo.bsq\" kinds.bsq bench.bsq";
+    write("bench.bsq", bsqb::build(bsqb::full_size_image(true)));
+    // 2708 is inside BSEQ 0's keyboard track, 2000 in the directory, 500 in
+    // block 2.
+    for (const std::size_t size : {whole.size() - 4, whole.size() - 6, whole.size() - 7,
+                                   std::size_t{2708}, std::size_t{2000}, std::size_t{500}}) {
+        const std::string name = "cut-" + std::to_string(size) + ".bsq";
+        write(name, bsqb::Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(size)));
+        names += " " + name;
+    }
+    const Outcome r = run(std::string(coverage) + names);
+    EXPECT_EQ(r.out, "ok\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+}
+
+// A named piece is a field of its record and no longer a piece not
+// interpreted: the file is still covered once, the pieces of "control" in
+// each of the eight records, the header's under "header_fields".
+TEST_F(Cli, NamedPiecesAreFieldsAndLeaveTheBytesNotInterpreted) {
+    write("kinds.bsq", bsqb::build(varied_params_image(ended_kinds_image())));
+    const std::string names_file = dir + "/names.txt";
+    {
+        std::FILE* f = std::fopen(names_file.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        (void)std::fputs("params 38.6 fill_in 0=OFF 1=ON\n"
+                         "params 33-34 unknown_word\n"
+                         "params 32.7 velocity_top\n"
+                         "params 194 last_byte 194=\"five\\ 5=x\n"
+                         "control 5.3-4 status_extra\n"
+                         "header 4-7 file_stamp\n",
+                         f);
+        ASSERT_EQ(std::fclose(f), 0);
+    }
+    const Outcome r = run(std::string(coverage) + "--names names.txt kinds.bsq");
+    EXPECT_EQ(r.out, "ok\n");
+    EXPECT_EQ(r.status, 0);
+    // The document fits its schema.
+    const Outcome schema =
+        run("\"$J\" --names names.txt kinds.bsq > named.json && \"$PY\" -c 'import json, sys, "
+            "jsonschema; jsonschema.validate(json.load(open(\"named.json\")), "
+            "json.load(open(sys.argv[1])), jsonschema.Draft202012Validator); print(\"fits\")' "
+            "\"$SRC/docs/bsq2json.schema.json\"");
+    EXPECT_EQ(schema.out, "fits\n");
+    EXPECT_EQ(schema.status, 0);
+    // Block n's byte k is (k + 97n) & 255 at 16 + 195n + k: block 0's byte 38
+    // is 38 (bit 6 clear), block 2's 232 (set); bytes 33-34 hold 33 + 34 * 256
+    // and 227 + 228 * 256; block 2's byte 18 is 212, 32 is 226 (its bit 0
+    // dynamic_velocity's, its bit 7 named), 194 is 132, block 0's 194.
+    const Outcome fields =
+        run("\"$J\" --names names.txt kinds.bsq | jq -c '.header_fields, (.bseqs[0, 2].params "
+            "| .fill_in, .unknown_word), .bseqs[2].not_interpreted[0:4][], "
+            ".bseqs[0].params.track_control[7].status_extra, .bseqs[0, 2].params.last_byte'");
+    EXPECT_EQ(fields.out,
+              "{\"file_stamp\":{\"value\":0,\"offset\":4,\"size\":4,\"named\":true}}\n"
+              "{\"value\":0,\"text\":\"OFF\",\"offset\":54,\"size\":1,\"mask\":64,\"named\":true}\n"
+              "{\"value\":8737,\"offset\":49,\"size\":2,\"named\":true}\n"
+              "{\"value\":1,\"text\":\"ON\",\"offset\":444,\"size\":1,\"mask\":64,\"named\":true}\n"
+              "{\"value\":58595,\"offset\":439,\"size\":2,\"named\":true}\n"
+              "{\"offset\":424,\"mask\":224,\"value\":192}\n"
+              "{\"offset\":438,\"mask\":126,\"value\":98}\n"
+              "{\"offset\":441,\"size\":3,\"bytes\":[229,230,231]}\n"
+              "{\"offset\":444,\"mask\":191,\"value\":168}\n"
+              "{\"value\":3,\"offset\":172,\"size\":1,\"mask\":24,\"named\":true}\n"
+              "{\"value\":194,\"text\":\"\\\"five\\\\\",\"offset\":210,\"size\":1,\"named\":true}\n"
+              "{\"value\":132,\"offset\":600,\"size\":1,\"named\":true}\n");
+    EXPECT_EQ(fields.status, 0);
+}
+
 TEST_F(Cli, TheDocumentFitsItsSchema) {
     write("kinds.bsq", bsqb::build(all_kinds_image()));
     write("clock.bsq", bsqb::build(clock_image()));
@@ -241,11 +345,53 @@ TEST_F(Cli, TheFuzzersSeedsGiveDocumentsThatParse) {
     EXPECT_EQ(r.status, 0);
 }
 
+// Of more than one FILE, one document a line in the order given, each the
+// document of its file alone with its line ends removed; a file that
+// cannot be opened or is no BSQ file is told and left out, exit 1.
+TEST_F(Cli, ManyFilesGiveOneDocumentALine) {
+    write("demo.bsq", bsqb::build(bsqb::demo_image()));
+    write("kinds.bsq", bsqb::build(all_kinds_image()));
+    write("two.bsq", {'K', 'O'});
+    const Outcome r =
+        run("\"$J\" kinds.bsq demo.bsq kinds.bsq > lines.json && "
+            "\"$J\" kinds.bsq | jq -c . > want.json && "
+            "\"$J\" demo.bsq | jq -c . >> want.json && "
+            "\"$J\" kinds.bsq | jq -c . >> want.json && "
+            "jq -c . lines.json | cmp - want.json && wc -l < lines.json && "
+            "sed -n 2p lines.json | tr -d '\\n' > line.json && \"$J\" demo.bsq | tr -d '\\n' | "
+            "cmp - line.json 2>&1; echo same");
+    EXPECT_EQ(r.out, "3\nsame\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+    const Outcome bad = run("\"$J\" -o out.json kinds.bsq two.bsq no-such.bsq demo.bsq; echo $?; "
+                            "jq -r .file out.json");
+    EXPECT_EQ(bad.out, "1\nkinds.bsq\ndemo.bsq\n");
+    EXPECT_EQ(bad.err, "no-such.bsq: No such file or directory\n"
+                       "two.bsq is not a KORG bsq file\n");
+    // The output is none of the inputs.
+    const Outcome same = run("cp demo.bsq keep.bsq; \"$J\" -o demo.bsq kinds.bsq demo.bsq; "
+                             "echo $?; cmp demo.bsq keep.bsq && echo kept");
+    EXPECT_EQ(same.out, "1\nkept\n");
+    EXPECT_EQ(same.err, "demo.bsq: is the input file\n");
+}
+
+// A bad names file: each bad line told as NAMES:LINE: REASON, exit 2, no
+// document written.
+TEST_F(Cli, ABadNamesFileIsToldLineByLineAndNothingIsWritten) {
+    write("demo.bsq", bsqb::build(bsqb::demo_image()));
+    const Outcome r = run("printf 'params 38.6 fill_in\\n\\nparams 16 my_tempo\\nheader 2 x\\n' "
+                          "> names.txt; \"$J\" --names names.txt -o out.json demo.bsq; echo $?; "
+                          "ls");
+    EXPECT_EQ(r.out, "2\ndemo.bsq\nnames.txt\n");
+    EXPECT_EQ(r.err, "names.txt:3: params 16 is the tempo\n"
+                     "names.txt:4: header 2 is the magic\n");
+}
+
 TEST_F(Cli, Bsq2jsonCommandLine) {
     write("demo.bsq", bsqb::build(bsqb::demo_image()));
     write("two.bsq", {'K', 'O'});
     ASSERT_EQ(std::system(("mkdir " + test::shell_quoted(dir + "/songs")).c_str()), 0);
-    const std::string usage = "usage: bsq2json [-o PATH] FILE\n";
+    const std::string usage = "usage: bsq2json [-o PATH] [--names NAMES] FILE...\n";
     // A usage error names what is wrong on the line before the usage.
     expect_cases({
         {"\"$J\"", "", "bsq2json: no FILE given\n" + usage, 2},
@@ -254,7 +400,8 @@ TEST_F(Cli, Bsq2jsonCommandLine) {
         {"\"$J\" --help=all", "", "bsq2json: --help takes no argument\n" + usage, 2},
         {"\"$J\" -o", "", "bsq2json: -o wants an argument\n" + usage, 2},
         {"\"$J\" -o '' demo.bsq", "", "bsq2json: -o wants a file name, not ''\n" + usage, 2},
-        {"\"$J\" demo.bsq demo.bsq", "", "bsq2json: one FILE at a time, not 2\n" + usage, 2},
+        {"\"$J\" --names", "", "bsq2json: --names wants an argument\n" + usage, 2},
+        {"\"$J\" --names=names.txt demo.bsq", "", "names.txt: No such file or directory\n", 2},
         {"\"$J\" no-such.bsq", "", "no-such.bsq: No such file or directory\n", 1},
         {"\"$J\" ''", "", ": No such file or directory\n", 1},
         {"\"$J\" two.bsq", "", "two.bsq is not a KORG bsq file\n", 1},
