@@ -63,14 +63,8 @@ int main(int argc, char** argv) {
         return bsq::usage_error(program, "no FILE given");
     }
     bsq::NamesFile names;
-    if (names_path != nullptr) {
-        const std::vector<bsq::NamesError> errors = bsq::load_names_file(names_path, names);
-        for (const bsq::NamesError& error : errors) {
-            (void)std::fprintf(stderr, "%s\n", bsq::names_message(names_path, error).c_str());
-        }
-        if (!errors.empty()) {
-            return 2;
-        }
+    if (names_path != nullptr && !bsq::load_names_told(names_path, names)) {
+        return 2;
     }
     const std::span<char* const> files(argv + optind, static_cast<std::size_t>(argc - optind));
     return bsq::run_bsq2json(files, out_path, names_path != nullptr ? &names : nullptr);

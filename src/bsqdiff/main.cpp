@@ -93,16 +93,6 @@ std::vector<char*> take_names_option(int argc, char** argv, const char*& path, b
     return left;
 }
 
-// The names file read, or each of its faults told as "NAMES:LINE: REASON";
-// false then.
-bool read_names(const char* path, bsq::NamesFile& names) {
-    const std::vector<bsq::NamesError> errors = bsq::load_names_file(path, names);
-    for (const bsq::NamesError& error : errors) {
-        (void)std::fprintf(stderr, "%s\n", bsq::names_message(path, error).c_str());
-    }
-    return errors.empty();
-}
-
 void close_input(std::FILE* file) {
     if (file != nullptr) {
         (void)std::fclose(file); // only read: a failure to close it changes nothing
@@ -163,7 +153,7 @@ int main(int argc, char** argv) {
     }
     bsq::NamesFile names;
     if (names_path != nullptr) {
-        if (!read_names(names_path, names)) {
+        if (!bsq::load_names_told(names_path, names)) {
             return 2;
         }
         options.names = &names;

@@ -120,14 +120,8 @@ int main(int argc, char** argv) {
         return bsq::usage_error(program, "no FILE");
     }
     bsq::NamesFile names;
-    if (names_path != nullptr) {
-        const std::vector<bsq::NamesError> errors = bsq::load_names_file(names_path, names);
-        for (const bsq::NamesError& error : errors) {
-            (void)std::fprintf(stderr, "%s\n", bsq::names_message(names_path, error).c_str());
-        }
-        if (!errors.empty()) {
-            return 1;
-        }
+    if (names_path != nullptr && !bsq::load_names_told(names_path, names)) {
+        return 1;
     }
     std::vector<std::string> files;
     std::uint64_t unreadable_folders = 0;

@@ -1183,9 +1183,7 @@ int ksy_command(int argc, char** argv) {
                 errors.push_back({piece.line, std::move(reason)});
             }
         }
-        for (const NamesError& error : errors) {
-            (void)std::fprintf(stderr, "%s\n", names_message(names_path, error).c_str());
-        }
+        tell_names_errors(names_path, errors);
         if (!errors.empty()) {
             return 2;
         }

@@ -2,6 +2,8 @@
 
 #include "output/quoted_word.h"
 
+#include <cstdio>
+
 #include "fields/fields.h"
 #include "fields/ownership.h"
 #include "model/layout.h"
@@ -483,6 +485,18 @@ std::string names_message(std::string_view path, const NamesError& error) {
         message += ':' + std::to_string(error.line);
     }
     return message + ": " + error.reason;
+}
+
+void tell_names_errors(std::string_view path, std::span<const NamesError> errors) {
+    for (const NamesError& error : errors) {
+        (void)std::fprintf(stderr, "%s\n", names_message(path, error).c_str());
+    }
+}
+
+bool load_names_told(const char* path, NamesFile& names) {
+    const std::vector<NamesError> errors = load_names_file(path, names);
+    tell_names_errors(path, errors);
+    return errors.empty();
 }
 
 } // namespace bsq

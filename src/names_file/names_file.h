@@ -13,6 +13,7 @@
 #include "fields/ownership.h"
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -105,5 +106,13 @@ std::vector<NamesError> load_names_file(const char* path, NamesFile& names);
 // The message of an error of the names file `path`: "PATH:LINE: REASON",
 // or "PATH: REASON" for the file as a whole.
 std::string names_message(std::string_view path, const NamesError& error);
+
+// Each error of the names file `path` on standard error, as names_message()
+// words it, a line each.
+void tell_names_errors(std::string_view path, std::span<const NamesError> errors);
+
+// The names file at `path` read into `names` (load_names_file()), each of
+// its errors told on standard error; false when there were any.
+bool load_names_told(const char* path, NamesFile& names);
 
 } // namespace bsq

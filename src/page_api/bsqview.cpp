@@ -884,9 +884,7 @@ BSQVIEW_EXPORT int bsqview_names(const char* text, std::size_t size, const char*
     bsq::NamesFile names;
     const std::vector<bsq::NamesError> errors =
         bsq::read_names_text(std::string_view(text, size), names);
-    for (const bsq::NamesError& error : errors) {
-        (void)std::fprintf(stderr, "%s\n", bsq::names_message(name, error).c_str());
-    }
+    bsq::tell_names_errors(name, errors);
     if (!errors.empty()) {
         return 1;
     }
